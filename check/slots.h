@@ -1,0 +1,95 @@
+#pragma once
+// The fixed sets of slots Tavrel checks: ten locations, three files, and the table that
+// binds each location slot to its settings, its row and its place in the Check All order.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tavrel {
+
+constexpr int kLocationSlotCount = 10;
+constexpr int kFileSlotCount = 3;
+
+// Status texts of a cell, exactly as shown.
+inline constexpr const char* kUnreachable = "unreachable";
+inline constexpr const char* kCannotAccessFile = "cannot access file";
+
+// The text of a file column that is switched on or off; the only in-memory record of
+// the switch. A column is off exactly when its text equals kColumnOff, trailing space
+// included.
+namespace ColumnState {
+inline constexpr const char* kColumnOff = "unchecked ";
+std::string searching(int fileSlot);  // "Searching File 1..." .. "Searching File 3..."
+bool isOff(const std::string& state);
+}  // namespace ColumnState
+
+struct LocationSlot {
+    int number = 1;    // 1..10
+    std::string path;  // exactly as stored
+};
+
+struct FileSlot {
+    int number = 1;        // 1..3
+    std::string fileName;  // appended to a location path with no separator added
+};
+
+// What checking one file slot at one location yields.
+struct CellResult {
+    std::string dateText;
+    std::string sizeText;
+    bool old = false;
+    friend bool operator==(const CellResult&, const CellResult&) = default;
+};
+
+// A colour value: 0x00BBGGRR, a system colour with the top bit set, or 0x1FFFFFFF for none.
+using ColorValue = std::uint32_t;
+
+// The main window's in-memory copy of what the checks and the display use.
+struct CheckSettings {
+    std::array<std::string, kFileSlotCount> fileNames;
+    std::array<std::string, kLocationSlotCount> paths;  // index = slot - 1
+    ColorValue oldColor = 0;
+    ColorValue defaultColor = 0;
+    ColorValue headingColor = 0;
+    ColorValue warningColor = 0;
+    std::string heading3D;
+    std::int32_t daysTooOld = 0;
+    std::int32_t windowSize = 0;
+    std::array<std::string, kFileSlotCount> columnStates;  // index = file slot - 1
+
+    const std::string& path(int slot) const { return paths.at(slot - 1); }
+    const std::string& fileName(int fileSlot) const { return fileNames.at(fileSlot - 1); }
+    const std::string& columnState(int fileSlot) const { return columnStates.at(fileSlot - 1); }
+};
+
+// One row of the slot table.
+struct SlotTableRow {
+    int slot;
+    const char* pathSetting;        // "UNC1" .. "UNC10"
+    const char* visibilitySetting;  // crossed over for slots 8 and 10
+    int band;                       // 0 = top row
+    int checkAllPosition;           // 1 = first visited
+};
+
+namespace SlotTable {
+const std::array<SlotTableRow, kLocationSlotCount>& rows();  // ordered by slot
+const SlotTableRow& row(int slot);
+std::string pathSetting(int slot);
+std::string visibilitySetting(int slot);
+int bandOfSlot(int slot);
+int slotOfBand(int band);
+// The slots in the order Check All visits them: 7, 1, 2, 3, 10, 4, 5, 6, 8, 9.
+std::vector<int> checkAllSequence();
+// The settings names of a file slot: "FileName", "FileName2", "FileName3" and
+// "FileNameCheckBox1" .. "FileNameCheckBox3".
+std::string fileNameSetting(int fileSlot);
+std::string columnSwitchSetting(int fileSlot);
+}  // namespace SlotTable
+
+// The short caption of a row, derived from its path: the server of a UNC path, the
+// server of a server/volume:directory path, or "<drive> Drive".
+std::string StripServer(const std::string& path);
+
+}  // namespace tavrel

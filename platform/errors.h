@@ -1,0 +1,41 @@
+#pragma once
+// The failures Tavrel raises. what() is the message exactly as the user sees it,
+// before the error report adds its full stop.
+
+#include <stdexcept>
+#include <string>
+
+namespace tavrel {
+
+class Error : public std::runtime_error {
+public:
+    explicit Error(const std::string& message) : std::runtime_error(message) {}
+};
+
+// An input/output failure carrying the operating-system code (Windows numbering:
+// 2 file not found, 5 access denied, 32 sharing violation, ...).
+class InOutError final : public Error {
+public:
+    explicit InOutError(int code);
+    int code() const noexcept { return m_code; }
+
+    // The user's text for an input/output code: "File access denied", "I/O error 32", ...
+    static std::string messageFor(int code);
+
+private:
+    int m_code;
+};
+
+// A settings value could not be read or written; the message names the value.
+class RegistryError final : public Error {
+public:
+    using Error::Error;
+};
+
+// A text that is not an integer by the program's integer rule.
+class ConvertError final : public Error {
+public:
+    using Error::Error;
+};
+
+}  // namespace tavrel

@@ -1,0 +1,42 @@
+#pragma once
+// The file-system seam the cell check works through: a directory test, a find-first
+// lookup that understands wildcards, and an open that takes a file's length.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tavrel {
+
+// A moment in UTC: seconds since 1970-01-01 00:00:00 UTC plus a fraction.
+struct FileTime {
+    std::int64_t seconds = 0;
+    std::int32_t nanoseconds = 0;
+    friend bool operator==(const FileTime&, const FileTime&) = default;
+};
+
+// What a find-first lookup learns of a directory entry.
+struct DirEntry {
+    std::string name;  // the entry's own name, without its directory
+    bool isDirectory = false;
+    FileTime lastWriteUtc;
+};
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    // True only when the path names an existing directory; never throws.
+    virtual bool isDirectory(const std::string& path) = 0;
+
+    // The first directory entry matching the name (the last component may hold the
+    // wildcards * and ?), or nothing; never throws.
+    virtual std::optional<DirEntry> findFirst(const std::string& pattern) = 0;
+
+    // Opens an existing file for reading and writing, sharing both with others, takes
+    // its length in bytes and closes it again. Nothing is read or written.
+    // Throws InOutError with the operating-system code when any step fails.
+    virtual std::int64_t openForLength(const std::string& path) = 0;
+};
+
+}  // namespace tavrel
