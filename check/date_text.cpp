@@ -1,1 +1,94 @@
-// (being written)
+#include "check/date_text.h"
+
+#include "platform/calendar.h"
+
+namespace tavrel {
+
+namespace {
+
+std::string twoDigits(int value) {
+    std::string text = std::to_string(value % 100);
+    return text.size() < 2 ? "0" + text : text;
+}
+
+std::size_t runLength(const std::string& text, std::size_t from, char a, char b) {
+    std::size_t end = from;
+    while (end < text.size() && (text[end] == a || text[end] == b)) {
+        ++end;
+    }
+    return end - from;
+}
+
+}  // namespace
+
+std::string formatShortDate(const LocalDateTime& t, const LocaleConventions& c) {
+    const std::string& pattern = c.shortDatePattern;
+    std::string out;
+    std::size_t i = 0;
+    while (i < pattern.size()) {
+        const char ch = pattern[i];
+        if (ch == '\'' || ch == '"') {
+            const auto close = pattern.find(ch, i + 1);
+            const auto end = close == std::string::npos ? pattern.size() : close;
+            out += pattern.substr(i + 1, end - i - 1);
+            i = close == std::string::npos ? pattern.size() : close + 1;
+        } else if (ch == '/') {
+            out += c.dateSeparator;
+            ++i;
+        } else if (ch == 'd' || ch == 'D') {
+            const auto n = runLength(pattern, i, 'd', 'D');
+            if (n == 1) {
+                out += std::to_string(t.day);
+            } else if (n == 2) {
+                out += twoDigits(t.day);
+            } else {
+                const auto wd = static_cast<std::size_t>(weekday(t.year, t.month, t.day));
+                out += n == 3 ? c.dayNamesShort[wd] : c.dayNamesLong[wd];
+            }
+            i += n;
+        } else if (ch == 'M' || ch == 'm') {
+            const auto n = runLength(pattern, i, 'M', 'm');
+            const auto month = static_cast<std::size_t>(t.month - 1);
+            if (n == 1) {
+                out += std::to_string(t.month);
+            } else if (n == 2) {
+                out += twoDigits(t.month);
+            } else {
+                out += n == 3 ? c.monthNamesShort[month] : c.monthNamesLong[month];
+            }
+            i += n;
+        } else if (ch == 'y' || ch == 'Y') {
+            const auto n = runLength(pattern, i, 'y', 'Y');
+            out += n <= 2 ? twoDigits(t.year) : std::to_string(t.year);
+            i += n;
+        } else {
+            out += ch;
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string formatTimeOfDay(const LocalDateTime& t, const LocaleConventions& c) {
+    int hour = t.hour;
+    if (c.twelveHourClock) {
+        hour = hour % 12 == 0 ? 12 : hour % 12;
+    }
+    std::string text = c.hourLeadingZero ? twoDigits(hour) : std::to_string(hour);
+    text += c.timeSeparator + twoDigits(t.minute) + c.timeSeparator + twoDigits(t.second);
+    if (c.twelveHourClock) {
+        const std::string& designator = t.hour < 12 ? c.amDesignator : c.pmDesignator;
+        text = c.designatorFirst ? designator + " " + text : text + " " + designator;
+    }
+    return text;
+}
+
+std::string formatDateCell(const LocalDateTime& t, const LocaleConventions& c) {
+    std::string text = formatShortDate(t, c);
+    if (t.hour != 0 || t.minute != 0 || t.second != 0) {
+        text += " " + formatTimeOfDay(t, c);
+    }
+    return text;
+}
+
+}  // namespace tavrel

@@ -21,9 +21,4 @@ std::optional<DosStamp> packDosStamp(const LocalDateTime& local);
 // Unpacks a stamp; the seconds come out even.
 LocalDateTime unpackDosStamp(const DosStamp& stamp);
 
-// Days since 1970-01-01 of a proleptic Gregorian date (negative before).
-std::int64_t daysFromCivil(int year, int month, int day);
-// 0 = Sunday .. 6 = Saturday.
-int weekday(int year, int month, int day);
-
 }  // namespace tavrel

@@ -9,7 +9,9 @@ std::string ColumnState::searching(int fileSlot) {
     return "Searching File " + std::to_string(fileSlot) + "...";
 }
 
-bool ColumnState::isOff(const std::string& state) { return state == kColumnOff; }
+bool ColumnState::isOff(const std::string& state) {
+    return state == kColumnOff;
+}
 
 namespace {
 
@@ -29,7 +31,9 @@ constexpr std::array<SlotTableRow, kLocationSlotCount> kSlotTable{{
 
 }  // namespace
 
-const std::array<SlotTableRow, kLocationSlotCount>& SlotTable::rows() { return kSlotTable; }
+const std::array<SlotTableRow, kLocationSlotCount>& SlotTable::rows() {
+    return kSlotTable;
+}
 
 const SlotTableRow& SlotTable::row(int slot) {
     if (slot < 1 || slot > kLocationSlotCount) {
@@ -38,9 +42,15 @@ const SlotTableRow& SlotTable::row(int slot) {
     return kSlotTable[static_cast<std::size_t>(slot - 1)];
 }
 
-std::string SlotTable::pathSetting(int slot) { return row(slot).pathSetting; }
-std::string SlotTable::visibilitySetting(int slot) { return row(slot).visibilitySetting; }
-int SlotTable::bandOfSlot(int slot) { return row(slot).band; }
+std::string SlotTable::pathSetting(int slot) {
+    return row(slot).pathSetting;
+}
+std::string SlotTable::visibilitySetting(int slot) {
+    return row(slot).visibilitySetting;
+}
+int SlotTable::bandOfSlot(int slot) {
+    return row(slot).band;
+}
 
 int SlotTable::slotOfBand(int band) {
     for (const auto& r : kSlotTable) {

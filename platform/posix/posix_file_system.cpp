@@ -1,1 +1,141 @@
-// (being written)
+#include "platform/posix/posix_file_system.h"
+
+#include <cerrno>
+#include <memory>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/errors.h"
+#include "platform/posix/native_path.h"
+
+namespace tavrel {
+
+namespace {
+
+FileTime lastWriteOf(const struct stat& st) {
+    return FileTime{static_cast<std::int64_t>(st.st_mtim.tv_sec),
+                    static_cast<std::int32_t>(st.st_mtim.tv_nsec)};
+}
+
+bool hasWildcard(const std::string& text) {
+    return text.find_first_of("*?") != std::string::npos;
+}
+
+struct DirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+
+}  // namespace
+
+bool wildcardMatch(const std::string& pattern, const std::string& name) {
+    // Iterative matching with backtracking to the last star.
+    std::size_t p = 0, n = 0, starP = std::string::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (starP != std::string::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') {
+        ++p;
+    }
+    return p == pattern.size();
+}
+
+int inOutCodeOfErrno(int error) {
+    switch (error) {
+        case ENOENT:
+            return 2;
+        case ENOTDIR:
+        case ENAMETOOLONG:
+            return 3;
+        case EMFILE:
+        case ENFILE:
+            return 4;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return 5;
+        case ETXTBSY:
+        case EBUSY:
+            return 32;
+        case ENOSPC:
+            return 101;
+        default:
+            return error;
+    }
+}
+
+bool PosixFileSystem::isDirectory(const std::string& path) {
+    struct stat st {};
+    return ::stat(toNativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::optional<DirEntry> PosixFileSystem::findFirst(const std::string& pattern) {
+    const std::string native = toNativePath(pattern);
+    const auto slash = native.rfind('/');
+    const std::string dir =
+        slash == std::string::npos ? std::string(".") : native.substr(0, slash + 1);
+    const std::string leaf = slash == std::string::npos ? native : native.substr(slash + 1);
+
+    if (!hasWildcard(leaf)) {
+        struct stat st {};
+        if (leaf.empty() || ::stat(native.c_str(), &st) != 0) {
+            return std::nullopt;
+        }
+        return DirEntry{leaf, S_ISDIR(st.st_mode), lastWriteOf(st)};
+    }
+
+    // Wildcards are understood in the last component only, as the find-first lookup does.
+    if (hasWildcard(dir)) {
+        return std::nullopt;
+    }
+    std::unique_ptr<DIR, DirCloser> handle(::opendir(dir.c_str()));
+    if (!handle) {
+        return std::nullopt;
+    }
+    while (const dirent* entry = ::readdir(handle.get())) {
+        const std::string name = entry->d_name;
+        if (!wildcardMatch(leaf, name)) {
+            continue;
+        }
+        struct stat st {};
+        if (::stat((dir + name).c_str(), &st) != 0) {
+            return std::nullopt;
+        }
+        return DirEntry{name, S_ISDIR(st.st_mode), lastWriteOf(st)};
+    }
+    return std::nullopt;
+}
+
+std::int64_t PosixFileSystem::openForLength(const std::string& path) {
+    // Read and write access, as the length is taken on a file opened for update; the
+    // file is neither read nor written. Non-blocking so a FIFO cannot hang the check.
+    const int fd = ::open(toNativePath(path).c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        throw InOutError(inOutCodeOfErrno(errno));
+    }
+    struct stat st {};
+    const bool statOk = ::fstat(fd, &st) == 0;
+    const int statError = errno;
+    if (::close(fd) != 0) {
+        throw InOutError(inOutCodeOfErrno(errno));
+    }
+    if (!statOk) {
+        throw InOutError(inOutCodeOfErrno(statError));
+    }
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+}  // namespace tavrel

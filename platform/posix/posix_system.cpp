@@ -1,1 +1,23 @@
-// (being written)
+#include "platform/system.h"
+
+#include "platform/posix/posix_clock.h"
+#include "platform/posix/posix_file_system.h"
+#include "platform/posix/posix_locale_format.h"
+#include "platform/sqlite/sqlite_registry.h"
+
+namespace tavrel {
+
+std::unique_ptr<FileSystem> makeSystemFileSystem() {
+    return std::make_unique<PosixFileSystem>();
+}
+std::unique_ptr<Clock> makeSystemClock() {
+    return std::make_unique<PosixClock>();
+}
+std::unique_ptr<LocaleFormat> makeSystemLocaleFormat() {
+    return std::make_unique<PosixLocaleFormat>();
+}
+std::unique_ptr<Registry> makeSystemRegistry() {
+    return std::make_unique<SqliteRegistry>(TAVREL_SETTINGS_DB);
+}
+
+}  // namespace tavrel

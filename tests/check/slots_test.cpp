@@ -10,7 +10,9 @@ struct StripCase {
     const char* caption;
 };
 
-void PrintTo(const StripCase& c, std::ostream* os) { *os << '"' << c.path << '"'; }
+void PrintTo(const StripCase& c, std::ostream* os) {
+    *os << '"' << c.path << '"';
+}
 
 class StripServerTest : public ::testing::TestWithParam<StripCase> {};
 
@@ -20,22 +22,21 @@ TEST_P(StripServerTest, DerivesCaption) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StripServerTest,
-    ::testing::Values(StripCase{"\\\\fs\\sys\\public", "FS"},           // ordinary UNC path
-                      StripCase{"\\\\fs", ""},                          // no backslash after server
-                      StripCase{"\\\\fs\\", "FS"},                      // trailing backslash only
-                      StripCase{"\\\\abcdefgh\\SYS\\prod", "ABCDEFGH"}, // longer server name
-                      StripCase{"\\\\Fs1-b\\x", "FS1-B"},               // only ASCII letters change
-                      StripCase{"\\\\\xc3\xa9t\xc3\xa9\\x", "\xc3\xa9T\xc3\xa9"},  // bytes >= 128 kept
-                      StripCase{"server/vol:dir/x", "SERVER"},          // server/volume:directory
-                      StripCase{"/vol", " Drive"},                      // slash first: drive rule
-                      StripCase{"c:\\data", "C Drive"},
-                      StripCase{"data", " Drive"},                      // nothing to go by
-                      StripCase{":x", " Drive"},                        // colon first
-                      StripCase{"", " Drive"},
-                      StripCase{"c:\\dir\\\\sub", ""},                  // q lies before the pair
-                      StripCase{"x\\\\fs\\y", "FS\\"},                  // pair not at the start
-                      StripCase{"ab\\c\\\\d", ""},                      // q - 3 = 0
-                      StripCase{"abcd\\e\\\\fgh", "FG"}));              // q - 3 = 2 from p + 2
+    ::testing::Values(
+        StripCase{"\\\\fs\\sys\\public", "FS"},                         // ordinary UNC path
+        StripCase{"\\\\fs", ""},                                        // no backslash after server
+        StripCase{"\\\\fs\\", "FS"},                                    // trailing backslash only
+        StripCase{"\\\\abcdefgh\\SYS\\prod", "ABCDEFGH"},               // longer server name
+        StripCase{"\\\\Fs1-b\\x", "FS1-B"},                             // only ASCII letters change
+        StripCase{"\\\\\xc3\xa9t\xc3\xa9\\x", "\xc3\xa9T\xc3\xa9"},     // bytes >= 128 kept
+        StripCase{"server/vol:dir/x", "SERVER"},                        // server/volume:directory
+        StripCase{"/vol", " Drive"},                                    // slash first: drive rule
+        StripCase{"c:\\data", "C Drive"}, StripCase{"data", " Drive"},  // nothing to go by
+        StripCase{":x", " Drive"},                                      // colon first
+        StripCase{"", " Drive"}, StripCase{"c:\\dir\\\\sub", ""},       // q lies before the pair
+        StripCase{"x\\\\fs\\y", "FS\\"},                                // pair not at the start
+        StripCase{"ab\\c\\\\d", ""},                                    // q - 3 = 0
+        StripCase{"abcd\\e\\\\fgh", "FG"}));                            // q - 3 = 2 from p + 2
 
 TEST(ColumnStateTest, OffOnlyWithTrailingSpace) {
     EXPECT_TRUE(ColumnState::isOff("unchecked "));

@@ -1,0 +1,23 @@
+#pragma once
+// The file system through POSIX calls: stat for the directory test and stamps, readdir
+// and wildcard matching for find-first, open/fstat/close for the length.
+
+#include "platform/file_system.h"
+
+namespace tavrel {
+
+class PosixFileSystem final : public FileSystem {
+public:
+    bool isDirectory(const std::string& path) override;
+    std::optional<DirEntry> findFirst(const std::string& pattern) override;
+    std::int64_t openForLength(const std::string& path) override;
+};
+
+// Matches a name against a pattern in which * stands for any run of characters and ?
+// for any one character; everything else must match exactly.
+bool wildcardMatch(const std::string& pattern, const std::string& name);
+
+// The input/output code of an errno value, in the numbering the messages expect.
+int inOutCodeOfErrno(int error);
+
+}  // namespace tavrel

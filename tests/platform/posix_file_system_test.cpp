@@ -1,0 +1,153 @@
+#include "platform/posix/posix_file_system.h"
+
+#include <cerrno>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/errors.h"
+#include "tests/fixtures/temp_dir.h"
+
+namespace tavrel {
+namespace {
+
+using testing::TempDir;
+
+TEST(WildcardMatchTest, Table) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool match;
+    };
+    const Case cases[] = {
+        {"*", "anything", true},    {"*", "", true},         {"?", "", false},
+        {"a?c", "abc", true},       {"a?c", "ac", false},    {"*.dbf", "x.dbf", true},
+        {"*.dbf", "x.dbfx", false}, {"*.dbf", ".dbf", true}, {"p*t*.dbf", "pstudent.dbf", true},
+        {"abc", "abc", true},       {"abc", "ABC", false},   {"*a*a", "banana", true},
+        {"*a*b", "banana", false},  {"**", "x", true},       {"?*?", "ab", true},
+        {"?*?", "a", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(wildcardMatch(c.pattern, c.name), c.match) << c.pattern << " ~ " << c.name;
+    }
+}
+
+TEST(ErrnoMappingTest, Table) {
+    const std::pair<int, int> cases[] = {
+        {ENOENT, 2},   {ENOTDIR, 3},     {ENAMETOOLONG, 3}, {EMFILE, 4},   {ENFILE, 4},
+        {EACCES, 5},   {EPERM, 5},       {EROFS, 5},        {ETXTBSY, 32}, {EBUSY, 32},
+        {ENOSPC, 101}, {EISDIR, EISDIR}, {EIO, EIO}};
+    for (const auto& [error, code] : cases) {
+        EXPECT_EQ(inOutCodeOfErrno(error), code) << "errno " << error;
+    }
+}
+
+class PosixFileSystemTest : public ::testing::Test {
+protected:
+    TempDir m_dir;
+    PosixFileSystem m_fs;
+};
+
+TEST_F(PosixFileSystemTest, DirectoryTestTakesBackslashesAsSeparators) {
+    m_dir.makeDir("server/share/dir");
+    m_dir.makeFile("server/share/file");
+    const std::string base = m_dir.str();
+    EXPECT_TRUE(m_fs.isDirectory(base + "\\server\\share\\dir"));
+    EXPECT_TRUE(m_fs.isDirectory(base + "\\server\\share\\dir\\"));
+    EXPECT_FALSE(m_fs.isDirectory(base + "\\server\\share\\file"));
+    EXPECT_FALSE(m_fs.isDirectory(base + "\\server\\missing"));
+    EXPECT_FALSE(m_fs.isDirectory(""));
+}
+
+TEST_F(PosixFileSystemTest, FindFirstExactAndWildcard) {
+    m_dir.makeFile("a/pstudent.dbf", 10);
+    m_dir.makeDir("a/sub.dbf");
+    const std::string dir = m_dir.str() + "\\a";
+
+    const auto exact = m_fs.findFirst(dir + "\\pstudent.dbf");
+    ASSERT_TRUE(exact);
+    EXPECT_EQ(exact->name, "pstudent.dbf");
+    EXPECT_FALSE(exact->isDirectory);
+
+    const auto wild = m_fs.findFirst(dir + "\\pst*.d?f");
+    ASSERT_TRUE(wild);
+    EXPECT_EQ(wild->name, "pstudent.dbf");
+    EXPECT_EQ(wild->lastWriteUtc, exact->lastWriteUtc);
+
+    const auto sub = m_fs.findFirst(dir + "\\sub.*");
+    ASSERT_TRUE(sub);
+    EXPECT_TRUE(sub->isDirectory);
+
+    EXPECT_FALSE(m_fs.findFirst(dir + "\\*.txt"));
+    EXPECT_FALSE(m_fs.findFirst(dir + "\\missing.dbf"));
+    EXPECT_FALSE(m_fs.findFirst(m_dir.str() + "\\?\\pstudent.dbf"));  // wildcard in a directory
+    EXPECT_FALSE(m_fs.findFirst(dir + "\\"));
+}
+
+TEST_F(PosixFileSystemTest, FindFirstReportsTheModificationTime) {
+    const auto f = m_dir.makeFile("t.dbf");
+    testing::setModified(f, testing::utcTime(1998, 7, 23, 11, 20, 22));
+    const auto entry = m_fs.findFirst(m_dir.str() + "\\t.dbf");
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->lastWriteUtc.seconds, 901192822);
+}
+
+TEST_F(PosixFileSystemTest, LengthWithoutChangingTheFile) {
+    const auto f = m_dir.makeFile("f.dbf", 12345);
+    testing::setModified(f, testing::utcTime(2001, 1, 1));
+    const auto before = std::filesystem::last_write_time(f);
+    EXPECT_EQ(m_fs.openForLength(m_dir.str() + "\\f.dbf"), 12345);
+    EXPECT_EQ(std::filesystem::last_write_time(f), before);
+    EXPECT_EQ(std::filesystem::file_size(f), 12345u);
+}
+
+TEST_F(PosixFileSystemTest, OpenFailuresCarryTheirCodes) {
+    m_dir.makeFile("plain");
+    m_dir.makeDir("dir");
+    const std::pair<std::string, int> cases[] = {
+        {m_dir.str() + "/missing", 2},
+        {m_dir.str() + "/plain/below", 3},
+        {m_dir.str() + "/" + std::string(300, 'x'), 3},
+        {m_dir.str() + "/dir", EISDIR},
+        {"/proc/self/exe", 32},  // a running program cannot be opened for writing
+    };
+    for (const auto& [path, code] : cases) {
+        try {
+            m_fs.openForLength(path);
+            ADD_FAILURE() << "no error for " << path;
+        } catch (const InOutError& e) {
+            EXPECT_EQ(e.code(), code) << path;
+        }
+    }
+}
+
+// Root ignores file permissions, so the check of a read-only file runs in a child
+// that gives up its privileges first.
+TEST_F(PosixFileSystemTest, ReadOnlyFileIsAccessDenied) {
+    const auto f = m_dir.makeFile("readonly.dbf", 5);
+    std::filesystem::permissions(m_dir.path(), std::filesystem::perms(0755));
+    std::filesystem::permissions(f, std::filesystem::perms(0444));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+            _exit(100);
+        }
+        try {
+            PosixFileSystem fs;
+            fs.openForLength(f.string());
+            _exit(0);
+        } catch (const InOutError& e) {
+            _exit(e.code());
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 5);
+}
+
+}  // namespace
+}  // namespace tavrel
