@@ -1,0 +1,233 @@
+#include "check/row_check.h"
+
+#include <map>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "platform/errors.h"
+#include "platform/system.h"
+#include "tests/fixtures/fake_platform.h"
+#include "tests/fixtures/temp_dir.h"
+
+namespace tavrel {
+namespace {
+
+using testing::FixedClock;
+using testing::FixedLocale;
+using testing::InstrumentedFileSystem;
+using testing::TempDir;
+using testing::utcTime;
+
+constexpr ColorValue kOlive = 0x00008080;
+constexpr ColorValue kRed = 0x000000FF;
+
+// Records what the row check does to a row, in order.
+class RecordingRow final : public RowView {
+public:
+    void setPathCaption(const std::string& text) override { log("path " + text); }
+    void setDateText(int f, const std::string& text) override {
+        date[f] = text;
+        log("date" + std::to_string(f) + " " + text);
+    }
+    void setSizeText(int f, const std::string& text) override {
+        size[f] = text;
+        log("size" + std::to_string(f) + " " + text);
+    }
+    void setDateTextColor(int f, ColorValue c) override { textColor[f] = c; }
+    void setDateBackground(int f, ColorValue c) override { background[f] = c; }
+    void repaintPathCaption() override { log("repaint path"); }
+    void repaintDateCells() override { log("repaint dates"); }
+    void repaintDateCell(int f) override { log("repaint date" + std::to_string(f)); }
+
+    void log(const std::string& entry) { events.push_back(entry); }
+
+    std::map<int, std::string> date, size;
+    std::map<int, ColorValue> textColor, background;
+    std::vector<std::string> events;
+};
+
+class RecordingMainView final : public CheckAllView {
+public:
+    RowView& rowOfSlot(int slot) override {
+        checkedSlots.push_back(slot);
+        return rows[slot];
+    }
+    bool isBandVisible(int band) const override { return !hiddenBands.count(band); }
+    void showBusyAnimation(bool visible) override {
+        busyVisible = visible;
+        events.push_back(visible ? "show" : "hide");
+    }
+    void startBusyAnimation() override {
+        if (failStart) {
+            throw Error("Cannot open AVI");
+        }
+        busyRunning = true;
+        events.push_back("start");
+    }
+    void stopBusyAnimation() override {
+        busyRunning = false;
+        events.push_back("stop");
+    }
+
+    std::map<int, RecordingRow> rows;
+    std::set<int> hiddenBands;
+    std::vector<int> checkedSlots;
+    std::vector<std::string> events;
+    bool busyVisible = false;
+    bool busyRunning = false;
+    bool failStart = false;
+};
+
+class RowCheckTest : public ::testing::Test {
+protected:
+    RowCheckTest()
+        : m_system(makeSystemFileSystem()),
+          m_fs(*m_system),
+          m_clock(LocalDate{2024, 3, 10}),
+          m_locale(testing::usConventions()),
+          m_runner(CellCheckEnvironment{m_fs, m_clock, m_locale}) {
+        m_settings.fileNames = {"/current.dbf", "/old.dbf", "/missing.dbf"};
+        for (int slot = 1; slot <= kLocationSlotCount; ++slot) {
+            const auto dir = m_dir.makeDir("loc" + std::to_string(slot));
+            m_settings.paths[static_cast<std::size_t>(slot - 1)] = dir.string();
+            testing::setModified(
+                m_dir.makeFile("loc" + std::to_string(slot) + "/current.dbf", 4321),
+                utcTime(2024, 3, 9, 13));
+            testing::setModified(m_dir.makeFile("loc" + std::to_string(slot) + "/old.dbf", 1000),
+                                 utcTime(2024, 3, 1, 13));
+        }
+        m_settings.oldColor = kOlive;
+        m_settings.warningColor = kRed;
+        m_settings.daysTooOld = 2;
+        for (int f = 1; f <= kFileSlotCount; ++f) {
+            m_settings.columnStates[static_cast<std::size_t>(f - 1)] = ColumnState::searching(f);
+        }
+    }
+
+    TempDir m_dir;
+    std::unique_ptr<FileSystem> m_system;
+    InstrumentedFileSystem m_fs;
+    FixedClock m_clock;
+    FixedLocale m_locale;
+    DirectCellRunner m_runner;
+    CheckSettings m_settings;
+};
+
+TEST_F(RowCheckTest, CurrentOldAndMissingFiles) {
+    RecordingRow row;
+    checkRow(3, m_settings, row, m_runner);
+    EXPECT_EQ(row.date[1], "3/9/2024 1:00:00 PM");
+    EXPECT_EQ(row.size[1], "4K");
+    EXPECT_EQ(row.background[1], kColorButtonFace);
+    EXPECT_EQ(row.textColor[1], kColorWindowText);
+    EXPECT_EQ(row.date[2], "3/1/2024 1:00:00 PM");
+    EXPECT_EQ(row.background[2], kOlive);
+    EXPECT_EQ(row.textColor[2], kColorWindowText);
+    EXPECT_EQ(row.date[3], "cannot access file");
+    EXPECT_EQ(row.size[3], "cannot access file");
+    EXPECT_EQ(row.textColor[3], kRed);
+    EXPECT_EQ(row.background[3], kColorButtonFace);
+}
+
+TEST_F(RowCheckTest, PlaceholdersShowBeforeTheCellsAreChecked) {
+    RecordingRow row;
+    checkRow(1, m_settings, row, m_runner);
+    const std::vector<std::string> head(row.events.begin(), row.events.begin() + 6);
+    EXPECT_EQ(head,
+              (std::vector<std::string>{"path " + m_settings.path(1), "repaint path",
+                                        "date1 Searching File 1...", "date2 Searching File 2...",
+                                        "date3 Searching File 3...", "repaint dates"}));
+    EXPECT_EQ(row.events.back(), "repaint date3");
+}
+
+TEST_F(RowCheckTest, UnreachableIsAWarningExceptOnTheLocalDriveSlot) {
+    for (int slot : {1, 10}) {
+        m_settings.paths[static_cast<std::size_t>(slot - 1)] = (m_dir.path() / "gone").string();
+        RecordingRow row;
+        checkRow(slot, m_settings, row, m_runner);
+        for (int f = 1; f <= 3; ++f) {
+            EXPECT_EQ(row.date[f], "unreachable");
+            EXPECT_EQ(row.textColor[f], slot == 10 ? kColorWindowText : kRed) << "slot " << slot;
+        }
+    }
+}
+
+TEST_F(RowCheckTest, OldBackgroundDoesNotSurviveALaterUnreachableCheck) {
+    RecordingRow row;
+    checkRow(2, m_settings, row, m_runner);
+    ASSERT_EQ(row.background[2], kOlive);
+    m_settings.paths[1] = (m_dir.path() / "gone").string();
+    checkRow(2, m_settings, row, m_runner);
+    EXPECT_EQ(row.background[2], kColorButtonFace);
+}
+
+TEST_F(RowCheckTest, AllColumnsOffTouchesNoFile) {
+    m_settings.columnStates.fill(ColumnState::kColumnOff);
+    RecordingRow row;
+    checkRow(4, m_settings, row, m_runner);
+    EXPECT_TRUE(m_fs.calls().empty());
+    for (int f = 1; f <= 3; ++f) {
+        EXPECT_EQ(row.date[f], "unchecked ");
+        EXPECT_EQ(row.size[f], "");
+        EXPECT_EQ(row.background[f], kColorButtonFace);
+    }
+}
+
+TEST_F(RowCheckTest, FailingCellEndsTheRowAndKeepsPlaceholders) {
+    m_fs.failOpen("old.dbf", 5);
+    RecordingRow row;
+    row.background[2] = 0x123456;
+    EXPECT_THROW(checkRow(5, m_settings, row, m_runner), InOutError);
+    EXPECT_EQ(row.date[1], "3/9/2024 1:00:00 PM");
+    EXPECT_EQ(row.date[2], "Searching File 2...");
+    EXPECT_EQ(row.background[2], 0x123456u);
+    EXPECT_EQ(row.date[3], "Searching File 3...");
+    EXPECT_EQ(row.size.count(2), 0u);
+}
+
+TEST_F(RowCheckTest, CheckAllVisitsVisibleBandsInOrder) {
+    RecordingMainView view;
+    view.hiddenBands = {0, 6};  // slots 10 and 3
+    checkAllRows(m_settings, view, m_runner);
+    EXPECT_EQ(view.checkedSlots, (std::vector<int>{7, 1, 2, 4, 5, 6, 8, 9}));
+    EXPECT_EQ(view.events, (std::vector<std::string>{"show", "start", "stop", "hide"}));
+    // The directory tests follow the same order.
+    std::vector<std::string> dirs;
+    for (const auto& call : m_fs.calls()) {
+        if (call.kind == "isDirectory" && (dirs.empty() || dirs.back() != call.path)) {
+            dirs.push_back(call.path);
+        }
+    }
+    std::vector<std::string> expected;
+    for (int slot : view.checkedSlots) {
+        expected.push_back(m_settings.path(slot));
+    }
+    EXPECT_EQ(dirs, expected);
+}
+
+TEST_F(RowCheckTest, CheckAllEndsOnAFailureWithTheAnimationStoppedAndHidden) {
+    m_fs.failOpen("loc2/current.dbf", 32);
+    RecordingMainView view;
+    try {
+        checkAllRows(m_settings, view, m_runner);
+        ADD_FAILURE() << "no failure";
+    } catch (const InOutError& e) {
+        EXPECT_STREQ(e.what(), "I/O error 32");
+    }
+    EXPECT_EQ(view.checkedSlots, (std::vector<int>{7, 1, 2}));
+    EXPECT_FALSE(view.busyRunning);
+    EXPECT_FALSE(view.busyVisible);
+}
+
+TEST_F(RowCheckTest, CheckAllEndsBeforeAnyRowWhenTheAnimationCannotStart) {
+    RecordingMainView view;
+    view.failStart = true;
+    EXPECT_THROW(checkAllRows(m_settings, view, m_runner), Error);
+    EXPECT_TRUE(view.checkedSlots.empty());
+    EXPECT_TRUE(m_fs.calls().empty());
+    EXPECT_TRUE(view.busyVisible);  // the empty animation area stays visible
+}
+
+}  // namespace
+}  // namespace tavrel
