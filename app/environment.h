@@ -1,0 +1,21 @@
+#pragma once
+// Everything the windows reach outside themselves, handed to them in their constructors.
+// main() builds the real one; tests build one over a temporary store and directories.
+
+#include "app/error_report.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "platform/locale_format.h"
+#include "settings/settings_store.h"
+
+namespace tavrel {
+
+struct Environment {
+    SettingsStore& store;
+    FileSystem& fileSystem;
+    const Clock& clock;
+    LocaleFormat& locale;
+    MessagePresenter& presenter;
+};
+
+}  // namespace tavrel
