@@ -22,6 +22,15 @@ struct NamedColor {
 // The sixteen list colours in list order.
 const std::array<NamedColor, 16>& ColorNameTable();
 
+struct ColorVocabularyEntry {
+    const char* name;  // "clBtnFace"
+    ColorValue value;  // 0x8000000F
+};
+
+// Every name NameToColor recognises and ColorToName produces, in matching order: the
+// sixteen list colours, the twenty-five system colours, then "clNone".
+const std::array<ColorVocabularyEntry, 42>& ColorVocabulary();
+
 // Name (any ASCII case) or integer text to colour; throws ConvertError.
 ColorValue NameToColor(const std::string& text);
 // Colour to its vocabulary name, or "$" and eight upper-case hex digits.

@@ -1,1 +1,123 @@
-// (being written)
+#include "settings/settings_store.h"
+
+#include <utility>
+
+#include "platform/errors.h"
+
+namespace tavrel {
+
+namespace {
+
+constexpr auto kNumberType = static_cast<std::uint32_t>(RegistryType::Number);
+constexpr auto kStringType = static_cast<std::uint32_t>(RegistryType::String);
+constexpr auto kExpandStringType = static_cast<std::uint32_t>(RegistryType::ExpandString);
+
+[[noreturn]] void failGet(const std::string& name) {
+    throw RegistryError("Failed to get data for '" + name + "'");
+}
+
+[[noreturn]] void failType(const std::string& name) {
+    throw RegistryError("Invalid data type for '" + name + "'");
+}
+
+[[noreturn]] void failSet(const std::string& name) {
+    throw RegistryError("Failed to set data for '" + name + "'");
+}
+
+}  // namespace
+
+SettingsKey::SettingsKey(std::unique_ptr<RegistryKey> key) : m_key(std::move(key)) {}
+SettingsKey::SettingsKey(SettingsKey&&) noexcept = default;
+SettingsKey& SettingsKey::operator=(SettingsKey&&) noexcept = default;
+SettingsKey::~SettingsKey() = default;
+
+bool SettingsKey::valueExists(const std::string& name) {
+    if (!m_key) {
+        return false;
+    }
+    return m_key->query(name).status == RegistryValue::Status::Found;
+}
+
+std::string SettingsKey::readString(const std::string& name) {
+    if (!m_key) {
+        return {};
+    }
+    const RegistryValue value = m_key->query(name);
+    switch (value.status) {
+        case RegistryValue::Status::Missing:
+            return {};
+        case RegistryValue::Status::Refused:
+            failGet(name);
+        case RegistryValue::Status::Found:
+            break;
+    }
+    if (value.type != kStringType && value.type != kExpandStringType) {
+        failType(name);
+    }
+    return decodeRegistryString(value.data);
+}
+
+std::int32_t SettingsKey::readInteger(const std::string& name) {
+    if (!m_key) {
+        failGet(name);
+    }
+    const RegistryValue value = m_key->query(name);
+    if (value.status != RegistryValue::Status::Found) {
+        failGet(name);
+    }
+    // The data must fit a 32-bit buffer before its type is looked at, so a five-byte
+    // string fails to be read while a four-byte one is of the wrong type.
+    if (value.data.size() > 4) {
+        failGet(name);
+    }
+    if (value.type != kNumberType) {
+        failType(name);
+    }
+    std::uint32_t bits = 0;
+    for (std::size_t i = 0; i < value.data.size(); ++i) {
+        bits |= static_cast<std::uint32_t>(value.data[i]) << (8 * i);
+    }
+    return static_cast<std::int32_t>(bits);
+}
+
+void SettingsKey::writeString(const std::string& name, const std::string& text) {
+    if (!m_key || !m_key->set(name, kStringType, encodeRegistryString(text))) {
+        failSet(name);
+    }
+}
+
+void SettingsKey::writeInteger(const std::string& name, std::int32_t value) {
+    const auto bits = static_cast<std::uint32_t>(value);
+    const std::vector<std::uint8_t> data = {
+        static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
+        static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24)};
+    if (!m_key || !m_key->set(name, kNumberType, data)) {
+        failSet(name);
+    }
+}
+
+SettingsKey SettingsStore::open() {
+    return SettingsKey(m_registry.openKey(kSettingsKeyPath));
+}
+
+void SettingsStore::activationBookkeeping() {
+    {
+        SettingsKey key = open();
+        if (!key.valueExists("Build") || key.readInteger("Build") <= 0) {
+            key.writeInteger("Build", 1);
+        }
+    }
+    {
+        SettingsKey key = open();
+        if (key.valueExists("Launched")) {
+            // Wraps rather than overflowing after 2^31 - 1 starts.
+            const auto launched = static_cast<std::uint32_t>(key.readInteger("Launched"));
+            key.writeInteger("Launched", static_cast<std::int32_t>(launched + 1u));
+        } else {
+            key.writeInteger("Launched", 1);
+            key.writeStartupDefaults();
+        }
+    }
+}
+
+}  // namespace tavrel

@@ -60,7 +60,8 @@ private:
     Registry& m_registry;
 };
 
-// The site's default server names for the location defaults.
+// The site's default server names for the location defaults: slots 1 to 9 name a file
+// server, slot 10 the workstation; any other slot gives the empty text.
 std::string defaultServerName(int slot);
 std::string defaultDialogServerNameOfSlot8();
 std::string defaultWorkstationName();

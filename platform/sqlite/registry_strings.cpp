@@ -1,10 +1,11 @@
-#include "platform/registry.h"
+// String values on Linux are UTF-8 with a terminating zero.
 
 #include <algorithm>
 
+#include "platform/registry.h"
+
 namespace tavrel {
 
-// On Linux string values are kept as UTF-8 with their terminating zero.
 std::vector<std::uint8_t> encodeRegistryString(std::string_view text) {
     std::vector<std::uint8_t> data(text.begin(), text.end());
     data.push_back(0);

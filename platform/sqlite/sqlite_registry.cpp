@@ -1,1 +1,154 @@
-// (being written)
+#include "platform/sqlite/sqlite_registry.h"
+
+#include <sqlite3.h>
+
+#include <string>
+#include <system_error>
+#include <utility>
+
+namespace tavrel {
+
+namespace {
+
+// Long enough for another running copy to finish any write it has begun.
+constexpr int kBusyTimeoutMilliseconds = 10000;
+
+// Names and key paths compare without regard to ASCII case, as the registry's do;
+// NOCASE folds exactly the ASCII letters.
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS registry_values ("
+    " key_path TEXT NOT NULL COLLATE NOCASE,"
+    " name TEXT NOT NULL COLLATE NOCASE,"
+    " type INTEGER NOT NULL,"
+    " data BLOB NOT NULL,"
+    " PRIMARY KEY (key_path, name)"
+    ") WITHOUT ROWID";
+
+constexpr const char* kSelectValue =
+    "SELECT type, data FROM registry_values WHERE key_path = ?1 AND name = ?2";
+
+constexpr const char* kUpsertValue =
+    "INSERT INTO registry_values (key_path, name, type, data) VALUES (?1, ?2, ?3, ?4)"
+    " ON CONFLICT (key_path, name) DO UPDATE SET type = excluded.type, data = excluded.data";
+
+struct ConnectionCloser {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
+
+struct StatementFinalizer {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+Statement prepare(sqlite3* db, const char* sql) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        return nullptr;
+    }
+    return Statement(raw);
+}
+
+bool bindText(sqlite3_stmt* statement, int index, std::string_view text) {
+    // A null pointer would bind SQL NULL; the empty name is a valid value name.
+    const char* data = text.empty() ? "" : text.data();
+    return sqlite3_bind_text64(statement, index, data, text.size(), SQLITE_TRANSIENT,
+                               SQLITE_UTF8) == SQLITE_OK;
+}
+
+class SqliteRegistryKey final : public RegistryKey {
+public:
+    SqliteRegistryKey(Connection db, std::string path)
+        : m_db(std::move(db)), m_path(std::move(path)) {}
+
+    RegistryValue query(std::string_view name) override {
+        RegistryValue value;
+        value.status = RegistryValue::Status::Refused;
+        const Statement statement = prepare(m_db.get(), kSelectValue);
+        if (!statement || !bindText(statement.get(), 1, m_path) ||
+            !bindText(statement.get(), 2, name)) {
+            return value;
+        }
+        const int rc = sqlite3_step(statement.get());
+        if (rc == SQLITE_DONE) {
+            value.status = RegistryValue::Status::Missing;
+            return value;
+        }
+        if (rc != SQLITE_ROW) {
+            return value;
+        }
+        value.type = static_cast<std::uint32_t>(sqlite3_column_int64(statement.get(), 0));
+        const auto* bytes =
+            static_cast<const std::uint8_t*>(sqlite3_column_blob(statement.get(), 1));
+        const int size = sqlite3_column_bytes(statement.get(), 1);
+        if (bytes != nullptr && size > 0) {
+            value.data.assign(bytes, bytes + size);
+        }
+        value.status = RegistryValue::Status::Found;
+        return value;
+    }
+
+    bool set(std::string_view name, std::uint32_t type,
+             const std::vector<std::uint8_t>& data) override {
+        const Statement statement = prepare(m_db.get(), kUpsertValue);
+        if (!statement || !bindText(statement.get(), 1, m_path) ||
+            !bindText(statement.get(), 2, name) ||
+            sqlite3_bind_int64(statement.get(), 3, static_cast<sqlite3_int64>(type)) != SQLITE_OK) {
+            return false;
+        }
+        // An empty blob is bound as a zero-length blob, never as NULL.
+        const int bound = data.empty() ? sqlite3_bind_zeroblob(statement.get(), 4, 0)
+                                       : sqlite3_bind_blob64(statement.get(), 4, data.data(),
+                                                             data.size(), SQLITE_TRANSIENT);
+        if (bound != SQLITE_OK) {
+            return false;
+        }
+        // Outside a transaction the statement commits on its own, synced to disk before
+        // sqlite3_step returns.
+        return sqlite3_step(statement.get()) == SQLITE_DONE;
+    }
+
+private:
+    Connection m_db;
+    std::string m_path;
+};
+
+}  // namespace
+
+SqliteRegistry::SqliteRegistry(std::filesystem::path databaseFile)
+    : m_databaseFile(std::move(databaseFile)) {}
+
+std::unique_ptr<RegistryKey> SqliteRegistry::openKey(std::string_view path) {
+    // An absolute path always starts with "/", so SQLite never reads it as a "file:" URI.
+    std::error_code ignored;
+    std::filesystem::path file = std::filesystem::absolute(m_databaseFile, ignored);
+    if (file.empty()) {
+        file = m_databaseFile;
+    }
+    std::filesystem::create_directories(file.parent_path(), ignored);
+
+    sqlite3* raw = nullptr;
+    const int opened =
+        sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    Connection db(raw);
+    if (opened != SQLITE_OK) {
+        return nullptr;
+    }
+    // SQLite quietly falls back to reading a file it may not write; that is no opening
+    // for full access.
+    if (sqlite3_db_readonly(db.get(), "main") != 0) {
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMilliseconds);
+    // Creating the table reads the file's header first, so a file that is not a database
+    // fails here with SQLITE_NOTADB before anything is written to it.
+    if (sqlite3_exec(db.get(), "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr) !=
+            SQLITE_OK ||
+        sqlite3_exec(db.get(), kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        return nullptr;
+    }
+    return std::make_unique<SqliteRegistryKey>(std::move(db), std::string(path));
+}
+
+}  // namespace tavrel

@@ -1,0 +1,384 @@
+#include "settings/settings_store.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "tests/fixtures/fake_platform.h"
+
+namespace tavrel {
+namespace {
+
+using testing::MemoryRegistry;
+
+constexpr std::uint32_t kString = 1;
+constexpr std::uint32_t kExpandString = 2;
+constexpr std::uint32_t kBinary = 3;
+constexpr std::uint32_t kNumber = 4;
+
+std::vector<std::uint8_t> bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+// Runs the call and gives the RegistryError's message, or nothing when none was raised.
+std::optional<std::string> registryErrorOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const RegistryError& error) {
+        return std::string(error.what());
+    }
+    return std::nullopt;
+}
+
+// A key that refuses every read the way a registry refuses access to a value's data.
+class RefusingKey final : public RegistryKey {
+public:
+    RegistryValue query(std::string_view) override {
+        RegistryValue value;
+        value.status = RegistryValue::Status::Refused;
+        return value;
+    }
+    bool set(std::string_view, std::uint32_t, const std::vector<std::uint8_t>&) override {
+        return false;
+    }
+};
+
+class SettingsKeyTest : public ::testing::Test {
+protected:
+    MemoryRegistry registry;
+    SettingsStore store{registry};
+};
+
+TEST_F(SettingsKeyTest, OpensTheTavrelKey) {
+    registry.put("Marker", kString, {'x', 0}, "Software\\Orvantis\\Tavrel");
+    registry.put("Elsewhere", kString, {'y', 0}, "Software\\Orvantis\\Other");
+    SettingsKey key = store.open();
+    EXPECT_TRUE(key.isOpen());
+    EXPECT_TRUE(key.valueExists("Marker"));
+    EXPECT_FALSE(key.valueExists("Elsewhere"));
+    EXPECT_EQ(registry.openings(), 1);
+    EXPECT_STREQ(kSettingsKeyPath, "Software\\Orvantis\\Tavrel");
+}
+
+TEST_F(SettingsKeyTest, ValueExistsForAnyTypeAndIgnoresCase) {
+    registry.putString("FileName", "\\a.dbf");
+    registry.putNumber("NumDayTooOld", 2);
+    registry.put("Odd", kBinary, {});
+    SettingsKey key = store.open();
+    EXPECT_TRUE(key.valueExists("FileName"));
+    EXPECT_TRUE(key.valueExists("FILENAME"));
+    EXPECT_TRUE(key.valueExists("NumDayTooOld"));
+    EXPECT_TRUE(key.valueExists("Odd"));
+    EXPECT_FALSE(key.valueExists("FileName2"));
+    EXPECT_FALSE(key.valueExists(""));
+}
+
+struct StringCase {
+    const char* label;
+    std::optional<MemoryRegistry::Entry> stored;  // nothing: the value is missing
+    std::string text;                             // the text read ...
+    std::string error;                            // ... or the error raised
+};
+
+class ReadString : public ::testing::TestWithParam<StringCase> {};
+
+TEST_P(ReadString, GivesTheTextOrTheError) {
+    const StringCase& c = GetParam();
+    MemoryRegistry registry;
+    if (c.stored) {
+        registry.put("ColorOld", c.stored->type, c.stored->data);
+    }
+    SettingsStore store(registry);
+    SettingsKey key = store.open();
+    std::string text;
+    const auto error = registryErrorOf([&] { text = key.readString("ColorOld"); });
+    EXPECT_EQ(error.value_or(""), c.error);
+    EXPECT_EQ(text, c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadString,
+    ::testing::Values(
+        StringCase{"string", MemoryRegistry::Entry{kString, bytes(std::string("clOlive\0", 8))},
+                   "clOlive", ""},
+        StringCase{"missing", std::nullopt, "", ""},
+        StringCase{"empty_string", MemoryRegistry::Entry{kString, {0}}, "", ""},
+        StringCase{"no_terminating_zero", MemoryRegistry::Entry{kString, bytes("clRed")}, "clRed",
+                   ""},
+        StringCase{"expandable_read_unexpanded",
+                   MemoryRegistry::Entry{kExpandString, bytes(std::string("%HOME%\\x\0", 10))},
+                   "%HOME%\\x", ""},
+        StringCase{"utf8",
+                   MemoryRegistry::Entry{kString, bytes(std::string("\xC3\xA9t\xC3\xA9\0", 6))},
+                   "\xC3\xA9t\xC3\xA9", ""},
+        StringCase{"number", MemoryRegistry::Entry{kNumber, {2, 0, 0, 0}}, "",
+                   "Invalid data type for 'ColorOld'"},
+        StringCase{"binary", MemoryRegistry::Entry{kBinary, bytes("clRed")}, "",
+                   "Invalid data type for 'ColorOld'"},
+        StringCase{"unknown_type", MemoryRegistry::Entry{7, bytes(std::string("a\0", 2))}, "",
+                   "Invalid data type for 'ColorOld'"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+struct IntegerCase {
+    const char* label;
+    std::optional<MemoryRegistry::Entry> stored;
+    std::int32_t value;
+    std::string error;
+};
+
+class ReadInteger : public ::testing::TestWithParam<IntegerCase> {};
+
+TEST_P(ReadInteger, GivesTheValueOrTheError) {
+    const IntegerCase& c = GetParam();
+    MemoryRegistry registry;
+    if (c.stored) {
+        registry.put("NumDayTooOld", c.stored->type, c.stored->data);
+    }
+    SettingsStore store(registry);
+    SettingsKey key = store.open();
+    std::int32_t value = 0;
+    const auto error = registryErrorOf([&] { value = key.readInteger("NumDayTooOld"); });
+    EXPECT_EQ(error.value_or(""), c.error);
+    EXPECT_EQ(value, c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadInteger,
+    ::testing::Values(
+        IntegerCase{"number", MemoryRegistry::Entry{kNumber, {2, 0, 0, 0}}, 2, ""},
+        IntegerCase{"little_endian", MemoryRegistry::Entry{kNumber, {0x56, 0x01, 0, 0}}, 342, ""},
+        IntegerCase{"negative", MemoryRegistry::Entry{kNumber, {0xFB, 0xFF, 0xFF, 0xFF}}, -5, ""},
+        IntegerCase{"largest", MemoryRegistry::Entry{kNumber, {0xFF, 0xFF, 0xFF, 0x7F}}, 2147483647,
+                    ""},
+        IntegerCase{"short_number", MemoryRegistry::Entry{kNumber, {7}}, 7, ""},
+        IntegerCase{"missing", std::nullopt, 0, "Failed to get data for 'NumDayTooOld'"},
+        // "abc" with its terminating zero fills exactly four bytes.
+        IntegerCase{"four_byte_string",
+                    MemoryRegistry::Entry{kString, bytes(std::string("abc\0", 4))}, 0,
+                    "Invalid data type for 'NumDayTooOld'"},
+        // "abcd" and its zero do not fit, and the size is looked at first.
+        IntegerCase{"five_byte_string",
+                    MemoryRegistry::Entry{kString, bytes(std::string("abcd\0", 5))}, 0,
+                    "Failed to get data for 'NumDayTooOld'"},
+        IntegerCase{"eight_byte_number", MemoryRegistry::Entry{kNumber, {1, 0, 0, 0, 0, 0, 0, 0}},
+                    0, "Failed to get data for 'NumDayTooOld'"},
+        IntegerCase{"four_byte_binary", MemoryRegistry::Entry{kBinary, {2, 0, 0, 0}}, 0,
+                    "Invalid data type for 'NumDayTooOld'"},
+        IntegerCase{"empty_string", MemoryRegistry::Entry{kString, {0}}, 0,
+                    "Invalid data type for 'NumDayTooOld'"},
+        IntegerCase{"expandable", MemoryRegistry::Entry{kExpandString, {'2', 0}}, 0,
+                    "Invalid data type for 'NumDayTooOld'"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(SettingsKeyTest, MessagesNameTheValueAsTheCallerSpelledIt) {
+    registry.putNumber("WindowSize", 342);
+    SettingsKey key = store.open();
+    EXPECT_EQ(registryErrorOf([&] { key.readInteger("numdaytooold"); }),
+              "Failed to get data for 'numdaytooold'");
+    EXPECT_EQ(registryErrorOf([&] { key.readString("WINDOWSIZE"); }),
+              "Invalid data type for 'WINDOWSIZE'");
+    EXPECT_EQ(key.readInteger("windowsize"), 342);
+}
+
+TEST_F(SettingsKeyTest, WritesStringsAsUtf8WithTerminatingZero) {
+    SettingsKey key = store.open();
+    key.writeString("ColorOld", "abc");
+    key.writeString("Empty", "");
+    const auto stored = registry.get("ColorOld");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->type, kString);
+    EXPECT_EQ(stored->data, (std::vector<std::uint8_t>{'a', 'b', 'c', 0}));
+    EXPECT_EQ(registry.get("Empty")->data, (std::vector<std::uint8_t>{0}));
+    EXPECT_EQ(key.readString("ColorOld"), "abc");
+    EXPECT_TRUE(key.valueExists("Empty"));
+    EXPECT_EQ(key.readString("Empty"), "");
+}
+
+TEST_F(SettingsKeyTest, WritesIntegersAsFourByteNumbers) {
+    SettingsKey key = store.open();
+    key.writeInteger("WindowSize", 342);
+    key.writeInteger("Build", -5);
+    EXPECT_EQ(registry.get("WindowSize")->type, kNumber);
+    EXPECT_EQ(registry.get("WindowSize")->data, (std::vector<std::uint8_t>{0x56, 0x01, 0, 0}));
+    EXPECT_EQ(registry.get("Build")->data, (std::vector<std::uint8_t>{0xFB, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(key.readInteger("WindowSize"), 342);
+    EXPECT_EQ(key.readInteger("Build"), -5);
+}
+
+TEST_F(SettingsKeyTest, WritingReplacesTheValueAndItsType) {
+    registry.putNumber("NumDayTooOld", 9);
+    SettingsKey key = store.open();
+    key.writeString("numdaytooold", "abc");
+    EXPECT_EQ(registryErrorOf([&] { key.readInteger("NumDayTooOld"); }),
+              "Invalid data type for 'NumDayTooOld'");
+    key.writeInteger("NumDayTooOld", 4);
+    EXPECT_EQ(key.readInteger("NumDayTooOld"), 4);
+}
+
+TEST_F(SettingsKeyTest, RefusedWritesFailNamingTheValue) {
+    registry.putString("FileName", "\\kept.dbf");
+    registry.refuseWrites(true);
+    SettingsKey key = store.open();
+    EXPECT_EQ(registryErrorOf([&] { key.writeString("FileName", "\\other.dbf"); }),
+              "Failed to set data for 'FileName'");
+    EXPECT_EQ(registryErrorOf([&] { key.writeInteger("NumDayTooOld", 3); }),
+              "Failed to set data for 'NumDayTooOld'");
+    EXPECT_EQ(key.readString("FileName"), "\\kept.dbf");
+    EXPECT_FALSE(key.valueExists("NumDayTooOld"));
+}
+
+TEST_F(SettingsKeyTest, RefusedReadsFailToGetData) {
+    SettingsKey key(std::make_unique<RefusingKey>());
+    EXPECT_FALSE(key.valueExists("FileName"));
+    EXPECT_EQ(registryErrorOf([&] { key.readString("FileName"); }),
+              "Failed to get data for 'FileName'");
+    EXPECT_EQ(registryErrorOf([&] { key.readInteger("WindowSize"); }),
+              "Failed to get data for 'WindowSize'");
+    EXPECT_EQ(registryErrorOf([&] { key.writeString("FileName", "x"); }),
+              "Failed to set data for 'FileName'");
+}
+
+TEST_F(SettingsKeyTest, AKeyThatCannotBeOpenedBehavesEmptyAndReadOnly) {
+    registry.putString("FileName", "\\pstudent.dbf");
+    registry.putNumber("WindowSize", 342);
+    registry.refuseOpen(true);
+    SettingsKey key = store.open();
+    EXPECT_FALSE(key.isOpen());
+    EXPECT_FALSE(key.valueExists("FileName"));
+    EXPECT_EQ(key.readString("FileName"), "");
+    EXPECT_EQ(registryErrorOf([&] { key.readInteger("WindowSize"); }),
+              "Failed to get data for 'WindowSize'");
+    EXPECT_EQ(registryErrorOf([&] { key.writeString("FileName", "x"); }),
+              "Failed to set data for 'FileName'");
+    EXPECT_EQ(registryErrorOf([&] { key.writeInteger("WindowSize", 1); }),
+              "Failed to set data for 'WindowSize'");
+    EXPECT_EQ(registryErrorOf([&] { key.writeStartupDefaults(); }),
+              "Failed to set data for 'Launched'");
+    EXPECT_TRUE(registry.writeLog().empty());
+    EXPECT_EQ(registry.get("FileName")->data, bytes(std::string("\\pstudent.dbf\0", 14)));
+}
+
+TEST_F(SettingsKeyTest, MovingAnOpeningKeepsIt) {
+    SettingsKey first = store.open();
+    SettingsKey second = std::move(first);
+    second.writeString("FileName", "\\a");
+    EXPECT_TRUE(second.isOpen());
+    EXPECT_EQ(second.readString("FileName"), "\\a");
+}
+
+// --- activation bookkeeping ----------------------------------------------------------
+
+std::vector<std::string> startupDefaultNames() {
+    std::vector<std::string> names = {"Launched", "FileName", "FileName2", "FileName3"};
+    for (int i = 1; i <= 10; ++i) {
+        names.push_back("UNC" + std::to_string(i));
+    }
+    for (const char* name : {"ColorOld", "ColorDefault", "ColorHeading", "ColorWarning",
+                             "ColorHeading3D", "NumDayTooOld", "WindowSize", "FileNameCheckBox1",
+                             "FileNameCheckBox2", "FileNameCheckBox3"}) {
+        names.emplace_back(name);
+    }
+    for (int i = 1; i <= 10; ++i) {
+        names.push_back("UNC" + std::to_string(i) + "Bar");
+    }
+    return names;
+}
+
+TEST_F(SettingsKeyTest, FirstRunWritesBuildLaunchedAndTheStartupDefaults) {
+    store.activationBookkeeping();
+    std::vector<std::string> expected = {"Build", "Launched"};
+    const auto defaults = startupDefaultNames();
+    expected.insert(expected.end(), defaults.begin(), defaults.end());
+    EXPECT_THAT(registry.writeLog(), ::testing::ElementsAreArray(expected));
+    EXPECT_EQ(registry.openings(), 2);
+
+    SettingsKey key = store.open();
+    EXPECT_EQ(key.readInteger("Build"), 1);
+    EXPECT_EQ(key.readInteger("Launched"), 1);
+    EXPECT_EQ(key.readInteger("WindowSize"), 342);
+    EXPECT_EQ(key.readString("ColorHeading"), "clSilver");
+}
+
+TEST_F(SettingsKeyTest, LaterRunsCountLaunchesAndWriteNoDefaults) {
+    registry.putNumber("Build", 1);
+    registry.putNumber("Launched", 41);
+    store.activationBookkeeping();
+    EXPECT_THAT(registry.writeLog(), ::testing::ElementsAre("Launched"));
+    EXPECT_EQ(store.open().readInteger("Launched"), 42);
+    EXPECT_FALSE(registry.get("FileName"));
+    store.activationBookkeeping();
+    EXPECT_EQ(store.open().readInteger("Launched"), 43);
+}
+
+struct BuildCase {
+    const char* label;
+    std::optional<std::int32_t> stored;
+    std::int32_t after;
+    bool written;
+};
+
+class BuildRule : public ::testing::TestWithParam<BuildCase> {};
+
+TEST_P(BuildRule, KeepsTheBuildMarkerAtOneOrMore) {
+    const BuildCase& c = GetParam();
+    MemoryRegistry registry;
+    registry.putNumber("Launched", 3);
+    if (c.stored) {
+        registry.putNumber("Build", *c.stored);
+    }
+    SettingsStore store(registry);
+    store.activationBookkeeping();
+    EXPECT_EQ(store.open().readInteger("Build"), c.after);
+    const auto& log = registry.writeLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Build"), c.written ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BuildRule,
+                         ::testing::Values(BuildCase{"missing", std::nullopt, 1, true},
+                                           BuildCase{"minus_five", -5, 1, true},
+                                           BuildCase{"zero", 0, 1, true},
+                                           BuildCase{"one", 1, 1, false},
+                                           BuildCase{"seven", 7, 7, false},
+                                           BuildCase{"lowest", -2147483647 - 1, 1, true}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(SettingsKeyTest, BookkeepingFailsAtItsFirstWriteWhenTheKeyCannotBeOpened) {
+    registry.refuseOpen(true);
+    EXPECT_EQ(registryErrorOf([&] { store.activationBookkeeping(); }),
+              "Failed to set data for 'Build'");
+}
+
+TEST_F(SettingsKeyTest, BookkeepingStopsAtALaunchCountThatIsNoNumber) {
+    registry.putString("Launched", "many");
+    EXPECT_EQ(registryErrorOf([&] { store.activationBookkeeping(); }),
+              "Failed to get data for 'Launched'");
+    // "Build" was written in its own opening before and stays written.
+    EXPECT_EQ(store.open().readInteger("Build"), 1);
+    registry.putString("Launched", "abc");
+    EXPECT_EQ(registryErrorOf([&] { store.activationBookkeeping(); }),
+              "Invalid data type for 'Launched'");
+}
+
+TEST_F(SettingsKeyTest, BookkeepingStopsAtABuildMarkerThatIsNoNumber) {
+    registry.putString("Build", "v1");
+    EXPECT_EQ(registryErrorOf([&] { store.activationBookkeeping(); }),
+              "Invalid data type for 'Build'");
+    EXPECT_FALSE(registry.get("Launched"));
+}
+
+TEST_F(SettingsKeyTest, LaunchCountWrapsInsteadOfOverflowing) {
+    registry.putNumber("Build", 1);
+    registry.putNumber("Launched", 2147483647);
+    store.activationBookkeeping();
+    EXPECT_EQ(store.open().readInteger("Launched"), -2147483647 - 1);
+}
+
+}  // namespace
+}  // namespace tavrel

@@ -1,0 +1,464 @@
+#include "platform/sqlite/sqlite_registry.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "settings/settings_store.h"
+
+namespace tavrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t kString = 1;
+constexpr std::uint32_t kBinary = 3;
+constexpr std::uint32_t kNumber = 4;
+constexpr const char* kKey = "Software\\Orvantis\\Tavrel";
+
+// A fresh directory per test, removed afterwards.
+class ScratchDir final {
+public:
+    ScratchDir() {
+        std::string pattern = (fs::temp_directory_path() / "tavrel-sqlite-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("cannot create a temporary directory");
+        }
+        m_path = pattern;
+    }
+    ~ScratchDir() {
+        std::error_code ignored;
+        fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(m_path, ignored);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const fs::path& path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+std::vector<std::uint8_t> bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+std::vector<std::uint8_t> number(std::int32_t value) {
+    const auto v = static_cast<std::uint32_t>(value);
+    return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+            static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+}
+
+std::string fileContents(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const fs::path& file, const std::string& contents) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << contents;
+}
+
+std::optional<std::string> registryErrorOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const RegistryError& error) {
+        return std::string(error.what());
+    }
+    return std::nullopt;
+}
+
+// Runs the body in a forked child and gives its exit status; the child never returns
+// into the test framework.
+int runInChild(const std::function<int()>& body) {
+    const pid_t pid = fork();
+    if (pid < 0) {
+        ADD_FAILURE() << "fork failed";
+        return -1;
+    }
+    if (pid == 0) {
+        int code = 100;
+        try {
+            code = body();
+        } catch (...) {
+            code = 101;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class SqliteRegistryTest : public ::testing::Test {
+protected:
+    ScratchDir dir;
+    fs::path file = dir.path() / "settings.db";
+};
+
+TEST_F(SqliteRegistryTest, StoresTypesAndBytesAsGiven) {
+    SqliteRegistry registry(file);
+    {
+        auto key = registry.openKey(kKey);
+        ASSERT_TRUE(key);
+        EXPECT_TRUE(key->set("FileName", kString, bytes(std::string("\\pstudent.dbf\0", 14))));
+        EXPECT_TRUE(key->set("WindowSize", kNumber, number(342)));
+        EXPECT_TRUE(key->set("Blob", kBinary, bytes(std::string("\0\1\2\0\xFF", 5))));
+        EXPECT_TRUE(key->set("Empty", kBinary, {}));
+        EXPECT_TRUE(key->set("", kString, bytes(std::string("default\0", 8))));
+        EXPECT_TRUE(key->set("Odd", 0xFFFFFFF0u, {1}));
+    }
+    auto key = registry.openKey(kKey);
+    ASSERT_TRUE(key);
+    struct Stored {
+        const char* name;
+        std::uint32_t type;
+        std::vector<std::uint8_t> data;
+    };
+    for (const Stored& expected :
+         {Stored{"FileName", kString, bytes(std::string("\\pstudent.dbf\0", 14))},
+          Stored{"WindowSize", kNumber, number(342)},
+          Stored{"Blob", kBinary, bytes(std::string("\0\1\2\0\xFF", 5))},
+          Stored{"Empty", kBinary, {}}, Stored{"", kString, bytes(std::string("default\0", 8))},
+          Stored{"Odd", 0xFFFFFFF0u, {1}}}) {
+        SCOPED_TRACE(expected.name);
+        const RegistryValue value = key->query(expected.name);
+        EXPECT_EQ(value.status, RegistryValue::Status::Found);
+        EXPECT_EQ(value.type, expected.type);
+        EXPECT_EQ(value.data, expected.data);
+    }
+    EXPECT_EQ(key->query("FileName2").status, RegistryValue::Status::Missing);
+}
+
+TEST_F(SqliteRegistryTest, NamesAndKeyPathsCompareWithoutAsciiCase) {
+    SqliteRegistry registry(file);
+    auto key = registry.openKey(kKey);
+    ASSERT_TRUE(key);
+    ASSERT_TRUE(key->set("FileName", kString, {'a', 0}));
+    EXPECT_EQ(key->query("FILENAME").status, RegistryValue::Status::Found);
+    EXPECT_EQ(key->query("filename").data, (std::vector<std::uint8_t>{'a', 0}));
+
+    // Replacing through another spelling keeps one value.
+    ASSERT_TRUE(key->set("FILENAME", kNumber, number(5)));
+    EXPECT_EQ(key->query("FileName").type, kNumber);
+    EXPECT_EQ(key->query("FileName").data, number(5));
+
+    auto sameKey = registry.openKey("SOFTWARE\\orvantis\\TAVREL");
+    ASSERT_TRUE(sameKey);
+    EXPECT_EQ(sameKey->query("fileName").data, number(5));
+
+    auto otherKey = registry.openKey("Software\\Orvantis\\Other");
+    ASSERT_TRUE(otherKey);
+    EXPECT_EQ(otherKey->query("FileName").status, RegistryValue::Status::Missing);
+    ASSERT_TRUE(otherKey->set("FileName", kString, {'b', 0}));
+    EXPECT_EQ(key->query("FileName").data, number(5));
+
+    // Only ASCII letters are folded.
+    ASSERT_TRUE(key->set("\xC3\x89t\xC3\xA9", kString, {'c', 0}));
+    EXPECT_EQ(key->query("\xC3\xA9t\xC3\xA9").status, RegistryValue::Status::Missing);
+    EXPECT_EQ(key->query("\xC3\x89T\xC3\xA9").status, RegistryValue::Status::Found);
+}
+
+TEST_F(SqliteRegistryTest, NamesAreDataNotSql) {
+    SqliteRegistry registry(file);
+    auto key = registry.openKey(kKey);
+    ASSERT_TRUE(key);
+    ASSERT_TRUE(key->set("Kept", kString, {'k', 0}));
+    const std::vector<std::string> names = {"'",
+                                            "a'b",
+                                            "x'); DROP TABLE registry_values; --",
+                                            "\" OR 1=1 --",
+                                            "%",
+                                            "_",
+                                            "?1",
+                                            "name with spaces"};
+    for (const auto& name : names) {
+        ASSERT_TRUE(key->set(name, kString, bytes(name + '\0'))) << name;
+    }
+    for (const auto& name : names) {
+        EXPECT_EQ(key->query(name).data, bytes(name + '\0')) << name;
+    }
+    EXPECT_EQ(key->query("Kept").data, (std::vector<std::uint8_t>{'k', 0}));
+    EXPECT_EQ(key->query("a_b").status, RegistryValue::Status::Missing);
+    auto strangeKey = registry.openKey("Software\\'; DELETE FROM registry_values; --");
+    ASSERT_TRUE(strangeKey);
+    EXPECT_EQ(strangeKey->query("Kept").status, RegistryValue::Status::Missing);
+    EXPECT_EQ(key->query("Kept").status, RegistryValue::Status::Found);
+}
+
+TEST_F(SqliteRegistryTest, ValuesOutliveTheOpeningAndTheRegistryObject) {
+    const fs::path nested = dir.path() / "var" / "lib" / "tavrel" / "settings.db";
+    {
+        SqliteRegistry registry(nested);
+        auto key = registry.openKey(kKey);
+        ASSERT_TRUE(key);
+        ASSERT_TRUE(key->set("NumDayTooOld", kNumber, number(2)));
+    }
+    EXPECT_TRUE(fs::is_regular_file(nested));
+    SqliteRegistry again(nested);
+    auto key = again.openKey(kKey);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->query("NumDayTooOld").data, number(2));
+}
+
+TEST_F(SqliteRegistryTest, SettingsStoreRunsOnIt) {
+    SqliteRegistry registry(file);
+    SettingsStore store(registry);
+    store.activationBookkeeping();
+    store.activationBookkeeping();
+    SettingsKey key = store.open();
+    EXPECT_EQ(key.readInteger("Build"), 1);
+    EXPECT_EQ(key.readInteger("Launched"), 2);
+    EXPECT_EQ(key.readInteger("WindowSize"), 342);
+    EXPECT_EQ(key.readString("unc10bar"), "True");
+    key.writeString("ColorOld", "abc");
+    key.writeString("ColorDefault", "abcd");
+    EXPECT_EQ(registryErrorOf([&] { key.readInteger("ColorOld"); }),
+              "Invalid data type for 'ColorOld'");
+    EXPECT_EQ(registryErrorOf([&] { key.readInteger("ColorDefault"); }),
+              "Failed to get data for 'ColorDefault'");
+    EXPECT_EQ(registryErrorOf([&] { key.readString("NumDayTooOld"); }),
+              "Invalid data type for 'NumDayTooOld'");
+}
+
+// What every opening of a key that cannot be opened for full access must show.
+int checkEmptyAndReadOnly(Registry& registry) {
+    if (registry.openKey(kKey) != nullptr) {
+        return 10;
+    }
+    SettingsStore store(registry);
+    SettingsKey key = store.open();
+    if (key.isOpen() || key.valueExists("FileName")) {
+        return 11;
+    }
+    if (key.readString("FileName") != "") {
+        return 12;
+    }
+    if (registryErrorOf([&] { key.readInteger("NumDayTooOld"); }) !=
+        "Failed to get data for 'NumDayTooOld'") {
+        return 13;
+    }
+    if (registryErrorOf([&] { key.writeString("FileName", "x"); }) !=
+        "Failed to set data for 'FileName'") {
+        return 14;
+    }
+    if (registryErrorOf([&] { store.activationBookkeeping(); }) !=
+        "Failed to set data for 'Build'") {
+        return 15;
+    }
+    return 0;
+}
+
+TEST_F(SqliteRegistryTest, ADirectoryThatCannotBeCreatedRefusesTheOpening) {
+    writeFile(dir.path() / "plain-file", "x");
+    SqliteRegistry registry(dir.path() / "plain-file" / "tavrel" / "settings.db");
+    EXPECT_EQ(checkEmptyAndReadOnly(registry), 0);
+    EXPECT_EQ(fileContents(dir.path() / "plain-file"), "x");
+}
+
+TEST_F(SqliteRegistryTest, ADirectoryInPlaceOfTheFileRefusesTheOpening) {
+    fs::create_directory(file);
+    SqliteRegistry registry(file);
+    EXPECT_EQ(checkEmptyAndReadOnly(registry), 0);
+    EXPECT_TRUE(fs::is_directory(file));
+}
+
+class NotADatabase : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(NotADatabase, IsRefusedAndLeftUntouched) {
+    ScratchDir dir;
+    const fs::path file = dir.path() / "settings.db";
+    writeFile(file, GetParam());
+    SqliteRegistry registry(file);
+    EXPECT_EQ(checkEmptyAndReadOnly(registry), 0);
+    EXPECT_EQ(fileContents(file), GetParam());
+    // Nothing was left beside it either.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+std::string longText() {
+    std::string text;
+    for (int i = 0; i < 1000; ++i) {
+        text += "FileName=\\pstudent.dbf\n";
+    }
+    return text;
+}
+
+std::string damagedHeader() {
+    // The right magic, then a page size of 3 bytes and nonsense after it.
+    std::string text("SQLite format 3\0", 16);
+    text += std::string("\x00\x03\x01\x01", 4);
+    text += std::string(4076, '\xAB');
+    return text;
+}
+
+std::string contentName(const ::testing::TestParamInfo<std::string>& info) {
+    static const char* const names[] = {"ShortText", "LongText", "DamagedHeader", "Zeros"};
+    return names[info.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(Contents, NotADatabase,
+                         ::testing::Values(std::string("not a database\n"), longText(),
+                                           damagedHeader(), std::string(8192, '\0') + "x"),
+                         contentName);
+
+TEST_F(SqliteRegistryTest, AFileThatMayOnlyBeReadRefusesTheOpening) {
+    {
+        SqliteRegistry registry(file);
+        auto key = registry.openKey(kKey);
+        ASSERT_TRUE(key);
+        ASSERT_TRUE(key->set("FileName", kString, bytes(std::string("\\pstudent.dbf\0", 14))));
+    }
+    // The child must reach and read the file but not write it: a directory anyone may
+    // enter, a file anyone may read and nobody may write. Root ignores file modes, so a
+    // child running as root first becomes nobody.
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string before = fileContents(file);
+
+    const int status = runInChild([&] {
+        if (geteuid() == 0) {
+            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) {
+                return 20;
+            }
+        }
+        // The premise of the test: readable, not writable.
+        if (access(file.c_str(), R_OK) != 0) {
+            return 21;
+        }
+        if (access(file.c_str(), W_OK) == 0 || open(file.c_str(), O_WRONLY) >= 0) {
+            return 22;
+        }
+        SqliteRegistry registry(file);
+        return checkEmptyAndReadOnly(registry);
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(fileContents(file), before);
+
+    // The same file opened by someone who may write it is an ordinary store again.
+    if (geteuid() != 0) {
+        fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+    }
+    SqliteRegistry registry(file);
+    auto key = registry.openKey(kKey);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->query("FileName").status, RegistryValue::Status::Found);
+}
+
+TEST_F(SqliteRegistryTest, AWriteSurvivesTheWriterBeingKilledAtOnce) {
+    const int status = [&] {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            SqliteRegistry registry(file);
+            auto key = registry.openKey(kKey);
+            bool ok = key != nullptr;
+            for (int i = 0; ok && i <= 20; ++i) {
+                ok = key->set("Launched", kNumber, number(i));
+            }
+            if (!ok) {
+                _exit(1);
+            }
+            // Killed with the opening still held: nothing is closed or flushed.
+            kill(getpid(), SIGKILL);
+            _exit(2);
+        }
+        int s = 0;
+        waitpid(pid, &s, 0);
+        return s;
+    }();
+    ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+
+    SqliteRegistry registry(file);
+    auto key = registry.openKey(kKey);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->query("Launched").data, number(20));
+    // The killed writer left no lock behind.
+    EXPECT_TRUE(key->set("Launched", kNumber, number(21)));
+    EXPECT_EQ(key->query("Launched").data, number(21));
+}
+
+TEST_F(SqliteRegistryTest, TwoWritersAtOnceLoseNoWrite) {
+    constexpr int kWrites = 150;
+    int startPipe[2];
+    ASSERT_EQ(pipe(startPipe), 0);
+
+    // Each writer opens the key for every write, as the program does.
+    const auto writeAll = [&](const std::string& prefix) {
+        SqliteRegistry registry(file);
+        int failures = 0;
+        for (int i = 0; i < kWrites; ++i) {
+            auto key = registry.openKey(kKey);
+            if (!key || !key->set(prefix + std::to_string(i), kNumber, number(i)) ||
+                !key->set("Last" + prefix, kNumber, number(i)) ||
+                !key->set("Shared", kString, bytes(prefix + '\0'))) {
+                ++failures;
+            }
+        }
+        return failures;
+    };
+
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(startPipe[1]);
+        char go = 0;
+        const bool started = read(startPipe[0], &go, 1) == 1;
+        _exit(started ? std::min(writeAll("Child"), 99) : 100);
+    }
+    close(startPipe[0]);
+    const char go = 'g';
+    ASSERT_EQ(write(startPipe[1], &go, 1), 1);
+    close(startPipe[1]);
+    const int parentFailures = writeAll("Parent");
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "failed writes in the child";
+    EXPECT_EQ(parentFailures, 0);
+
+    SqliteRegistry registry(file);
+    auto key = registry.openKey(kKey);
+    ASSERT_TRUE(key);
+    for (const std::string prefix : {"Parent", "Child"}) {
+        for (int i = 0; i < kWrites; ++i) {
+            EXPECT_EQ(key->query(prefix + std::to_string(i)).data, number(i)) << prefix << i;
+        }
+        EXPECT_EQ(key->query("Last" + prefix).data, number(kWrites - 1)) << prefix;
+    }
+    const auto shared = key->query("Shared").data;
+    EXPECT_TRUE(shared == bytes(std::string("Parent\0", 7)) ||
+                shared == bytes(std::string("Child\0", 6)));
+}
+
+TEST(RegistryStrings, AreUtf8WithTerminatingZero) {
+    EXPECT_EQ(encodeRegistryString("abc"), (std::vector<std::uint8_t>{'a', 'b', 'c', 0}));
+    EXPECT_EQ(encodeRegistryString(""), (std::vector<std::uint8_t>{0}));
+    EXPECT_EQ(encodeRegistryString("\xC3\xA9"), (std::vector<std::uint8_t>{0xC3, 0xA9, 0}));
+    EXPECT_EQ(decodeRegistryString({'a', 'b', 'c', 0}), "abc");
+    EXPECT_EQ(decodeRegistryString({'a', 'b', 'c'}), "abc");
+    EXPECT_EQ(decodeRegistryString({'a', 0, 'b', 0}), "a");
+    EXPECT_EQ(decodeRegistryString({}), "");
+    EXPECT_EQ(decodeRegistryString(encodeRegistryString("\\\\FS-NORTH\\SYS")), "\\\\FS-NORTH\\SYS");
+}
+
+}  // namespace
+}  // namespace tavrel
