@@ -1,0 +1,52 @@
+#pragma once
+// A plain panel in one colour with an outer and an inner bevel of one pixel each, and a
+// strip that draws the etched edge (raised inner, lowered outer) and clips its content
+// to the inside of that edge.
+
+#include <QWidget>
+
+#include "check/slots.h"
+
+namespace tavrel {
+
+class BevelPanel final : public QWidget {
+    Q_OBJECT
+public:
+    enum class Bevel { None, Lowered, Raised };
+
+    explicit BevelPanel(QWidget* parent = nullptr);
+
+    void setColor(ColorValue color);
+    void setBevels(Bevel outer, Bevel inner);
+
+signals:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    ColorValue m_color;
+    Bevel m_outer = Bevel::None;
+    Bevel m_inner = Bevel::None;
+};
+
+class StripFrame final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kEdge = 2;
+
+    explicit StripFrame(QWidget* parent = nullptr);
+    // The widget that holds the strip's content, inside the edge.
+    QWidget* inside() const { return m_inside; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* m_inside;
+};
+
+}  // namespace tavrel

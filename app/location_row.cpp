@@ -1,0 +1,103 @@
+#include "app/location_row.h"
+
+#include "app/bevel_panel.h"
+#include "app/layout_fonts.h"
+#include "app/main_window_layout.h"
+#include "widgets/label3d.h"
+#include "widgets/system_colors.h"
+#include "widgets/transparent_button.h"
+
+namespace tavrel {
+
+namespace L = MainWindowLayout;
+
+namespace {
+
+constexpr ColorValue kBlue = 0x00FF0000;
+constexpr ColorValue kBlack = 0x00000000;
+constexpr ColorValue kGrey = 0x00808080;
+
+Label3D* caption(QWidget* parent, const QString& name, QPoint pos, const QFont& font,
+                 ColorValue color, bool opaque) {
+    auto* label = new Label3D(QStringLiteral("???"), parent);
+    label->setObjectName(name);
+    label->setStyle(Label3D::Style::Flat);
+    label->setFont(font);
+    label->setTextColor(color);
+    label->setOpaque(opaque);
+    label->setBackgroundColor(systemColorValue(SystemColor::BtnFace));
+    label->move(pos);
+    return label;
+}
+
+QString utf8(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+LocationRow::LocationRow(int slot, const QString& hitAreaName, const QString& serverPlaceholder,
+                         QWidget* parent)
+    : QWidget(parent), m_slot(slot), m_panel(new BevelPanel(this)) {
+    setObjectName(QStringLiteral("LocationRow%1").arg(slot));
+    m_panel->setObjectName(QStringLiteral("RowPanel%1").arg(slot));
+    m_panel->setBevels(BevelPanel::Bevel::Lowered, BevelPanel::Bevel::Lowered);
+    m_panel->resize(L::kRowPanelSizeAsBuilt);
+    connect(m_panel, &BevelPanel::clicked, this, &LocationRow::clicked);
+
+    m_serverCaption = caption(m_panel, QStringLiteral("ServerCaption%1").arg(slot),
+                              L::kServerCaptionPos, sansSerifFont(L::kSmallFontPx, true), kBlack,
+                              false);
+    m_serverCaption->setText(serverPlaceholder);
+    m_pathCaption = caption(m_panel, QStringLiteral("PathCaption%1").arg(slot), L::kPathCaptionPos,
+                            sansSerifFont(L::kSmallFontPx), kBlue, false);
+    for (int f = 0; f < kFileSlotCount; ++f) {
+        const auto i = static_cast<std::size_t>(f);
+        auto* separator = new BevelPanel(m_panel);
+        separator->setColor(kGrey);
+        separator->setGeometry(L::kSeparatorRects[i]);
+        m_dateCells[i] = caption(m_panel, QStringLiteral("DateCell%1_%2").arg(slot).arg(f + 1),
+                                 L::kDateCellPos[i], arialFont(L::kSmallFontPx), kBlue, true);
+        m_sizeCells[i] = caption(m_panel, QStringLiteral("SizeCell%1_%2").arg(slot).arg(f + 1),
+                                 L::kSizeCellPos[i], arialFont(L::kSmallFontPx), kBlue, true);
+    }
+
+    // Above everything else of the row, so every click on the row reaches it.
+    m_hitArea = new TransparentButton(m_panel);
+    m_hitArea->setObjectName(hitAreaName);
+    m_hitArea->setFocusPolicy(Qt::NoFocus);
+    m_hitArea->setGeometry(L::kHitAreaRect);
+    m_hitArea->raise();
+    connect(m_hitArea, &TransparentButton::clicked, this, &LocationRow::clicked);
+    resize(L::kRowPanelSizeAsBuilt);
+}
+
+void LocationRow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The container stretches the row panel; the hit area follows so that a click on the
+    // added width still checks the row.
+    m_panel->resize(size());
+    m_hitArea->resize(width(), L::kHitAreaRect.height());
+}
+
+void LocationRow::setPathCaption(const std::string& text) { m_pathCaption->setText(utf8(text)); }
+
+void LocationRow::setDateText(int f, const std::string& text) { dateCell(f)->setText(utf8(text)); }
+
+void LocationRow::setSizeText(int f, const std::string& text) { sizeCell(f)->setText(utf8(text)); }
+
+void LocationRow::setDateTextColor(int f, ColorValue color) { dateCell(f)->setTextColor(color); }
+
+void LocationRow::setDateBackground(int f, ColorValue color) {
+    dateCell(f)->setBackgroundColor(color);
+}
+
+void LocationRow::repaintPathCaption() { m_pathCaption->repaint(); }
+
+void LocationRow::repaintDateCells() {
+    for (auto* cell : m_dateCells) {
+        cell->repaint();
+    }
+}
+
+void LocationRow::repaintDateCell(int f) { dateCell(f)->repaint(); }
+
+}  // namespace tavrel

@@ -1,0 +1,382 @@
+#include "app/main_window.h"
+
+#include <QCloseEvent>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTimer>
+
+#include "app/bevel_panel.h"
+#include "app/layout_fonts.h"
+#include "app/location_row.h"
+#include "app/main_window_layout.h"
+#include "app/worker_cell_runner.h"
+#include "dialogs/prefs_settings.h"
+#include "platform/errors.h"
+#include "settings/color_names.h"
+#include "widgets/band_container.h"
+#include "widgets/busy_animation.h"
+#include "widgets/glyph_check_box.h"
+#include "widgets/label3d.h"
+#include "widgets/system_colors.h"
+#include "widgets/transparent_button.h"
+#include "resources/artwork.h"
+
+namespace tavrel {
+
+namespace L = MainWindowLayout;
+
+namespace {
+
+constexpr ColorValue kRed = 0x000000FF;
+constexpr ColorValue kGrey = 0x00808080;
+
+// A push button that Enter presses as well as Space.
+class CheckAllButton final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            click();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+};
+
+Label3D* headingLabel(QWidget* parent, const QString& name, const QString& text, QPoint pos,
+                      const QFont& font) {
+    auto* label = new Label3D(text, parent);
+    label->setObjectName(name);
+    label->setFont(font);
+    label->setTextColor(kRed);
+    label->setStyle(Label3D::Style::Raised);
+    label->move(pos);
+    return label;
+}
+
+TransparentButton* pictureButton(QWidget* parent, const QString& name, const QRect& rect,
+                                 const QString& hint, const QImage& picture) {
+    auto* button = new TransparentButton(parent);
+    button->setObjectName(name);
+    button->setGeometry(rect);
+    button->setToolTip(hint);
+    button->setPicture(picture);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+}  // namespace
+
+TForm1::TForm1(Environment& env, QWidget* parent)
+    : QWidget(parent),
+      m_env(env),
+      m_prefsSettings(std::make_unique<PrefsSettings>()),
+      m_rowsHeight(L::kRowsHeightAsBuilt) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Tavrel"));
+    setWindowIcon(programIcon());
+    setFont(sansSerifFont(L::kSmallFontPx));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, resolveColor(systemColorValue(SystemColor::BtnFace), pal));
+    pal.setColor(QPalette::WindowText,
+                 resolveColor(systemColorValue(SystemColor::WindowText), pal));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    buildHeader();
+    buildRows();
+    buildFooter();
+
+    setTabOrder(m_columnBoxes[0], m_columnBoxes[1]);
+    setTabOrder(m_columnBoxes[1], m_columnBoxes[2]);
+    setTabOrder(m_columnBoxes[2], m_checkAllButton);
+
+    // As built: the three strips fill the client area exactly.
+    resize(L::kClientWidth, L::kHeaderHeight + L::kRowsHeightAsBuilt + L::kFooterHeight);
+    layoutStrips();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::buildHeader() {
+    m_header = new StripFrame(this);
+    m_header->setObjectName(QStringLiteral("CoolBar2"));
+    m_headerPanel = new BevelPanel(m_header->inside());
+    m_headerPanel->setObjectName(QStringLiteral("Panel2"));
+    m_headerPanel->setColor(kGrey);
+    m_headerPanel->setBevels(BevelPanel::Bevel::Lowered, BevelPanel::Bevel::None);
+    m_headerPanel->setGeometry(QRect(QPoint(0, 0), L::kHeaderPanelSize));
+
+    const QFont locationFont = sansSerifFont(L::kHeadingFontPx, true);
+    const QFont fileFont = arialFont(L::kSmallFontPx, true);
+    m_headings[0] = headingLabel(m_headerPanel, QStringLiteral("Label3D1"),
+                                 QStringLiteral("Location / UNC Path"), L::kLocationHeadingPos,
+                                 locationFont);
+    m_headings[1] = headingLabel(m_headerPanel, QStringLiteral("Label3D2"),
+                                 QStringLiteral("   "), L::kBlankHeadingPos, locationFont);
+    for (int f = 1; f <= kFileSlotCount; ++f) {
+        const auto i = static_cast<std::size_t>(f - 1);
+        auto* box = new GlyphCheckBox(m_headerPanel);
+        box->setObjectName(QStringLiteral("FileNameCBox%1").arg(f));
+        box->setGeometry(L::kColumnBoxRects[i]);
+        box->setState(GlyphCheckBox::State::Checked);
+        box->setFocusPolicy(Qt::TabFocus);
+        connect(box, &GlyphCheckBox::clicked, this, [this, f] { FileNameCBoxClick(f); });
+        m_columnBoxes[i] = box;
+
+        m_headings[i + 2] = headingLabel(m_headerPanel, QStringLiteral("Label3D%1").arg(f + 2),
+                                         QStringLiteral("FileName"), L::kFileHeadingPos[i],
+                                         fileFont);
+        connect(m_headings[i + 2], &Label3D::clicked, this, [this, f] { FileNameCBoxClick(f); });
+    }
+}
+
+void TForm1::buildRows() {
+    m_rowsContainer = new BandContainer(this);
+    m_rowsContainer->setObjectName(QStringLiteral("CoolBar1"));
+    m_rowsContainer->setBandHeight(L::kBandHeight);
+    m_rowsContainer->setBandBorder(L::kBandPitch - L::kBandHeight);
+    for (int band = 0; band < kLocationSlotCount; ++band) {
+        const int slot = SlotTable::slotOfBand(band);
+        auto* row = new LocationRow(slot, QStringLiteral("TransparentButton%1").arg(10 - band),
+                                    band == 0 ? QStringLiteral("C Drive") : QStringLiteral("SERVER"));
+        connect(row, &LocationRow::clicked, this, [this, slot] { rowClick(slot); });
+        m_rows[static_cast<std::size_t>(slot - 1)] = row;
+        m_rowsContainer->addBand(row);
+    }
+}
+
+void TForm1::buildFooter() {
+    m_footer = new StripFrame(this);
+    m_footer->setObjectName(QStringLiteral("CoolBar3"));
+    m_footerPanel = new BevelPanel(m_footer->inside());
+    m_footerPanel->setObjectName(QStringLiteral("Panel1"));
+    m_footerPanel->setColor(kGrey);
+    m_footerPanel->setBevels(BevelPanel::Bevel::Raised, BevelPanel::Bevel::None);
+    m_footerPanel->setGeometry(QRect(QPoint(0, 0), L::kFooterPanelSize));
+
+    auto* about = pictureButton(m_footerPanel, QStringLiteral("TransparentButton14"),
+                                L::kAboutButtonRect, QStringLiteral("About"),
+                                artworkImage(Artwork::About));
+    auto* basics = pictureButton(m_footerPanel, QStringLiteral("TransparentButton13"),
+                                 L::kBasicsButtonRect, QStringLiteral("The Basics"),
+                                 artworkImage(Artwork::Basics));
+    auto* prefs = pictureButton(m_footerPanel, QStringLiteral("TransparentButton12"),
+                                L::kPrefsButtonRect, QStringLiteral("Preferences"),
+                                artworkImage(Artwork::Preferences));
+    auto* close = pictureButton(m_footerPanel, QStringLiteral("TransparentButton11"),
+                                L::kCloseButtonRect, QStringLiteral("Close"),
+                                artworkImage(Artwork::Close));
+    connect(about, &TransparentButton::clicked, this, [this] { whenIdle([this] { AboutBtnClick(); }); });
+    connect(basics, &TransparentButton::clicked, this, [this] { whenIdle([this] { BasicsBtnClick(); }); });
+    connect(prefs, &TransparentButton::clicked, this, [this] { whenIdle([this] { PrefsBtnClick(); }); });
+    connect(close, &TransparentButton::clicked, this, &TForm1::HemisphereButton1Click);
+
+    m_checkAllButton = new CheckAllButton(QStringLiteral("Check All"), m_footerPanel);
+    m_checkAllButton->setObjectName(QStringLiteral("CheckAllBtn"));
+    m_checkAllButton->setGeometry(L::kCheckAllButtonRect);
+    m_checkAllButton->setToolTip(QStringLiteral("Click to Check all locations"));
+    m_checkAllButton->setFont(sansSerifFont(L::kSmallFontPx));
+    m_checkAllButton->setFocusPolicy(Qt::TabFocus);
+    QPalette pal = m_checkAllButton->palette();
+    pal.setColor(QPalette::ButtonText, resolveColor(kRed, pal));
+    m_checkAllButton->setPalette(pal);
+    connect(m_checkAllButton, &QPushButton::clicked, this, &TForm1::CheckAllBtnClick);
+
+    m_animation = new BusyAnimation(m_footerPanel);
+    m_animation->setObjectName(QStringLiteral("Animate1"));
+    m_animation->setGeometry(L::kBusyAnimationRect);
+    m_animation->setToolTip(QStringLiteral("Think'n"));
+    m_animation->hide();
+}
+
+int TForm1::clientHeightFor(int rowsHeight) {
+    return std::max(0, rowsHeight) + L::kClientExtraHeight;
+}
+
+void TForm1::setRowsHeight(int height) {
+    m_rowsHeight = std::max(0, height);
+    layoutStrips();
+}
+
+void TForm1::layoutStrips() {
+    const int w = width();
+    m_header->setGeometry(0, 0, w, L::kHeaderHeight);
+    m_rowsContainer->setGeometry(0, L::kHeaderHeight, w, m_rowsHeight);
+    m_footer->setGeometry(0, L::kHeaderHeight + m_rowsHeight, w, L::kFooterHeight);
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutStrips();
+}
+
+bool TForm1::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && !m_activated) {
+        // Once per run: later activations (after dialogs, error boxes, restoring) do not
+        // count, and neither does a second attempt when this one failed.
+        m_activated = true;
+        const bool handled = QWidget::event(event);
+        m_columnBoxes[0]->setFocus(Qt::ActiveWindowFocusReason);
+        FormActivate();
+        return handled;
+    }
+    return QWidget::event(event);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (m_checking) {
+        // Honoured once the check in progress has ended.
+        event->ignore();
+        m_deferred.push_back([this] { close(); });
+        return;
+    }
+    event->accept();
+}
+
+void TForm1::FormActivate() {
+    m_env.store.activationBookkeeping();
+    InitVariables();
+}
+
+void TForm1::InitVariables() {
+    for (int f = 1; f <= kFileSlotCount; ++f) {
+        m_settings.columnStates[static_cast<std::size_t>(f - 1)] = ColumnState::searching(f);
+    }
+    std::string heading3D;
+    {
+        SettingsKey key = m_env.store.open();
+        if (key.valueExists("FileName")) {
+            for (int f = 1; f <= kFileSlotCount; ++f) {
+                m_settings.fileNames[static_cast<std::size_t>(f - 1)] =
+                    key.readString(SlotTable::fileNameSetting(f));
+            }
+            for (int slot = 1; slot <= kLocationSlotCount; ++slot) {
+                const std::string path = key.readString(SlotTable::pathSetting(slot));
+                m_settings.paths[static_cast<std::size_t>(slot - 1)] = path;
+                row(slot)->pathCaption()->setText(QString::fromStdString(path));
+                row(slot)->serverCaption()->setText(QString::fromStdString(StripServer(path)));
+            }
+            m_settings.oldColor = NameToColor(key.readString("ColorOld"));
+            m_settings.defaultColor = NameToColor(key.readString("ColorDefault"));
+            m_settings.headingColor = NameToColor(key.readString("ColorHeading"));
+            m_settings.warningColor = NameToColor(key.readString("ColorWarning"));
+            heading3D = key.readString("ColorHeading3D");
+            m_settings.heading3D = heading3D;
+            m_settings.daysTooOld = key.readInteger("NumDayTooOld");
+            m_settings.windowSize = key.readInteger("WindowSize");
+            for (int n = 1; n <= kLocationSlotCount; ++n) {
+                const std::string name = "UNC" + std::to_string(n) + "Bar";
+                // "UNC8Bar" governs slot 10's row and "UNC10Bar" slot 8's.
+                const int slot = n == 8 ? 10 : n == 10 ? 8 : n;
+                m_rowsContainer->setBandVisible(SlotTable::bandOfSlot(slot),
+                                                key.readString(name) == "True");
+            }
+            for (int f = 1; f <= kFileSlotCount; ++f) {
+                if (key.readString(SlotTable::columnSwitchSetting(f)) == "true") {
+                    FileNameCBoxTrue(f);
+                } else {
+                    FileNameCBoxFalse(f);
+                }
+            }
+        } else {
+            key.writeWindowFallbackDefaults();
+        }
+    }
+    for (int f = 1; f <= kFileSlotCount; ++f) {
+        m_headings[static_cast<std::size_t>(f + 1)]->setText(
+            QString::fromStdString(m_settings.fileName(f)));
+    }
+    setRowsHeight(m_settings.windowSize);
+    resize(width(), clientHeightFor(m_settings.windowSize));
+    for (auto* heading : m_headings) {
+        heading->setTextColor(m_settings.headingColor);
+        heading->setStyle(heading3D == "True" ? Label3D::Style::Raised : Label3D::Style::Flat);
+    }
+    for (auto* r : m_rows) {
+        r->pathCaption()->setTextColor(m_settings.defaultColor);
+        for (int f = 1; f <= kFileSlotCount; ++f) {
+            r->sizeCell(f)->setTextColor(m_settings.defaultColor);
+        }
+    }
+}
+
+void TForm1::FileNameCBoxTrue(int fileSlot) {
+    switchColumnOn(fileSlot, m_env.store, m_settings, *this);
+}
+
+void TForm1::FileNameCBoxFalse(int fileSlot) {
+    switchColumnOff(fileSlot, m_env.store, m_settings, *this);
+}
+
+void TForm1::FileNameCBoxClick(int fileSlot) {
+    whenIdle([this, fileSlot] { flipColumn(fileSlot, m_env.store, m_settings, *this); });
+}
+
+void TForm1::rowClick(int slot) {
+    whenIdle([this, slot] {
+        runCheck([this, slot](CellRunner& runner) {
+            checkRow(slot, m_settings, *row(slot), runner);
+        });
+    });
+}
+
+void TForm1::CheckAllBtnClick() {
+    whenIdle([this] {
+        runCheck([this](CellRunner& runner) { checkAllRows(m_settings, *this, runner); });
+    });
+}
+
+void TForm1::HemisphereButton1Click() { close(); }
+
+void TForm1::whenIdle(std::function<void()> action) {
+    if (m_checking) {
+        m_deferred.push_back(std::move(action));
+        return;
+    }
+    action();
+}
+
+void TForm1::runCheck(const std::function<void(CellRunner&)>& check) {
+    WorkerCellRunner runner(CellCheckEnvironment{m_env.fileSystem, m_env.clock, m_env.locale});
+    struct Finish {
+        TForm1& window;
+        ~Finish() {
+            window.m_checking = false;
+            // What arrived meanwhile runs next, in order, each as an event of its own.
+            while (!window.m_deferred.empty()) {
+                QTimer::singleShot(0, &window, std::move(window.m_deferred.front()));
+                window.m_deferred.pop_front();
+            }
+        }
+    };
+    m_checking = true;
+    Finish finish{*this};
+    check(runner);
+}
+
+RowView& TForm1::rowOfSlot(int slot) { return *row(slot); }
+
+bool TForm1::isBandVisible(int band) const { return m_rowsContainer->isBandVisible(band); }
+
+void TForm1::showBusyAnimation(bool visible) { m_animation->setVisible(visible); }
+
+void TForm1::startBusyAnimation() { m_animation->start(); }
+
+void TForm1::stopBusyAnimation() { m_animation->stop(); }
+
+void TForm1::setColumnBoxChecked(int fileSlot, bool checked) {
+    columnBox(fileSlot)->setState(checked ? GlyphCheckBox::State::Checked
+                                          : GlyphCheckBox::State::Unchecked);
+}
+
+void TForm1::setDateCellsEnabled(int fileSlot, bool enabled) {
+    for (auto* r : m_rows) {
+        r->dateCell(fileSlot)->setEnabled(enabled);
+    }
+}
+
+}  // namespace tavrel

@@ -1,0 +1,126 @@
+#pragma once
+// The main window: the header strip with the column headings and switches, the rows
+// container with one row per location, and the footer with the command buttons and the
+// busy animation. It owns the in-memory settings the checks use.
+
+#include <array>
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include <QWidget>
+
+#include "app/environment.h"
+#include "check/column_switches.h"
+#include "check/row_check.h"
+
+class QDialog;
+class QPushButton;
+
+namespace tavrel {
+
+class BandContainer;
+class BevelPanel;
+class BusyAnimation;
+class GlyphCheckBox;
+class Label3D;
+class LocationRow;
+class StripFrame;
+class TransparentButton;
+struct PrefsSettings;
+
+class TForm1 final : public QWidget, private CheckAllView, private ColumnSwitchView {
+    Q_OBJECT
+public:
+    explicit TForm1(Environment& env, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Start-up: the bookkeeping, then the settings applied. Runs once, on the window's
+    // first activation.
+    void FormActivate();
+    // Reads every setting and applies it to the window.
+    void InitVariables();
+
+    void CheckAllBtnClick();
+    void rowClick(int slot);
+    void FileNameCBox1Click() { FileNameCBoxClick(1); }
+    void FileNameCBox2Click() { FileNameCBoxClick(2); }
+    void FileNameCBox3Click() { FileNameCBoxClick(3); }
+    void FileNameCBoxClick(int fileSlot);
+    void FileNameCBoxTrue(int fileSlot);
+    void FileNameCBoxFalse(int fileSlot);
+    void AboutBtnClick();
+    void BasicsBtnClick();
+    void PrefsBtnClick();
+    void HemisphereButton1Click();
+
+    // How the launchers show a dialog modally; tests put a failing one in its place.
+    using ModalShower = std::function<void(QDialog&)>;
+    void setModalShower(ModalShower shower) { m_showModal = std::move(shower); }
+    static void showModal(QDialog& dialog);
+
+    const CheckSettings& checkSettings() const { return m_settings; }
+    LocationRow* row(int slot) const { return m_rows.at(std::size_t(slot - 1)); }
+    BandContainer* rowsContainer() const { return m_rowsContainer; }
+    Label3D* heading(int index) const { return m_headings.at(std::size_t(index - 1)); }  // 1..5
+    GlyphCheckBox* columnBox(int fileSlot) const { return m_columnBoxes.at(std::size_t(fileSlot - 1)); }
+    BusyAnimation* busyAnimation() const { return m_animation; }
+    bool isChecking() const { return m_checking; }
+    bool hasActivated() const { return m_activated; }
+    // The window's client height for a rows container of the given height.
+    static int clientHeightFor(int rowsHeight);
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // CheckAllView
+    RowView& rowOfSlot(int slot) override;
+    bool isBandVisible(int band) const override;
+    void showBusyAnimation(bool visible) override;
+    void startBusyAnimation() override;
+    void stopBusyAnimation() override;
+    // ColumnSwitchView
+    void setColumnBoxChecked(int fileSlot, bool checked) override;
+    void setDateCellsEnabled(int fileSlot, bool enabled) override;
+
+    void buildHeader();
+    void buildRows();
+    void buildFooter();
+    void layoutStrips();
+    void setRowsHeight(int height);
+
+    // Runs an action now, or after the check in progress when one is running, so that
+    // clicks made meanwhile are handled afterwards and in order.
+    void whenIdle(std::function<void()> action);
+    void runCheck(const std::function<void(CellRunner&)>& check);
+
+    template <typename Dialog, typename Make>
+    void launch(const char* firstLine, Make make);
+
+    Environment& m_env;
+    CheckSettings m_settings;
+    std::unique_ptr<PrefsSettings> m_prefsSettings;
+    ModalShower m_showModal = &TForm1::showModal;
+
+    StripFrame* m_header = nullptr;
+    BevelPanel* m_headerPanel = nullptr;
+    std::array<Label3D*, 5> m_headings{};
+    std::array<GlyphCheckBox*, kFileSlotCount> m_columnBoxes{};
+    BandContainer* m_rowsContainer = nullptr;
+    std::array<LocationRow*, kLocationSlotCount> m_rows{};  // index = slot - 1
+    StripFrame* m_footer = nullptr;
+    BevelPanel* m_footerPanel = nullptr;
+    QPushButton* m_checkAllButton = nullptr;
+    BusyAnimation* m_animation = nullptr;
+    int m_rowsHeight;
+
+    bool m_activated = false;
+    bool m_checking = false;
+    bool m_closePending = false;
+    std::deque<std::function<void()>> m_deferred;
+};
+
+}  // namespace tavrel

@@ -1,0 +1,67 @@
+#include "app/error_report.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "platform/errors.h"
+#include "tests/app/gui_fixture.h"
+
+namespace tavrel {
+namespace {
+
+TEST(ErrorReportTest, FullStopRule) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"I/O error 32", "I/O error 32."},                  // digit
+        {"File access denied", "File access denied."},      // letter
+        {"Failed to set data for 'Build'", "Failed to set data for 'Build'"},  // apostrophe
+        {"Done.", "Done."},                                  // full stop
+        {"ends with space ", "ends with space "},            // space
+        {"dash-", "dash-"},
+        {"colon:", "colon:."},
+        {"why?", "why?."},
+        {"(paren)", "(paren)"},
+        {"wow!", "wow!"},
+        {"line\n", "line\n"},
+        {"caf\xc3\xa9", "caf\xc3\xa9."},                    // byte 128 and above
+        {"slash/", "slash/."},                               // '/' is just above '.'
+        {"", ""},
+    };
+    for (const auto& [message, shown] : cases) {
+        EXPECT_EQ(withReportFullStop(message), shown) << message;
+    }
+}
+
+TEST(ErrorReportTest, GuardReportsAFailureEscapingAHandlerAndTheProgramGoesOn) {
+    testing::RecordingPresenter presenter;
+    auto& app = static_cast<TavrelApplication&>(*QCoreApplication::instance());
+    app.setPresenter(&presenter);
+    QPushButton button(QStringLiteral("x"));
+    int after = 0;
+    QObject::connect(&button, &QPushButton::clicked, &button, [] { throw InOutError(5); });
+    button.show();
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QObject::disconnect(&button, nullptr, nullptr, nullptr);
+    QObject::connect(&button, &QPushButton::clicked, &button, [&after] { ++after; });
+    QTest::mouseClick(&button, Qt::LeftButton);
+    app.setPresenter(nullptr);
+
+    ASSERT_EQ(presenter.reports.size(), 1u);
+    EXPECT_EQ(presenter.reports[0], QStringLiteral("File access denied."));
+    EXPECT_EQ(presenter.reportTitles[0], QStringLiteral("Tavrel"));
+    EXPECT_EQ(after, 1);
+}
+
+TEST(ErrorReportTest, MouseCaptureIsReleasedBeforeTheReport) {
+    testing::RecordingPresenter presenter;
+    QWidget widget;
+    widget.show();
+    widget.grabMouse();
+    ASSERT_EQ(QWidget::mouseGrabber(), &widget);
+    reportFailure(Error("x"), presenter);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    EXPECT_EQ(presenter.reports.at(0), QStringLiteral("x."));
+}
+
+}  // namespace
+}  // namespace tavrel

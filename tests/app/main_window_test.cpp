@@ -1,0 +1,381 @@
+#include "app/main_window.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "app/location_row.h"
+#include "settings/color_names.h"
+#include "tests/app/gui_fixture.h"
+#include "widgets/band_container.h"
+#include "widgets/busy_animation.h"
+#include "widgets/glyph_check_box.h"
+#include "widgets/label3d.h"
+#include "widgets/transparent_button.h"
+
+namespace tavrel {
+namespace {
+
+using testing::setModified;
+using testing::utcTime;
+
+constexpr ColorValue kOlive = 0x00008080;
+constexpr ColorValue kBlue = 0x00FF0000;
+constexpr ColorValue kRed = 0x000000FF;
+constexpr ColorValue kSilver = 0x00C0C0C0;
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void start() {
+        m_window.show();
+        m_window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_window));
+        ASSERT_TRUE(m_window.hasActivated());
+    }
+
+    std::string stored(const std::string& name) { return m_env.store.open().readString(name); }
+    std::int32_t storedInt(const std::string& name) {
+        return m_env.store.open().readInteger(name);
+    }
+
+    // Points every location at a directory of its own holding a current and an old copy
+    // of file 1 and file 2 and no file 3, then applies the settings again.
+    void useTempLocations() {
+        for (int slot = 1; slot <= kLocationSlotCount; ++slot) {
+            const std::string dir = "loc" + std::to_string(slot);
+            m_env.dir.makeDir(dir);
+            setModified(m_env.dir.makeFile(dir + "/current.dbf", 4321), utcTime(2024, 3, 9, 13));
+            setModified(m_env.dir.makeFile(dir + "/old.dbf", 1500000), utcTime(2024, 3, 1, 13));
+            m_env.registry.putString("UNC" + std::to_string(slot),
+                                     (m_env.dir.path() / dir).string());
+        }
+        m_env.registry.putString("FileName", "/current.dbf");
+        m_env.registry.putString("FileName2", "/old.dbf");
+        m_env.registry.putString("FileName3", "/missing.dbf");
+        m_window.InitVariables();
+    }
+
+    QString date(int slot, int f) { return m_window.row(slot)->dateCell(f)->text(); }
+    QString size(int slot, int f) { return m_window.row(slot)->sizeCell(f)->text(); }
+
+    void clickRow(int slot) {
+        QTest::mouseClick(m_window.row(slot)->hitArea(), Qt::LeftButton, {}, QPoint(300, 16));
+    }
+
+    testing::GuiEnvironment m_env;
+    TForm1 m_window{m_env.env};
+};
+
+TEST_F(MainWindowTest, AsBuilt) {
+    EXPECT_EQ(m_window.windowTitle(), QStringLiteral("Tavrel"));
+    EXPECT_EQ(m_window.size(), QSize(592, 407));
+    EXPECT_EQ(m_window.heading(1)->text(), QStringLiteral("Location / UNC Path"));
+    EXPECT_EQ(m_window.heading(3)->text(), QStringLiteral("FileName"));
+    EXPECT_EQ(m_window.row(10)->serverCaption()->text(), QStringLiteral("C Drive"));
+    EXPECT_EQ(m_window.row(1)->dateCell(1)->text(), QStringLiteral("???"));
+    EXPECT_FALSE(m_window.busyAnimation()->isVisible());
+    for (int band = 0; band < kLocationSlotCount; ++band) {
+        EXPECT_EQ(m_window.rowsContainer()->bandGeometry(band).top(), 34 * band);
+    }
+    EXPECT_EQ(m_window.rowsContainer()->bandWidget(0), m_window.row(10));
+    EXPECT_EQ(m_window.rowsContainer()->bandWidget(9), m_window.row(7));
+    EXPECT_EQ(m_env.registry.openings(), 0);
+}
+
+TEST_F(MainWindowTest, FirstStartOnACleanStore) {
+    start();
+    EXPECT_EQ(storedInt("Build"), 1);
+    EXPECT_EQ(storedInt("Launched"), 1);
+    EXPECT_EQ(storedInt("WindowSize"), 342);
+    EXPECT_EQ(m_window.height(), 342 + 67);
+    for (int band = 0; band < kLocationSlotCount; ++band) {
+        EXPECT_TRUE(m_window.rowsContainer()->isBandVisible(band));
+    }
+    for (int f = 1; f <= 3; ++f) {
+        EXPECT_EQ(m_window.checkSettings().columnState(f), ColumnState::searching(f));
+        EXPECT_EQ(m_window.columnBox(f)->state(), GlyphCheckBox::State::Checked);
+        EXPECT_EQ(stored(SlotTable::columnSwitchSetting(f)), "true");
+    }
+    for (int i = 1; i <= 5; ++i) {
+        EXPECT_EQ(m_window.heading(i)->style(), Label3D::Style::Raised);
+        EXPECT_EQ(m_window.heading(i)->textColor(), kSilver);
+    }
+    EXPECT_EQ(m_window.heading(3)->text(), QStringLiteral("\\pstudent.dbf"));
+    const std::string path1 = stored("UNC1");
+    EXPECT_EQ(m_window.row(1)->pathCaption()->text().toStdString(), path1);
+    EXPECT_EQ(m_window.row(1)->serverCaption()->text().toStdString(), StripServer(path1));
+    EXPECT_EQ(m_window.row(1)->pathCaption()->textColor(), kBlue);
+    EXPECT_EQ(m_window.checkSettings().oldColor, kOlive);
+    EXPECT_EQ(m_window.checkSettings().daysTooOld, 2);
+    EXPECT_EQ(m_window.focusWidget(), m_window.columnBox(1));
+    EXPECT_TRUE(m_env.presenter.reports.empty());
+}
+
+TEST_F(MainWindowTest, ActivationRunsOncePerRun) {
+    start();
+    m_window.InitVariables();  // as after the preferences dialog
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    m_window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_window));
+    EXPECT_EQ(storedInt("Launched"), 1);
+}
+
+TEST_F(MainWindowTest, LaterStartCountsUp) {
+    m_env.store.activationBookkeeping();
+    start();
+    EXPECT_EQ(storedInt("Launched"), 2);
+}
+
+TEST_F(MainWindowTest, FileNameDeletedWhileLaunchedRemains) {
+    m_env.store.activationBookkeeping();
+    m_env.registry.remove("FileName");
+    m_env.registry.remove("WindowSize");
+    m_env.registry.clearWriteLog();
+    start();
+    // The fallback defaults are written and nothing is read back.
+    EXPECT_EQ(stored("FileName"), "\\pstudent.dbf");
+    EXPECT_FALSE(m_env.registry.get("WindowSize").has_value());
+    EXPECT_EQ(stored("ColorHeading"), "clRed");
+    EXPECT_EQ(m_window.row(10)->serverCaption()->text(), QStringLiteral("C Drive"));
+    EXPECT_EQ(m_window.heading(3)->text(), QString());
+    EXPECT_EQ(m_window.height(), 0 + 67);
+    EXPECT_EQ(m_window.heading(1)->style(), Label3D::Style::Flat);
+}
+
+TEST_F(MainWindowTest, EightAndTenAreCrossedAndHiddenRowsCloseUp) {
+    m_env.store.activationBookkeeping();
+    m_env.registry.putString("UNC8Bar", "False");   // the top row, slot 10
+    m_env.registry.putString("UNC3Bar", "false");   // anything but "True" hides
+    m_env.registry.putNumber("WindowSize", 342 - 2 * 34);
+    start();
+    auto* rows = m_window.rowsContainer();
+    EXPECT_FALSE(rows->isBandVisible(0));
+    EXPECT_TRUE(rows->isBandVisible(2));
+    EXPECT_FALSE(rows->isBandVisible(SlotTable::bandOfSlot(3)));
+    EXPECT_EQ(rows->bandGeometry(1).top(), 0);   // slot 9 is now the top row
+    EXPECT_EQ(rows->bandGeometry(2).top(), 34);
+    EXPECT_EQ(rows->bandGeometry(7).top(), 5 * 34);
+    EXPECT_EQ(rows->height(), 274);
+    EXPECT_EQ(m_window.height(), 274 + 67);
+}
+
+TEST_F(MainWindowTest, SwitchTextsAreCaseSensitive) {
+    m_env.store.activationBookkeeping();
+    m_env.registry.putString("ColorHeading3D", "true");
+    m_env.registry.putString("FileNameCheckBox1", "True");
+    m_env.registry.putString("UNC1Bar", "true");
+    m_env.registry.putString("ColorHeading", "CLRED");
+    start();
+    EXPECT_EQ(m_window.heading(1)->style(), Label3D::Style::Flat);
+    EXPECT_EQ(m_window.heading(1)->textColor(), kRed);
+    EXPECT_TRUE(ColumnState::isOff(m_window.checkSettings().columnState(1)));
+    EXPECT_EQ(stored("FileNameCheckBox1"), "false");
+    EXPECT_FALSE(m_window.rowsContainer()->isBandVisible(SlotTable::bandOfSlot(1)));
+}
+
+TEST_F(MainWindowTest, FailingSettingEndsTheApplicationThere) {
+    m_env.store.activationBookkeeping();
+    m_env.registry.putString("ColorDefault", "Olive");
+    m_env.registry.putString("UNC1", "\\\\fs\\sys\\public");
+    m_env.registry.clearWriteLog();
+    start();
+    ASSERT_EQ(m_env.presenter.reports.size(), 1u);
+    EXPECT_EQ(m_env.presenter.reports[0], QStringLiteral("'Olive' is not a valid integer value."));
+    EXPECT_EQ(m_window.row(1)->serverCaption()->text(), QStringLiteral("FS"));  // applied before
+    EXPECT_EQ(m_window.heading(3)->text(), QStringLiteral("FileName"));        // not after
+    EXPECT_EQ(m_window.height(), 407);
+    // Nothing but the bookkeeping was written.
+    EXPECT_EQ(m_env.registry.writeLog(), (std::vector<std::string>{"Launched"}));
+}
+
+TEST_F(MainWindowTest, ReadOnlyStoreReportsTheFirstBookkeepingWrite) {
+    m_env.registry.refuseOpen(true);
+    start();
+    ASSERT_EQ(m_env.presenter.reports.size(), 1u);
+    EXPECT_EQ(m_env.presenter.reports[0], QStringLiteral("Failed to set data for 'Build'"));
+    EXPECT_EQ(m_window.heading(3)->text(), QStringLiteral("FileName"));
+    EXPECT_EQ(m_window.height(), 407);
+}
+
+TEST_F(MainWindowTest, RowCheckShowsCurrentOldMissingAndUnreachable) {
+    start();
+    useTempLocations();
+    clickRow(3);
+    EXPECT_EQ(date(3, 1), QStringLiteral("3/9/2024 1:00:00 PM"));
+    EXPECT_EQ(size(3, 1), QStringLiteral("4K"));
+    EXPECT_EQ(m_window.row(3)->dateCell(1)->backgroundColor(), kColorButtonFace);
+    EXPECT_EQ(date(3, 2), QStringLiteral("3/1/2024 1:00:00 PM"));
+    EXPECT_EQ(size(3, 2), QStringLiteral("1500K"));
+    EXPECT_EQ(m_window.row(3)->dateCell(2)->backgroundColor(), kOlive);
+    EXPECT_EQ(date(3, 3), QStringLiteral("cannot access file"));
+    EXPECT_EQ(m_window.row(3)->dateCell(3)->textColor(), kRed);
+    EXPECT_EQ(m_window.row(3)->sizeCell(3)->textColor(), kBlue);
+    EXPECT_EQ(m_window.row(4)->dateCell(1)->text(), QStringLiteral("???"));
+
+    // Slot 10 keeps the window-text colour for "unreachable"; slot 9 does not.
+    for (int slot : {9, 10}) {
+        m_env.registry.putString("UNC" + std::to_string(slot), (m_env.dir.path() / "gone").string());
+    }
+    m_window.InitVariables();
+    clickRow(10);
+    clickRow(9);
+    EXPECT_EQ(date(10, 1), QStringLiteral("unreachable"));
+    EXPECT_EQ(m_window.row(10)->dateCell(1)->textColor(), kColorWindowText);
+    EXPECT_EQ(m_window.row(9)->dateCell(1)->textColor(), kRed);
+    EXPECT_TRUE(m_env.presenter.reports.empty());
+}
+
+TEST_F(MainWindowTest, ClickingTheRowPanelOutsideTheHitAreaChecksToo) {
+    start();
+    useTempLocations();
+    QWidget* panel = m_window.row(5)->findChild<QWidget*>(QStringLiteral("RowPanel5"));
+    ASSERT_NE(panel, nullptr);
+    QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(0, 16));
+    EXPECT_EQ(size(5, 1), QStringLiteral("4K"));
+}
+
+TEST_F(MainWindowTest, SwitchedOffColumn) {
+    start();
+    useTempLocations();
+    clickRow(1);
+    ASSERT_EQ(size(1, 1), QStringLiteral("4K"));
+    QTest::mouseClick(m_window.columnBox(1), Qt::LeftButton, {}, QPoint(5, 8));
+    EXPECT_EQ(stored("FileNameCheckBox1"), "false");
+    EXPECT_EQ(m_window.columnBox(1)->state(), GlyphCheckBox::State::Unchecked);
+    EXPECT_FALSE(m_window.row(1)->dateCell(1)->isEnabled());
+    EXPECT_EQ(date(1, 1), QStringLiteral("3/9/2024 1:00:00 PM"));  // greyed, kept
+    m_env.fileSystem.clear();
+    clickRow(1);
+    EXPECT_EQ(date(1, 1), QStringLiteral("unchecked "));
+    EXPECT_EQ(size(1, 1), QString());
+    EXPECT_EQ(m_env.fileSystem.count("openForLength"), 2);  // the other two columns only
+
+    // The heading flips it back.
+    QTest::mouseClick(m_window.heading(3), Qt::LeftButton);
+    EXPECT_EQ(stored("FileNameCheckBox1"), "true");
+    EXPECT_TRUE(m_window.row(1)->dateCell(1)->isEnabled());
+    EXPECT_EQ(m_window.columnBox(1)->state(), GlyphCheckBox::State::Checked);
+}
+
+TEST_F(MainWindowTest, SpaceAfterStartFlipsColumnOne) {
+    start();
+    QTest::keyClick(m_window.columnBox(1), Qt::Key_Space);
+    EXPECT_EQ(stored("FileNameCheckBox1"), "false");
+}
+
+TEST_F(MainWindowTest, CheckAllVisitsVisibleRowsInBandOrder) {
+    start();
+    useTempLocations();
+    m_env.registry.putString("UNC5Bar", "False");
+    m_window.InitVariables();
+    m_env.fileSystem.clear();
+    QTest::mouseClick(m_window.findChild<QWidget*>(QStringLiteral("CheckAllBtn")), Qt::LeftButton);
+    std::vector<std::string> order;
+    for (const auto& call : m_env.fileSystem.calls()) {
+        if (call.kind == "isDirectory") {
+            order.push_back(call.path);
+        }
+    }
+    std::vector<std::string> expected;
+    for (int slot : {7, 1, 2, 3, 10, 4, 6, 8, 9}) {
+        for (int f = 0; f < 3; ++f) {
+            expected.push_back(m_window.checkSettings().path(slot));
+        }
+    }
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(date(5, 1), QStringLiteral("???"));
+    EXPECT_FALSE(m_window.busyAnimation()->isVisible());
+    EXPECT_FALSE(m_window.busyAnimation()->isPlaying());
+}
+
+TEST_F(MainWindowTest, CheckAllEndsOnAnInputOutputError) {
+    start();
+    useTempLocations();
+    m_env.fileSystem.failOpen("loc2/old.dbf", 5);
+    QTest::mouseClick(m_window.findChild<QWidget*>(QStringLiteral("CheckAllBtn")), Qt::LeftButton);
+    ASSERT_EQ(m_env.presenter.reports.size(), 1u);
+    EXPECT_EQ(m_env.presenter.reports[0], QStringLiteral("File access denied."));
+    EXPECT_EQ(date(2, 1), QStringLiteral("3/9/2024 1:00:00 PM"));
+    EXPECT_EQ(date(2, 2), QStringLiteral("Searching File 2..."));
+    EXPECT_EQ(date(3, 1), QStringLiteral("???"));  // rows after it are not checked
+    EXPECT_FALSE(m_window.busyAnimation()->isVisible());
+    EXPECT_FALSE(m_window.busyAnimation()->isPlaying());
+    EXPECT_FALSE(m_window.isChecking());
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter final : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+        }
+        return false;
+    }
+};
+
+TEST_F(MainWindowTest, WindowStaysAliveWhileASlowLocationAnswers) {
+    start();
+    useTempLocations();
+    m_env.fileSystem.setDelay(std::chrono::milliseconds(20));
+    PaintCounter counter;
+    m_window.installEventFilter(&counter);
+    int framesSeen = 0;
+    int lastFrame = -1;
+    int updatesDuringCheck = 0;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, &m_window, [&] {
+        if (!m_window.isChecking()) {
+            return;
+        }
+        if (m_window.busyAnimation()->frameIndex() != lastFrame) {
+            lastFrame = m_window.busyAnimation()->frameIndex();
+            ++framesSeen;
+        }
+        // Something that needs a repaint while the check runs.
+        m_window.update();
+        ++updatesDuringCheck;
+    });
+    probe.start(20);
+    const int before = counter.paints;
+    QTest::mouseClick(m_window.findChild<QWidget*>(QStringLiteral("CheckAllBtn")), Qt::LeftButton);
+    probe.stop();
+    m_window.removeEventFilter(&counter);
+    EXPECT_GT(updatesDuringCheck, 10);
+    EXPECT_GT(framesSeen, 3) << "the animation did not advance during the check";
+    EXPECT_GT(counter.paints - before, 3) << "the window did not repaint during the check";
+    EXPECT_EQ(size(9, 2), QStringLiteral("1500K"));
+}
+
+TEST_F(MainWindowTest, ClicksAndCloseDuringACheckRunAfterwardsInOrder) {
+    start();
+    useTempLocations();
+    m_env.fileSystem.setDelay(std::chrono::milliseconds(40));
+    std::vector<std::string> seen;
+    QTimer::singleShot(50, &m_window, [&] {
+        ASSERT_TRUE(m_window.isChecking());
+        m_window.rowClick(4);            // arrives during the check
+        m_window.FileNameCBoxClick(3);   // and so does this
+        m_window.close();                // and the close request
+        seen.push_back(m_window.isVisible() ? "still open" : "closed");
+    });
+    m_window.rowClick(1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"still open"}));
+    EXPECT_TRUE(m_window.isVisible());
+    EXPECT_EQ(date(4, 1), QStringLiteral("???"));
+    // Afterwards: the row check of slot 4, the flip of column 3, then the close.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window.isVisible(), 5000);
+    EXPECT_EQ(size(4, 1), QStringLiteral("4K"));
+    EXPECT_EQ(stored("FileNameCheckBox3"), "false");
+}
+
+}  // namespace
+}  // namespace tavrel

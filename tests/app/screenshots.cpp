@@ -1,0 +1,113 @@
+// Renders Tavrel's windows in their telling states to PNG files, for people to look at:
+//   tavrel_screenshots [OUTPUT_DIR]       (default: the current directory)
+// It asserts nothing and is not a test.
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+#include <QTimer>
+
+#include "app/application.h"
+#include "app/launch_error_dialog.h"
+#include "app/main_window.h"
+#include "dialogs/about_window.h"
+#include "dialogs/basics_window.h"
+#include "dialogs/prefs_dialog.h"
+#include "dialogs/prefs_settings.h"
+#include "tests/app/gui_fixture.h"
+
+using namespace tavrel;
+
+namespace {
+
+QString outputDir;
+
+void save(QWidget& widget, const QString& name) {
+    QApplication::processEvents();
+    const QString file = QDir(outputDir).filePath(name + QStringLiteral(".png"));
+    widget.grab().save(file);
+    qInfo("wrote %s", qPrintable(file));
+}
+
+void prepareLocations(testing::GuiEnvironment& g) {
+    using testing::setModified;
+    using testing::utcTime;
+    const auto now = std::chrono::system_clock::now();
+    const auto day = std::chrono::hours(24);
+    for (int slot = 1; slot <= kLocationSlotCount; ++slot) {
+        const std::string dir = "srv" + std::to_string(slot) + "/SYS/prod/prgdata";
+        g.dir.makeDir(dir);
+        const bool stale = slot % 3 == 0;
+        setModified(g.dir.makeFile(dir + "/pstudent.dbf", 734003 + 1000 * slot),
+                    now - (stale ? 6 * day : std::chrono::hours(5)));
+        if (slot != 2) {
+            setModified(g.dir.makeFile(dir + "/student.dbf", 2150400), now - day / 2);
+        }
+        setModified(g.dir.makeFile(dir + "/cstatus.dbf", 12288), now - 9 * day);
+        const std::string path = slot == 4 ? (g.dir.path() / "offline").string()
+                                           : (g.dir.path() / dir).string() + "/";
+        g.registry.putString("UNC" + std::to_string(slot), path);
+    }
+    g.registry.putString("FileName", "pstudent.dbf");
+    g.registry.putString("FileName2", "student.dbf");
+    g.registry.putString("FileName3", "cstatus.dbf");
+    g.registry.putString("UNC10", (g.dir.path() / "local-missing").string());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    TavrelApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    outputDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    QDir().mkpath(outputDir);
+
+    testing::GuiEnvironment g;
+    g.clock.setToday(g.env.clock.today());  // keep the fixed date, local time is UTC
+    {
+        TForm1 window(g.env);
+        window.show();
+        save(window, QStringLiteral("main-as-built"));
+        window.activateWindow();
+        QTest::qWaitForWindowActive(&window);
+        save(window, QStringLiteral("main-first-start"));
+
+        prepareLocations(g);
+        window.InitVariables();
+        window.CheckAllBtnClick();
+        save(window, QStringLiteral("main-check-all"));
+
+        QTest::mouseClick(window.columnBox(3), Qt::LeftButton, {}, QPoint(5, 8));
+        g.registry.putString("UNC8Bar", "False");
+        g.registry.putString("UNC5Bar", "False");
+        g.registry.putNumber("WindowSize", 342 - 68);
+        g.registry.putString("ColorHeading3D", "False");
+        window.InitVariables();
+        window.rowClick(1);
+        save(window, QStringLiteral("main-rows-hidden-column-off"));
+    }
+    {
+        testing::GuiEnvironment fresh;
+        fresh.store.activationBookkeeping();
+        PrefsSettings settings;
+        TPrefs prefs(fresh.store, settings, nullptr);
+        prefs.show();
+        prefs.activateWindow();
+        QTest::qWaitForWindowActive(&prefs);
+        save(prefs, QStringLiteral("prefs-first-start"));
+    }
+    {
+        TBasics basics(nullptr);
+        basics.show();
+        save(basics, QStringLiteral("basics"));
+        TAbout about(nullptr);
+        about.show();
+        save(about, QStringLiteral("about"));
+        LaunchErrorDialog error(QStringLiteral("Could not show Preferences box.\r\n"
+                                               "Cannot make a visible window modal"));
+        error.show();
+        save(error, QStringLiteral("launch-error"));
+    }
+    return 0;
+}
