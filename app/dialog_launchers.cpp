@@ -28,8 +28,7 @@ void TForm1::launch(const char* firstLine, Make make) {
     try {
         m_showModal(*dialog);
     } catch (const std::exception& failure) {
-        m_env.presenter.showLaunchError(QString::fromUtf8(firstLine) +
-                                        QStringLiteral("\r\n") +
+        m_env.presenter.showLaunchError(QString::fromUtf8(firstLine) + QStringLiteral("\r\n") +
                                         QString::fromStdString(failure.what()));
     }
     dialog.reset();

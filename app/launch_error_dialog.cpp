@@ -54,7 +54,9 @@ LaunchErrorDialog::LaunchErrorDialog(const QString& text, QWidget* parent) : QDi
     // Escape rejects a QDialog, so OK is the cancel button as well.
 }
 
-QString LaunchErrorDialog::text() const { return m_text->text(); }
+QString LaunchErrorDialog::text() const {
+    return m_text->text();
+}
 
 void LaunchErrorDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

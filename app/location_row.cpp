@@ -30,7 +30,9 @@ Label3D* caption(QWidget* parent, const QString& name, QPoint pos, const QFont& 
     return label;
 }
 
-QString utf8(const std::string& text) { return QString::fromStdString(text); }
+QString utf8(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 }  // namespace
 
@@ -43,9 +45,9 @@ LocationRow::LocationRow(int slot, const QString& hitAreaName, const QString& se
     m_panel->resize(L::kRowPanelSizeAsBuilt);
     connect(m_panel, &BevelPanel::clicked, this, &LocationRow::clicked);
 
-    m_serverCaption = caption(m_panel, QStringLiteral("ServerCaption%1").arg(slot),
-                              L::kServerCaptionPos, sansSerifFont(L::kSmallFontPx, true), kBlack,
-                              false);
+    m_serverCaption =
+        caption(m_panel, QStringLiteral("ServerCaption%1").arg(slot), L::kServerCaptionPos,
+                sansSerifFont(L::kSmallFontPx, true), kBlack, false);
     m_serverCaption->setText(serverPlaceholder);
     m_pathCaption = caption(m_panel, QStringLiteral("PathCaption%1").arg(slot), L::kPathCaptionPos,
                             sansSerifFont(L::kSmallFontPx), kBlue, false);
@@ -78,19 +80,29 @@ void LocationRow::resizeEvent(QResizeEvent* event) {
     m_hitArea->resize(width(), L::kHitAreaRect.height());
 }
 
-void LocationRow::setPathCaption(const std::string& text) { m_pathCaption->setText(utf8(text)); }
+void LocationRow::setPathCaption(const std::string& text) {
+    m_pathCaption->setText(utf8(text));
+}
 
-void LocationRow::setDateText(int f, const std::string& text) { dateCell(f)->setText(utf8(text)); }
+void LocationRow::setDateText(int f, const std::string& text) {
+    dateCell(f)->setText(utf8(text));
+}
 
-void LocationRow::setSizeText(int f, const std::string& text) { sizeCell(f)->setText(utf8(text)); }
+void LocationRow::setSizeText(int f, const std::string& text) {
+    sizeCell(f)->setText(utf8(text));
+}
 
-void LocationRow::setDateTextColor(int f, ColorValue color) { dateCell(f)->setTextColor(color); }
+void LocationRow::setDateTextColor(int f, ColorValue color) {
+    dateCell(f)->setTextColor(color);
+}
 
 void LocationRow::setDateBackground(int f, ColorValue color) {
     dateCell(f)->setBackgroundColor(color);
 }
 
-void LocationRow::repaintPathCaption() { m_pathCaption->repaint(); }
+void LocationRow::repaintPathCaption() {
+    m_pathCaption->repaint();
+}
 
 void LocationRow::repaintDateCells() {
     for (auto* cell : m_dateCells) {
@@ -98,6 +110,8 @@ void LocationRow::repaintDateCells() {
     }
 }
 
-void LocationRow::repaintDateCell(int f) { dateCell(f)->repaint(); }
+void LocationRow::repaintDateCell(int f) {
+    dateCell(f)->repaint();
+}
 
 }  // namespace tavrel

@@ -112,11 +112,11 @@ void TForm1::buildHeader() {
 
     const QFont locationFont = sansSerifFont(L::kHeadingFontPx, true);
     const QFont fileFont = arialFont(L::kSmallFontPx, true);
-    m_headings[0] = headingLabel(m_headerPanel, QStringLiteral("Label3D1"),
-                                 QStringLiteral("Location / UNC Path"), L::kLocationHeadingPos,
-                                 locationFont);
-    m_headings[1] = headingLabel(m_headerPanel, QStringLiteral("Label3D2"),
-                                 QStringLiteral("   "), L::kBlankHeadingPos, locationFont);
+    m_headings[0] =
+        headingLabel(m_headerPanel, QStringLiteral("Label3D1"),
+                     QStringLiteral("Location / UNC Path"), L::kLocationHeadingPos, locationFont);
+    m_headings[1] = headingLabel(m_headerPanel, QStringLiteral("Label3D2"), QStringLiteral("   "),
+                                 L::kBlankHeadingPos, locationFont);
     for (int f = 1; f <= kFileSlotCount; ++f) {
         const auto i = static_cast<std::size_t>(f - 1);
         auto* box = new GlyphCheckBox(m_headerPanel);
@@ -127,9 +127,9 @@ void TForm1::buildHeader() {
         connect(box, &GlyphCheckBox::clicked, this, [this, f] { FileNameCBoxClick(f); });
         m_columnBoxes[i] = box;
 
-        m_headings[i + 2] = headingLabel(m_headerPanel, QStringLiteral("Label3D%1").arg(f + 2),
-                                         QStringLiteral("FileName"), L::kFileHeadingPos[i],
-                                         fileFont);
+        m_headings[i + 2] =
+            headingLabel(m_headerPanel, QStringLiteral("Label3D%1").arg(f + 2),
+                         QStringLiteral("FileName"), L::kFileHeadingPos[i], fileFont);
         connect(m_headings[i + 2], &Label3D::clicked, this, [this, f] { FileNameCBoxClick(f); });
     }
 }
@@ -141,8 +141,9 @@ void TForm1::buildRows() {
     m_rowsContainer->setBandBorder(L::kBandPitch - L::kBandHeight);
     for (int band = 0; band < kLocationSlotCount; ++band) {
         const int slot = SlotTable::slotOfBand(band);
-        auto* row = new LocationRow(slot, QStringLiteral("TransparentButton%1").arg(10 - band),
-                                    band == 0 ? QStringLiteral("C Drive") : QStringLiteral("SERVER"));
+        auto* row =
+            new LocationRow(slot, QStringLiteral("TransparentButton%1").arg(10 - band),
+                            band == 0 ? QStringLiteral("C Drive") : QStringLiteral("SERVER"));
         connect(row, &LocationRow::clicked, this, [this, slot] { rowClick(slot); });
         m_rows[static_cast<std::size_t>(slot - 1)] = row;
         m_rowsContainer->addBand(row);
@@ -158,21 +159,24 @@ void TForm1::buildFooter() {
     m_footerPanel->setBevels(BevelPanel::Bevel::Raised, BevelPanel::Bevel::None);
     m_footerPanel->setGeometry(QRect(QPoint(0, 0), L::kFooterPanelSize));
 
-    auto* about = pictureButton(m_footerPanel, QStringLiteral("TransparentButton14"),
-                                L::kAboutButtonRect, QStringLiteral("About"),
-                                artworkImage(Artwork::About));
-    auto* basics = pictureButton(m_footerPanel, QStringLiteral("TransparentButton13"),
-                                 L::kBasicsButtonRect, QStringLiteral("The Basics"),
-                                 artworkImage(Artwork::Basics));
-    auto* prefs = pictureButton(m_footerPanel, QStringLiteral("TransparentButton12"),
-                                L::kPrefsButtonRect, QStringLiteral("Preferences"),
-                                artworkImage(Artwork::Preferences));
-    auto* close = pictureButton(m_footerPanel, QStringLiteral("TransparentButton11"),
-                                L::kCloseButtonRect, QStringLiteral("Close"),
-                                artworkImage(Artwork::Close));
-    connect(about, &TransparentButton::clicked, this, [this] { whenIdle([this] { AboutBtnClick(); }); });
-    connect(basics, &TransparentButton::clicked, this, [this] { whenIdle([this] { BasicsBtnClick(); }); });
-    connect(prefs, &TransparentButton::clicked, this, [this] { whenIdle([this] { PrefsBtnClick(); }); });
+    auto* about =
+        pictureButton(m_footerPanel, QStringLiteral("TransparentButton14"), L::kAboutButtonRect,
+                      QStringLiteral("About"), artworkImage(Artwork::About));
+    auto* basics =
+        pictureButton(m_footerPanel, QStringLiteral("TransparentButton13"), L::kBasicsButtonRect,
+                      QStringLiteral("The Basics"), artworkImage(Artwork::Basics));
+    auto* prefs =
+        pictureButton(m_footerPanel, QStringLiteral("TransparentButton12"), L::kPrefsButtonRect,
+                      QStringLiteral("Preferences"), artworkImage(Artwork::Preferences));
+    auto* close =
+        pictureButton(m_footerPanel, QStringLiteral("TransparentButton11"), L::kCloseButtonRect,
+                      QStringLiteral("Close"), artworkImage(Artwork::Close));
+    connect(about, &TransparentButton::clicked, this,
+            [this] { whenIdle([this] { AboutBtnClick(); }); });
+    connect(basics, &TransparentButton::clicked, this,
+            [this] { whenIdle([this] { BasicsBtnClick(); }); });
+    connect(prefs, &TransparentButton::clicked, this,
+            [this] { whenIdle([this] { PrefsBtnClick(); }); });
     connect(close, &TransparentButton::clicked, this, &TForm1::HemisphereButton1Click);
 
     m_checkAllButton = new CheckAllButton(QStringLiteral("Check All"), m_footerPanel);
@@ -318,9 +322,8 @@ void TForm1::FileNameCBoxClick(int fileSlot) {
 
 void TForm1::rowClick(int slot) {
     whenIdle([this, slot] {
-        runCheck([this, slot](CellRunner& runner) {
-            checkRow(slot, m_settings, *row(slot), runner);
-        });
+        runCheck(
+            [this, slot](CellRunner& runner) { checkRow(slot, m_settings, *row(slot), runner); });
     });
 }
 
@@ -330,7 +333,9 @@ void TForm1::CheckAllBtnClick() {
     });
 }
 
-void TForm1::HemisphereButton1Click() { close(); }
+void TForm1::HemisphereButton1Click() {
+    close();
+}
 
 void TForm1::whenIdle(std::function<void()> action) {
     if (m_checking) {
@@ -358,15 +363,25 @@ void TForm1::runCheck(const std::function<void(CellRunner&)>& check) {
     check(runner);
 }
 
-RowView& TForm1::rowOfSlot(int slot) { return *row(slot); }
+RowView& TForm1::rowOfSlot(int slot) {
+    return *row(slot);
+}
 
-bool TForm1::isBandVisible(int band) const { return m_rowsContainer->isBandVisible(band); }
+bool TForm1::isBandVisible(int band) const {
+    return m_rowsContainer->isBandVisible(band);
+}
 
-void TForm1::showBusyAnimation(bool visible) { m_animation->setVisible(visible); }
+void TForm1::showBusyAnimation(bool visible) {
+    m_animation->setVisible(visible);
+}
 
-void TForm1::startBusyAnimation() { m_animation->start(); }
+void TForm1::startBusyAnimation() {
+    m_animation->start();
+}
 
-void TForm1::stopBusyAnimation() { m_animation->stop(); }
+void TForm1::stopBusyAnimation() {
+    m_animation->stop();
+}
 
 void TForm1::setColumnBoxChecked(int fileSlot, bool checked) {
     columnBox(fileSlot)->setState(checked ? GlyphCheckBox::State::Checked

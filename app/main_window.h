@@ -63,7 +63,9 @@ public:
     LocationRow* row(int slot) const { return m_rows.at(std::size_t(slot - 1)); }
     BandContainer* rowsContainer() const { return m_rowsContainer; }
     Label3D* heading(int index) const { return m_headings.at(std::size_t(index - 1)); }  // 1..5
-    GlyphCheckBox* columnBox(int fileSlot) const { return m_columnBoxes.at(std::size_t(fileSlot - 1)); }
+    GlyphCheckBox* columnBox(int fileSlot) const {
+        return m_columnBoxes.at(std::size_t(fileSlot - 1));
+    }
     BusyAnimation* busyAnimation() const { return m_animation; }
     bool isChecking() const { return m_checking; }
     bool hasActivated() const { return m_activated; }

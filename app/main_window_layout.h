@@ -18,7 +18,7 @@ inline constexpr int kRowsHeightAsBuilt = 342;
 inline constexpr int kFooterHeight = 39;
 inline constexpr int kBottomMargin = 2;
 inline constexpr int kClientExtraHeight = kHeaderHeight + kFooterHeight + kBottomMargin;  // 67
-inline constexpr int kStripEdge = 2;        // the etched edge of header and footer strips
+inline constexpr int kStripEdge = 2;  // the etched edge of header and footer strips
 inline constexpr int kStripPanelWidth = 1020;
 
 // Header strip: its panel (grey, lowered outer bevel) and the elements on it.

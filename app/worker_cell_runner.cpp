@@ -10,7 +10,8 @@ namespace tavrel {
 
 CellResult WorkerCellRunner::run(const CellCheckInput& input) {
     QEventLoop loop;
-    std::packaged_task<CellResult()> task([env = m_env, input] { return DateInfoCheck(env, input); });
+    std::packaged_task<CellResult()> task(
+        [env = m_env, input] { return DateInfoCheck(env, input); });
     std::future<CellResult> result = task.get_future();
     std::thread worker([&task, &loop] {
         task();

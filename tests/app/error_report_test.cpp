@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/errors.h"
+#include "app/application.h"
 #include "tests/app/gui_fixture.h"
 
 namespace tavrel {
@@ -12,19 +13,19 @@ namespace {
 
 TEST(ErrorReportTest, FullStopRule) {
     const std::vector<std::pair<std::string, std::string>> cases{
-        {"I/O error 32", "I/O error 32."},                  // digit
-        {"File access denied", "File access denied."},      // letter
+        {"I/O error 32", "I/O error 32."},                                     // digit
+        {"File access denied", "File access denied."},                         // letter
         {"Failed to set data for 'Build'", "Failed to set data for 'Build'"},  // apostrophe
-        {"Done.", "Done."},                                  // full stop
-        {"ends with space ", "ends with space "},            // space
+        {"Done.", "Done."},                                                    // full stop
+        {"ends with space ", "ends with space "},                              // space
         {"dash-", "dash-"},
         {"colon:", "colon:."},
         {"why?", "why?."},
         {"(paren)", "(paren)"},
         {"wow!", "wow!"},
         {"line\n", "line\n"},
-        {"caf\xc3\xa9", "caf\xc3\xa9."},                    // byte 128 and above
-        {"slash/", "slash/."},                               // '/' is just above '.'
+        {"caf\xc3\xa9", "caf\xc3\xa9."},  // byte 128 and above
+        {"slash/", "slash/."},            // '/' is just above '.'
         {"", ""},
     };
     for (const auto& [message, shown] : cases) {

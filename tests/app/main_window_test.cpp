@@ -36,9 +36,7 @@ protected:
     }
 
     std::string stored(const std::string& name) { return m_env.store.open().readString(name); }
-    std::int32_t storedInt(const std::string& name) {
-        return m_env.store.open().readInteger(name);
-    }
+    std::int32_t storedInt(const std::string& name) { return m_env.store.open().readInteger(name); }
 
     // Points every location at a directory of its own holding a current and an old copy
     // of file 1 and file 2 and no file 3, then applies the settings again.
@@ -149,15 +147,15 @@ TEST_F(MainWindowTest, FileNameDeletedWhileLaunchedRemains) {
 
 TEST_F(MainWindowTest, EightAndTenAreCrossedAndHiddenRowsCloseUp) {
     m_env.store.activationBookkeeping();
-    m_env.registry.putString("UNC8Bar", "False");   // the top row, slot 10
-    m_env.registry.putString("UNC3Bar", "false");   // anything but "True" hides
+    m_env.registry.putString("UNC8Bar", "False");  // the top row, slot 10
+    m_env.registry.putString("UNC3Bar", "false");  // anything but "True" hides
     m_env.registry.putNumber("WindowSize", 342 - 2 * 34);
     start();
     auto* rows = m_window.rowsContainer();
     EXPECT_FALSE(rows->isBandVisible(0));
     EXPECT_TRUE(rows->isBandVisible(2));
     EXPECT_FALSE(rows->isBandVisible(SlotTable::bandOfSlot(3)));
-    EXPECT_EQ(rows->bandGeometry(1).top(), 0);   // slot 9 is now the top row
+    EXPECT_EQ(rows->bandGeometry(1).top(), 0);  // slot 9 is now the top row
     EXPECT_EQ(rows->bandGeometry(2).top(), 34);
     EXPECT_EQ(rows->bandGeometry(7).top(), 5 * 34);
     EXPECT_EQ(rows->height(), 274);
@@ -187,7 +185,7 @@ TEST_F(MainWindowTest, FailingSettingEndsTheApplicationThere) {
     ASSERT_EQ(m_env.presenter.reports.size(), 1u);
     EXPECT_EQ(m_env.presenter.reports[0], QStringLiteral("'Olive' is not a valid integer value."));
     EXPECT_EQ(m_window.row(1)->serverCaption()->text(), QStringLiteral("FS"));  // applied before
-    EXPECT_EQ(m_window.heading(3)->text(), QStringLiteral("FileName"));        // not after
+    EXPECT_EQ(m_window.heading(3)->text(), QStringLiteral("FileName"));         // not after
     EXPECT_EQ(m_window.height(), 407);
     // Nothing but the bookkeeping was written.
     EXPECT_EQ(m_env.registry.writeLog(), (std::vector<std::string>{"Launched"}));
@@ -219,7 +217,8 @@ TEST_F(MainWindowTest, RowCheckShowsCurrentOldMissingAndUnreachable) {
 
     // Slot 10 keeps the window-text colour for "unreachable"; slot 9 does not.
     for (int slot : {9, 10}) {
-        m_env.registry.putString("UNC" + std::to_string(slot), (m_env.dir.path() / "gone").string());
+        m_env.registry.putString("UNC" + std::to_string(slot),
+                                 (m_env.dir.path() / "gone").string());
     }
     m_window.InitVariables();
     clickRow(10);
@@ -253,7 +252,8 @@ TEST_F(MainWindowTest, SwitchedOffColumn) {
     clickRow(1);
     EXPECT_EQ(date(1, 1), QStringLiteral("unchecked "));
     EXPECT_EQ(size(1, 1), QString());
-    EXPECT_EQ(m_env.fileSystem.count("openForLength"), 2);  // the other two columns only
+    EXPECT_EQ(m_env.fileSystem.count("isDirectory"), 2);    // the other two columns only
+    EXPECT_EQ(m_env.fileSystem.count("openForLength"), 1);  // file 3 is missing
 
     // The heading flips it back.
     QTest::mouseClick(m_window.heading(3), Qt::LeftButton);
@@ -362,9 +362,9 @@ TEST_F(MainWindowTest, ClicksAndCloseDuringACheckRunAfterwardsInOrder) {
     std::vector<std::string> seen;
     QTimer::singleShot(50, &m_window, [&] {
         ASSERT_TRUE(m_window.isChecking());
-        m_window.rowClick(4);            // arrives during the check
-        m_window.FileNameCBoxClick(3);   // and so does this
-        m_window.close();                // and the close request
+        m_window.rowClick(4);           // arrives during the check
+        m_window.FileNameCBoxClick(3);  // and so does this
+        m_window.close();               // and the close request
         seen.push_back(m_window.isVisible() ? "still open" : "closed");
     });
     m_window.rowClick(1);

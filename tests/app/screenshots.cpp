@@ -14,6 +14,7 @@
 #include "dialogs/basics_window.h"
 #include "dialogs/prefs_dialog.h"
 #include "dialogs/prefs_settings.h"
+#include "widgets/glyph_check_box.h"
 #include "tests/app/gui_fixture.h"
 
 using namespace tavrel;
@@ -32,7 +33,8 @@ void save(QWidget& widget, const QString& name) {
 void prepareLocations(testing::GuiEnvironment& g) {
     using testing::setModified;
     using testing::utcTime;
-    const auto now = std::chrono::system_clock::now();
+    // The environment's clock stands at 10 March 2024.
+    const auto now = utcTime(2024, 3, 10, 12);
     const auto day = std::chrono::hours(24);
     for (int slot = 1; slot <= kLocationSlotCount; ++slot) {
         const std::string dir = "srv" + std::to_string(slot) + "/SYS/prod/prgdata";
@@ -44,8 +46,8 @@ void prepareLocations(testing::GuiEnvironment& g) {
             setModified(g.dir.makeFile(dir + "/student.dbf", 2150400), now - day / 2);
         }
         setModified(g.dir.makeFile(dir + "/cstatus.dbf", 12288), now - 9 * day);
-        const std::string path = slot == 4 ? (g.dir.path() / "offline").string()
-                                           : (g.dir.path() / dir).string() + "/";
+        const std::string path =
+            slot == 4 ? (g.dir.path() / "offline").string() : (g.dir.path() / dir).string() + "/";
         g.registry.putString("UNC" + std::to_string(slot), path);
     }
     g.registry.putString("FileName", "pstudent.dbf");
@@ -64,13 +66,14 @@ int main(int argc, char** argv) {
     QDir().mkpath(outputDir);
 
     testing::GuiEnvironment g;
-    g.clock.setToday(g.env.clock.today());  // keep the fixed date, local time is UTC
     {
         TForm1 window(g.env);
         window.show();
         save(window, QStringLiteral("main-as-built"));
         window.activateWindow();
-        QTest::qWaitForWindowActive(&window);
+        if (!QTest::qWaitForWindowActive(&window)) {
+            qWarning("the main window did not become active");
+        }
         save(window, QStringLiteral("main-first-start"));
 
         prepareLocations(g);
@@ -94,7 +97,9 @@ int main(int argc, char** argv) {
         TPrefs prefs(fresh.store, settings, nullptr);
         prefs.show();
         prefs.activateWindow();
-        QTest::qWaitForWindowActive(&prefs);
+        if (!QTest::qWaitForWindowActive(&prefs)) {
+            qWarning("the preferences dialog did not become active");
+        }
         save(prefs, QStringLiteral("prefs-first-start"));
     }
     {
@@ -104,8 +109,9 @@ int main(int argc, char** argv) {
         TAbout about(nullptr);
         about.show();
         save(about, QStringLiteral("about"));
-        LaunchErrorDialog error(QStringLiteral("Could not show Preferences box.\r\n"
-                                               "Cannot make a visible window modal"));
+        LaunchErrorDialog error(
+            QStringLiteral("Could not show Preferences box.\r\n"
+                           "Cannot make a visible window modal"));
         error.show();
         save(error, QStringLiteral("launch-error"));
     }
