@@ -2,11 +2,19 @@
 
 #include <exception>
 
+#include "widgets/event_guard.h"
+
 namespace tavrel {
 
 TavrelApplication::TavrelApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Tavrel"));
     setApplicationDisplayName(QStringLiteral("Tavrel"));
+    setFailureHandler(
+        [this](const std::exception& failure) { reportFailure(failure, presenter()); });
+}
+
+TavrelApplication::~TavrelApplication() {
+    setFailureHandler({});
 }
 
 MessagePresenter& TavrelApplication::presenter() {
@@ -14,6 +22,8 @@ MessagePresenter& TavrelApplication::presenter() {
 }
 
 bool TavrelApplication::notify(QObject* receiver, QEvent* event) {
+    // The last line of defence: handlers report their own failures through the guard
+    // of widgets/event_guard.h; anything that still escapes is reported here.
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& failure) {

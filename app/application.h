@@ -12,6 +12,7 @@ class TavrelApplication final : public QApplication {
     Q_OBJECT
 public:
     TavrelApplication(int& argc, char** argv);
+    ~TavrelApplication() override;
 
     bool notify(QObject* receiver, QEvent* event) override;
 

@@ -16,6 +16,7 @@
 #include "settings/color_names.h"
 #include "widgets/band_container.h"
 #include "widgets/busy_animation.h"
+#include "widgets/event_guard.h"
 #include "widgets/glyph_check_box.h"
 #include "widgets/label3d.h"
 #include "widgets/system_colors.h"
@@ -124,13 +125,15 @@ void TForm1::buildHeader() {
         box->setGeometry(L::kColumnBoxRects[i]);
         box->setState(GlyphCheckBox::State::Checked);
         box->setFocusPolicy(Qt::TabFocus);
-        connect(box, &GlyphCheckBox::clicked, this, [this, f] { FileNameCBoxClick(f); });
+        connect(box, &GlyphCheckBox::clicked, this,
+                guardedSlot([this, f] { FileNameCBoxClick(f); }));
         m_columnBoxes[i] = box;
 
         m_headings[i + 2] =
             headingLabel(m_headerPanel, QStringLiteral("Label3D%1").arg(f + 2),
                          QStringLiteral("FileName"), L::kFileHeadingPos[i], fileFont);
-        connect(m_headings[i + 2], &Label3D::clicked, this, [this, f] { FileNameCBoxClick(f); });
+        connect(m_headings[i + 2], &Label3D::clicked, this,
+                guardedSlot([this, f] { FileNameCBoxClick(f); }));
     }
 }
 
@@ -144,7 +147,7 @@ void TForm1::buildRows() {
         auto* row =
             new LocationRow(slot, QStringLiteral("TransparentButton%1").arg(10 - band),
                             band == 0 ? QStringLiteral("C Drive") : QStringLiteral("SERVER"));
-        connect(row, &LocationRow::clicked, this, [this, slot] { rowClick(slot); });
+        connect(row, &LocationRow::clicked, this, guardedSlot([this, slot] { rowClick(slot); }));
         m_rows[static_cast<std::size_t>(slot - 1)] = row;
         m_rowsContainer->addBand(row);
     }
@@ -177,7 +180,8 @@ void TForm1::buildFooter() {
             [this] { whenIdle([this] { BasicsBtnClick(); }); });
     connect(prefs, &TransparentButton::clicked, this,
             [this] { whenIdle([this] { PrefsBtnClick(); }); });
-    connect(close, &TransparentButton::clicked, this, &TForm1::HemisphereButton1Click);
+    connect(close, &TransparentButton::clicked, this,
+            guardedSlot([this] { HemisphereButton1Click(); }));
 
     m_checkAllButton = new CheckAllButton(QStringLiteral("Check All"), m_footerPanel);
     m_checkAllButton->setObjectName(QStringLiteral("CheckAllBtn"));
@@ -188,7 +192,8 @@ void TForm1::buildFooter() {
     QPalette pal = m_checkAllButton->palette();
     pal.setColor(QPalette::ButtonText, resolveColor(kRed, pal));
     m_checkAllButton->setPalette(pal);
-    connect(m_checkAllButton, &QPushButton::clicked, this, &TForm1::CheckAllBtnClick);
+    connect(m_checkAllButton, &QPushButton::clicked, this,
+            guardedSlot([this] { CheckAllBtnClick(); }));
 
     m_animation = new BusyAnimation(m_footerPanel);
     m_animation->setObjectName(QStringLiteral("Animate1"));
@@ -225,7 +230,7 @@ bool TForm1::event(QEvent* event) {
         m_activated = true;
         const bool handled = QWidget::event(event);
         m_columnBoxes[0]->setFocus(Qt::ActiveWindowFocusReason);
-        FormActivate();
+        guarded([this] { FormActivate(); });
         return handled;
     }
     return QWidget::event(event);
@@ -353,7 +358,7 @@ void TForm1::runCheck(const std::function<void(CellRunner&)>& check) {
             window.m_checking = false;
             // What arrived meanwhile runs next, in order, each as an event of its own.
             while (!window.m_deferred.empty()) {
-                QTimer::singleShot(0, &window, std::move(window.m_deferred.front()));
+                QTimer::singleShot(0, &window, guardedSlot(std::move(window.m_deferred.front())));
                 window.m_deferred.pop_front();
             }
         }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/errors.h"
+#include "widgets/event_guard.h"
 #include "app/application.h"
 #include "tests/app/gui_fixture.h"
 
@@ -33,17 +34,22 @@ TEST(ErrorReportTest, FullStopRule) {
     }
 }
 
-TEST(ErrorReportTest, GuardReportsAFailureEscapingAHandlerAndTheProgramGoesOn) {
+TEST(ErrorReportTest, GuardedHandlerFailureIsReportedAndTheProgramGoesOn) {
     testing::RecordingPresenter presenter;
     auto& app = static_cast<TavrelApplication&>(*QCoreApplication::instance());
     app.setPresenter(&presenter);
     QPushButton button(QStringLiteral("x"));
     int after = 0;
-    QObject::connect(&button, &QPushButton::clicked, &button, [] { throw InOutError(5); });
+    bool fail = true;
+    QObject::connect(&button, &QPushButton::clicked, &button, guardedSlot([&] {
+        if (fail) {
+            throw InOutError(5);
+        }
+        ++after;
+    }));
     button.show();
     QTest::mouseClick(&button, Qt::LeftButton);
-    QObject::disconnect(&button, nullptr, nullptr, nullptr);
-    QObject::connect(&button, &QPushButton::clicked, &button, [&after] { ++after; });
+    fail = false;
     QTest::mouseClick(&button, Qt::LeftButton);
     app.setPresenter(nullptr);
 
@@ -51,6 +57,30 @@ TEST(ErrorReportTest, GuardReportsAFailureEscapingAHandlerAndTheProgramGoesOn) {
     EXPECT_EQ(presenter.reports[0], QStringLiteral("File access denied."));
     EXPECT_EQ(presenter.reportTitles[0], QStringLiteral("Tavrel"));
     EXPECT_EQ(after, 1);
+    EXPECT_FALSE(button.isDown());
+}
+
+// A widget whose event handler fails, for the application's last line of defence.
+class FailingWidget final : public QWidget {
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::User) {
+            throw InOutError(32);
+        }
+        return QWidget::event(event);
+    }
+};
+
+TEST(ErrorReportTest, ApplicationGuardReportsWhatEscapesAnEventHandler) {
+    testing::RecordingPresenter presenter;
+    auto& app = static_cast<TavrelApplication&>(*QCoreApplication::instance());
+    app.setPresenter(&presenter);
+    FailingWidget widget;
+    QEvent event(QEvent::User);
+    EXPECT_TRUE(QCoreApplication::sendEvent(&widget, &event));
+    app.setPresenter(nullptr);
+    ASSERT_EQ(presenter.reports.size(), 1u);
+    EXPECT_EQ(presenter.reports[0], QStringLiteral("I/O error 32."));
 }
 
 TEST(ErrorReportTest, MouseCaptureIsReleasedBeforeTheReport) {
