@@ -1,6 +1,8 @@
 #include "app/main_window.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -221,6 +223,17 @@ void TForm1::layoutStrips() {
 void TForm1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layoutStrips();
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_shown) {
+        // Centred on the screen when first shown.
+        m_shown = true;
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            move(screen->availableGeometry().center() - frameGeometry().center() + pos());
+        }
+    }
 }
 
 bool TForm1::event(QEvent* event) {

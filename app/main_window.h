@@ -76,6 +76,7 @@ protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // CheckAllView
@@ -120,6 +121,7 @@ private:
     int m_rowsHeight;
 
     bool m_activated = false;
+    bool m_shown = false;
     bool m_checking = false;
     bool m_closePending = false;
     std::deque<std::function<void()>> m_deferred;
