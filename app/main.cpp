@@ -19,5 +19,7 @@ int main(int argc, char** argv) {
     tavrel::TForm1 window(env);
     // Centred on the screen when first shown.
     window.show();
+    // Asks for the focus, so the start-up runs even where no window manager hands it out.
+    window.activateWindow();
     return app.exec();
 }

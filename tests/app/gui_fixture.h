@@ -2,8 +2,11 @@
 // What the GUI tests share: a presenter that records the boxes instead of showing them,
 // and an environment over a store in memory, temporary locations and a fixed clock.
 
+#include <functional>
 #include <memory>
 #include <vector>
+
+#include <ostream>
 
 #include <QString>
 
@@ -21,11 +24,18 @@ public:
         reportTitles.push_back(title);
         reports.push_back(text);
     }
-    void showLaunchError(const QString& text) override { launchErrors.push_back(text); }
+    void showLaunchError(const QString& text) override {
+        launchErrors.push_back(text);
+        if (onLaunchError) {
+            onLaunchError();
+        }
+    }
 
     std::vector<QString> reportTitles;
     std::vector<QString> reports;
     std::vector<QString> launchErrors;
+    // Runs while the launch error dialog would be on screen.
+    std::function<void()> onLaunchError;
 };
 
 class GuiEnvironment {
@@ -45,3 +55,8 @@ public:
 };
 
 }  // namespace tavrel::testing
+
+// Readable failure messages for Qt strings.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
