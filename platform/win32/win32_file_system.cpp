@@ -1,0 +1,97 @@
+#include "platform/win32/win32_file_system.h"
+
+#include <limits>
+
+#include "platform/errors.h"
+#include "platform/win32/win32_text.h"
+
+namespace tavrel::win32 {
+
+namespace {
+
+// 100 ns intervals between 1601-01-01 and 1970-01-01.
+constexpr std::int64_t kEpochDifference = 116444736000000000;
+constexpr std::int64_t kTicksPerSecond = 10000000;
+
+}  // namespace
+
+FileTime fromFiletime(const FILETIME& filetime) {
+    const auto ticks = static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(filetime.dwHighDateTime) << 32) | filetime.dwLowDateTime);
+    std::int64_t since1970 = ticks - kEpochDifference;
+    std::int64_t seconds = since1970 / kTicksPerSecond;
+    std::int64_t rest = since1970 % kTicksPerSecond;
+    if (rest < 0) {  // before 1970: the fraction still counts forward from a whole second
+        rest += kTicksPerSecond;
+        --seconds;
+    }
+    return FileTime{seconds, static_cast<std::int32_t>(rest * 100)};
+}
+
+bool toFiletime(const FileTime& time, FILETIME& filetime) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    const std::int64_t firstSecond = -kEpochDifference / kTicksPerSecond;
+    const std::int64_t lastSecond = (kMax - kEpochDifference) / kTicksPerSecond - 1;
+    if (time.seconds < firstSecond || time.seconds > lastSecond || time.nanoseconds < 0 ||
+        time.nanoseconds >= 1000000000) {
+        return false;
+    }
+    const std::int64_t ticks =
+        time.seconds * kTicksPerSecond + time.nanoseconds / 100 + kEpochDifference;
+    filetime.dwLowDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(ticks) & 0xffffffffu);
+    filetime.dwHighDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(ticks) >> 32);
+    return true;
+}
+
+bool Win32FileSystem::isDirectory(const std::string& path) {
+    const auto wide = toWide(path);
+    if (!wide || wide->empty()) {
+        return false;
+    }
+    const DWORD attributes = GetFileAttributesW(wide->c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::optional<DirEntry> Win32FileSystem::findFirst(const std::string& pattern) {
+    const auto wide = toWide(pattern);
+    if (!wide || wide->empty()) {
+        return std::nullopt;
+    }
+    WIN32_FIND_DATAW data{};
+    const HANDLE search = FindFirstFileW(wide->c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE) {
+        return std::nullopt;
+    }
+    FindClose(search);
+    DirEntry entry;
+    entry.name = toUtf8(data.cFileName);
+    entry.isDirectory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    entry.lastWriteUtc = fromFiletime(data.ftLastWriteTime);
+    return entry;
+}
+
+std::int64_t Win32FileSystem::openForLength(const std::string& path) {
+    const auto wide = toWide(path);
+    if (!wide) {
+        // A name no file can have (a zero character, broken UTF-8).
+        throw InOutError(ERROR_INVALID_NAME);
+    }
+    const HANDLE file =
+        CreateFileW(wide->c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        throw InOutError(static_cast<int>(GetLastError()));
+    }
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file, &size)) {
+        const DWORD code = GetLastError();
+        CloseHandle(file);
+        throw InOutError(static_cast<int>(code));
+    }
+    if (!CloseHandle(file)) {
+        throw InOutError(static_cast<int>(GetLastError()));
+    }
+    return size.QuadPart;
+}
+
+}  // namespace tavrel::win32

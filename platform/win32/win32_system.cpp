@@ -1,0 +1,26 @@
+#include "platform/system.h"
+
+#include "platform/win32/win32_clock.h"
+#include "platform/win32/win32_file_system.h"
+#include "platform/win32/win32_locale_format.h"
+#include "platform/win32/win32_registry.h"
+
+namespace tavrel {
+
+std::unique_ptr<FileSystem> makeSystemFileSystem() {
+    return std::make_unique<win32::Win32FileSystem>();
+}
+
+std::unique_ptr<Clock> makeSystemClock() {
+    return std::make_unique<win32::Win32Clock>();
+}
+
+std::unique_ptr<LocaleFormat> makeSystemLocaleFormat() {
+    return std::make_unique<win32::Win32LocaleFormat>();
+}
+
+std::unique_ptr<Registry> makeSystemRegistry() {
+    return std::make_unique<win32::Win32Registry>(HKEY_LOCAL_MACHINE);
+}
+
+}  // namespace tavrel
