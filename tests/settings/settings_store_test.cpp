@@ -27,6 +27,28 @@ std::vector<std::uint8_t> bytes(const std::string& text) {
     return {text.begin(), text.end()};
 }
 
+// A string value as this platform's registry keeps it, and the same without its zero.
+std::vector<std::uint8_t> encoded(const std::string& text) {
+    return encodeRegistryString(text);
+}
+std::vector<std::uint8_t> unterminated(const std::string& text) {
+    auto data = encodeRegistryString(text);
+    data.resize(data.size() - encodeRegistryString("").size());
+    return data;
+}
+
+// The longest of a few texts whose stored form, zero included, fits four bytes ("abc" as
+// UTF-8, "a" as UTF-16), and one that does not fit.
+std::string fourByteText() {
+    for (const char* text : {"abc", "ab", "a"}) {
+        if (encodeRegistryString(text).size() <= 4) {
+            return text;
+        }
+    }
+    return {};
+}
+const std::string kLongText = "abcd";
+
 // Runs the call and gives the RegistryError's message, or nothing when none was raised.
 std::optional<std::string> registryErrorOf(const std::function<void()>& call) {
     try {
@@ -106,17 +128,14 @@ TEST_P(ReadString, GivesTheTextOrTheError) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadString,
     ::testing::Values(
-        StringCase{"string", MemoryRegistry::Entry{kString, bytes(std::string("clOlive\0", 8))},
-                   "clOlive", ""},
+        StringCase{"string", MemoryRegistry::Entry{kString, encoded("clOlive")}, "clOlive", ""},
         StringCase{"missing", std::nullopt, "", ""},
         StringCase{"empty_string", MemoryRegistry::Entry{kString, {0}}, "", ""},
-        StringCase{"no_terminating_zero", MemoryRegistry::Entry{kString, bytes("clRed")}, "clRed",
-                   ""},
+        StringCase{"no_terminating_zero", MemoryRegistry::Entry{kString, unterminated("clRed")},
+                   "clRed", ""},
         StringCase{"expandable_read_unexpanded",
-                   MemoryRegistry::Entry{kExpandString, bytes(std::string("%HOME%\\x\0", 10))},
-                   "%HOME%\\x", ""},
-        StringCase{"utf8",
-                   MemoryRegistry::Entry{kString, bytes(std::string("\xC3\xA9t\xC3\xA9\0", 6))},
+                   MemoryRegistry::Entry{kExpandString, encoded("%HOME%\\x")}, "%HOME%\\x", ""},
+        StringCase{"utf8", MemoryRegistry::Entry{kString, encoded("\xC3\xA9t\xC3\xA9")},
                    "\xC3\xA9t\xC3\xA9", ""},
         StringCase{"number", MemoryRegistry::Entry{kNumber, {2, 0, 0, 0}}, "",
                    "Invalid data type for 'ColorOld'"},
@@ -194,8 +213,12 @@ TEST_F(SettingsKeyTest, WritesStringsAsUtf8WithTerminatingZero) {
     const auto stored = registry.get("ColorOld");
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->type, kString);
+    EXPECT_EQ(stored->data, encoded("abc"));
+#ifndef _WIN32
     EXPECT_EQ(stored->data, (std::vector<std::uint8_t>{'a', 'b', 'c', 0}));
     EXPECT_EQ(registry.get("Empty")->data, (std::vector<std::uint8_t>{0}));
+#endif
+    EXPECT_EQ(registry.get("Empty")->data, encoded(""));
     EXPECT_EQ(key.readString("ColorOld"), "abc");
     EXPECT_TRUE(key.valueExists("Empty"));
     EXPECT_EQ(key.readString("Empty"), "");
@@ -215,7 +238,7 @@ TEST_F(SettingsKeyTest, WritesIntegersAsFourByteNumbers) {
 TEST_F(SettingsKeyTest, WritingReplacesTheValueAndItsType) {
     registry.putNumber("NumDayTooOld", 9);
     SettingsKey key = store.open();
-    key.writeString("numdaytooold", "abc");
+    key.writeString("numdaytooold", fourByteText());
     EXPECT_EQ(registryErrorOf([&] { key.readInteger("NumDayTooOld"); }),
               "Invalid data type for 'NumDayTooOld'");
     key.writeInteger("NumDayTooOld", 4);
@@ -262,7 +285,7 @@ TEST_F(SettingsKeyTest, AKeyThatCannotBeOpenedBehavesEmptyAndReadOnly) {
     EXPECT_EQ(registryErrorOf([&] { key.writeStartupDefaults(); }),
               "Failed to set data for 'Launched'");
     EXPECT_TRUE(registry.writeLog().empty());
-    EXPECT_EQ(registry.get("FileName")->data, bytes(std::string("\\pstudent.dbf\0", 14)));
+    EXPECT_EQ(registry.get("FileName")->data, encoded("\\pstudent.dbf"));
 }
 
 TEST_F(SettingsKeyTest, MovingAnOpeningKeepsIt) {
@@ -356,18 +379,18 @@ TEST_F(SettingsKeyTest, BookkeepingFailsAtItsFirstWriteWhenTheKeyCannotBeOpened)
 }
 
 TEST_F(SettingsKeyTest, BookkeepingStopsAtALaunchCountThatIsNoNumber) {
-    registry.putString("Launched", "many");
+    registry.putString("Launched", kLongText);
     EXPECT_EQ(registryErrorOf([&] { store.activationBookkeeping(); }),
               "Failed to get data for 'Launched'");
     // "Build" was written in its own opening before and stays written.
     EXPECT_EQ(store.open().readInteger("Build"), 1);
-    registry.putString("Launched", "abc");
+    registry.putString("Launched", fourByteText());
     EXPECT_EQ(registryErrorOf([&] { store.activationBookkeeping(); }),
               "Invalid data type for 'Launched'");
 }
 
 TEST_F(SettingsKeyTest, BookkeepingStopsAtABuildMarkerThatIsNoNumber) {
-    registry.putString("Build", "v1");
+    registry.putString("Build", fourByteText());
     EXPECT_EQ(registryErrorOf([&] { store.activationBookkeeping(); }),
               "Invalid data type for 'Build'");
     EXPECT_FALSE(registry.get("Launched"));

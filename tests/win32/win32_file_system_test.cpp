@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "check/dos_stamp.h"
+#include "platform/calendar.h"
 #include "platform/errors.h"
 #include "tests/fixtures/temp_dir.h"
 #include "tests/win32/win32_test_support.h"
