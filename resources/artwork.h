@@ -1,0 +1,31 @@
+#pragma once
+// The program's own pictures, compiled in from SVG: the footer and close-button pictures
+// and the program icon.
+
+#include <QIcon>
+#include <QImage>
+#include <QString>
+
+namespace tavrel {
+
+enum class Artwork {
+    About,        // red and yellow shield-shaped badge with a question mark
+    Basics,       // purple book with a yellow question mark
+    Preferences,  // a pencil
+    Close,        // red octagonal stop sign with a raised open hand
+    ProgramIcon,  // two stacked copies of a file with a clock
+};
+
+inline constexpr int kPictureSize = 32;
+
+// The resource path of a picture's SVG (":/tavrel/...").
+QString artworkPath(Artwork which);
+
+// The picture rendered at size x size logical pixels on a transparent background, at
+// the given device pixel ratio. A null image if the resource is missing.
+QImage artworkImage(Artwork which, int size = kPictureSize, qreal devicePixelRatio = 1.0);
+
+// The program icon in the sizes a desktop asks for.
+QIcon programIcon();
+
+}  // namespace tavrel

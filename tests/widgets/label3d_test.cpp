@@ -1,0 +1,106 @@
+#include "widgets/label3d.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "widgets/system_colors.h"
+
+namespace tavrel {
+namespace {
+
+TEST(Label3D, AutoSizeFollowsTheTextAndKeepsLeftAndTop) {
+    Label3D label(QStringLiteral("FileName"));
+    label.move(236, 5);
+    const QSize before = label.size();
+    const int textWidth = QFontMetrics(label.font()).horizontalAdvance(QStringLiteral("FileName"));
+    EXPECT_GE(before.width(), textWidth);
+
+    label.setText(QStringLiteral("a much longer file name.txt"));
+    EXPECT_EQ(label.pos(), QPoint(236, 5));
+    EXPECT_GT(label.width(), before.width());
+
+    label.setText(QStringLiteral("x"));
+    EXPECT_EQ(label.pos(), QPoint(236, 5));
+    EXPECT_LT(label.width(), before.width());
+
+    QFont big = label.font();
+    big.setPixelSize(24);
+    const int smallHeight = label.height();
+    label.setFont(big);
+    EXPECT_EQ(label.pos(), QPoint(236, 5));
+    EXPECT_GT(label.height(), smallHeight);
+}
+
+TEST(Label3D, WithoutAutoSizeKeepsItsSize) {
+    Label3D label(QStringLiteral("v1.5"));
+    label.setAutoSize(false);
+    label.setGeometry(193, 28, 36, 24);
+    label.setText(QStringLiteral("a far longer text than fits"));
+    EXPECT_EQ(label.geometry(), QRect(193, 28, 36, 24));
+}
+
+TEST(Label3D, OpaqueFillsWithItsBackgroundColour) {
+    Label3D label(QStringLiteral("???"));
+    label.setStyle(Label3D::Style::Flat);
+    label.setBackgroundColor(rgbColorValue(255, 255, 0));
+
+    QImage transparent(label.size(), QImage::Format_ARGB32);
+    transparent.fill(Qt::transparent);
+    label.render(&transparent, QPoint(), QRegion(), QWidget::RenderFlags());
+    EXPECT_EQ(qAlpha(transparent.pixel(label.width() - 1, label.height() - 1)), 0);
+
+    label.setOpaque(true);
+    QImage opaque(label.size(), QImage::Format_ARGB32);
+    opaque.fill(Qt::transparent);
+    label.render(&opaque, QPoint(), QRegion(), QWidget::RenderFlags());
+    EXPECT_EQ(QColor(opaque.pixel(label.width() - 1, label.height() - 1)), QColor(255, 255, 0));
+}
+
+TEST(Label3D, RaisedDrawsAHighlightCopyUpLeft) {
+    Label3D label(QStringLiteral("I"));
+    QFont font = label.font();
+    font.setPixelSize(20);
+    label.setFont(font);
+    label.setTextColor(rgbColorValue(255, 0, 0));
+    QPalette pal = label.palette();
+    pal.setColor(QPalette::Light, QColor(0, 255, 0));
+    label.setPalette(pal);
+
+    const auto colours = [&label] {
+        QImage image(label.size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        label.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        bool red = false;
+        bool green = false;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = QColor::fromRgba(image.pixel(x, y));
+                red = red || (c.alpha() == 255 && c.red() > 200 && c.green() < 60);
+                green = green || (c.alpha() == 255 && c.green() > 200 && c.red() < 60);
+            }
+        }
+        return std::pair{red, green};
+    };
+    EXPECT_EQ(colours(), std::pair(true, true));
+    label.setStyle(Label3D::Style::Flat);
+    EXPECT_EQ(colours(), std::pair(true, false));
+}
+
+TEST(Label3D, LeftClickEmitsClicked) {
+    Label3D label(QStringLiteral("FileName"));
+    QSignalSpy spy(&label, &Label3D::clicked);
+    QTest::mouseClick(&label, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(spy.count(), 1);
+    QTest::mouseClick(&label, Qt::RightButton, {}, QPoint(2, 2));
+    EXPECT_EQ(spy.count(), 1);
+    QTest::mousePress(&label, Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseRelease(&label, Qt::LeftButton, {}, QPoint(label.width() + 20, 2));
+    EXPECT_EQ(spy.count(), 1);
+}
+
+}  // namespace
+}  // namespace tavrel

@@ -1,0 +1,177 @@
+#include "widgets/busy_animation.h"
+
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include "platform/errors.h"
+
+namespace tavrel {
+
+namespace {
+
+constexpr int kFrameCount = 16;
+
+// The still part of every frame: an open folder with two sheets of written paper.
+QImage drawFolderScene() {
+    QImage scene(BusyAnimation::kWidth, BusyAnimation::kHeight,
+                 QImage::Format_ARGB32_Premultiplied);
+    scene.fill(Qt::transparent);
+    QPainter p(&scene);
+    p.setRenderHint(QPainter::Antialiasing, true);
+
+    const QColor outline(112, 84, 16);
+    // Back of the folder with its tab.
+    QPainterPath back;
+    back.moveTo(14, 46);
+    back.lineTo(14, 17);
+    back.lineTo(16, 15);
+    back.lineTo(27, 15);
+    back.lineTo(30, 18);
+    back.lineTo(64, 18);
+    back.lineTo(66, 20);
+    back.lineTo(66, 46);
+    back.closeSubpath();
+    p.setPen(QPen(outline, 1));
+    p.setBrush(QColor(214, 170, 52));
+    p.drawPath(back);
+
+    // Two sheets standing out of the folder, each with lines of writing.
+    const auto sheet = [&](QRectF r, qreal angle) {
+        p.save();
+        p.translate(r.center());
+        p.rotate(angle);
+        p.translate(-r.center());
+        p.setPen(QPen(QColor(120, 120, 120), 1));
+        p.setBrush(QColor(255, 255, 255));
+        p.drawRect(r);
+        p.setPen(QPen(QColor(40, 60, 150), 1));
+        for (qreal y = r.top() + 4; y < r.bottom() - 2; y += 3) {
+            p.drawLine(QPointF(r.left() + 3, y), QPointF(r.right() - 3 - std::fmod(y, 5.0), y));
+        }
+        p.restore();
+    };
+    sheet(QRectF(21.5, 12.5, 26, 28), -6);
+    sheet(QRectF(34.5, 10.5, 26, 30), 5);
+
+    // Front of the folder, tilted open.
+    QPainterPath front;
+    front.moveTo(12, 46);
+    front.lineTo(17, 27);
+    front.lineTo(70, 27);
+    front.lineTo(66, 46);
+    front.closeSubpath();
+    p.setPen(QPen(outline, 1));
+    p.setBrush(QColor(240, 200, 80));
+    p.drawPath(front);
+    p.setPen(QPen(QColor(255, 228, 140), 1));
+    p.drawLine(QPointF(18, 28.5), QPointF(68.5, 28.5));
+    p.end();
+    return scene;
+}
+
+// One frame: the scene with the magnifier at step n of its round over the papers; the
+// lens shows what is under it enlarged.
+QImage drawFrame(const QImage& scene, int n) {
+    const double t = 2.0 * std::numbers::pi * n / kFrameCount;
+    const QPointF lens(40.0 + 17.0 * std::cos(t), 21.0 + 7.0 * std::sin(t));
+    constexpr double radius = 9.0;
+
+    QImage frame = scene.copy();
+    QPainter p(&frame);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+
+    // Handle, down and to the right of the lens.
+    const QPointF dir(std::cos(std::numbers::pi / 4), std::sin(std::numbers::pi / 4));
+    const QPointF handleStart = lens + dir * (radius + 1.0);
+    const QPointF handleEnd = lens + dir * (radius + 12.0);
+    p.setPen(QPen(QColor(60, 30, 10), 5.0, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(handleStart, handleEnd);
+    p.setPen(QPen(QColor(150, 80, 30), 3.0, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(handleStart, handleEnd);
+
+    // The enlarged view inside the glass.
+    QPainterPath glass;
+    glass.addEllipse(lens, radius, radius);
+    p.save();
+    p.setClipPath(glass);
+    p.fillPath(glass, QColor(235, 245, 255));
+    p.translate(lens);
+    p.scale(1.7, 1.7);
+    p.translate(-lens);
+    p.drawImage(0, 0, scene);
+    p.restore();
+    p.fillPath(glass, QColor(150, 200, 255, 60));
+
+    // A glint and the rim.
+    p.setPen(QPen(QColor(255, 255, 255, 200), 1.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(QRectF(lens.x() - radius + 3, lens.y() - radius + 3, 2 * radius - 6, 2 * radius - 6),
+              100 * 16, 70 * 16);
+    p.setPen(QPen(QColor(50, 50, 60), 2.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(lens, radius, radius);
+    p.end();
+    return frame;
+}
+
+}  // namespace
+
+BusyAnimation::BusyAnimation(QWidget* parent, FrameSource source)
+    : QWidget(parent), m_source(source ? std::move(source) : FrameSource(&drawnFrames)) {
+    setFixedSize(kWidth, kHeight);
+    m_timer.setInterval(kFrameIntervalMs);
+    connect(&m_timer, &QTimer::timeout, this, &BusyAnimation::advance);
+    hide();
+}
+
+QList<QImage> BusyAnimation::drawnFrames() {
+    const QImage scene = drawFolderScene();
+    QList<QImage> frames;
+    frames.reserve(kFrameCount);
+    for (int n = 0; n < kFrameCount; ++n) {
+        frames.append(drawFrame(scene, n));
+    }
+    return frames;
+}
+
+void BusyAnimation::start() {
+    // The clip is opened when first played, as a file-backed clip would be.
+    if (m_frames.isEmpty()) {
+        m_frames = m_source();
+    }
+    if (m_frames.isEmpty()) {
+        throw Error("Cannot open AVI");
+    }
+    m_frame = 0;
+    m_timer.start();
+    update();
+}
+
+void BusyAnimation::stop() {
+    m_timer.stop();
+}
+
+void BusyAnimation::advance() {
+    m_frame = (m_frame + 1) % frameCount();
+    update();
+}
+
+QSize BusyAnimation::sizeHint() const {
+    return {kWidth, kHeight};
+}
+
+void BusyAnimation::paintEvent(QPaintEvent* /*event*/) {
+    if (m_frames.isEmpty()) {
+        return;
+    }
+    QPainter painter(this);
+    const QImage& frame = m_frames.at(m_frame);
+    // Centred, as the clip is shown in its control.
+    painter.drawImage((width() - frame.width()) / 2, (height() - frame.height()) / 2, frame);
+}
+
+}  // namespace tavrel

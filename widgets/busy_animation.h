@@ -1,0 +1,54 @@
+#pragma once
+// A short looping animation of a magnifier searching over a folder of papers, played
+// first frame to last, over and over, while started. Hidden and stopped as built; its
+// owner shows and hides it.
+
+#include <functional>
+
+#include <QImage>
+#include <QList>
+#include <QTimer>
+#include <QWidget>
+
+namespace tavrel {
+
+class BusyAnimation final : public QWidget {
+    Q_OBJECT
+
+public:
+    // Gives the frames of the clip, or an empty list when they cannot be had.
+    using FrameSource = std::function<QList<QImage>()>;
+
+    static constexpr int kWidth = 80;
+    static constexpr int kHeight = 50;
+    static constexpr int kFrameIntervalMs = 90;
+
+    // With no source the animation plays its own drawn frames.
+    explicit BusyAnimation(QWidget* parent = nullptr, FrameSource source = {});
+
+    // The drawn frames: kWidth x kHeight on a transparent background.
+    static QList<QImage> drawnFrames();
+
+    // Plays from the first frame; throws Error("Cannot open AVI") when there are no frames.
+    void start();
+    void stop();
+    bool isPlaying() const { return m_timer.isActive(); }
+
+    int frameIndex() const { return m_frame; }
+    int frameCount() const { return static_cast<int>(m_frames.size()); }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void advance();
+
+    FrameSource m_source;
+    QList<QImage> m_frames;
+    QTimer m_timer;
+    int m_frame = 0;
+};
+
+}  // namespace tavrel

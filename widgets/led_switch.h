@@ -1,0 +1,48 @@
+#pragma once
+// A round 16 x 16 lamp in a grey bezel used as an on/off switch: lit in its on colour,
+// out in its off colour. A click only emits clicked(); the owner decides what it means.
+
+#include <QWidget>
+
+#include "check/slots.h"
+
+namespace tavrel {
+
+class LedSwitch final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kSize = 16;
+    static constexpr ColorValue kLime = 0x0000FF00;
+    static constexpr ColorValue kRed = 0x000000FF;
+
+    explicit LedSwitch(QWidget* parent = nullptr);
+
+    bool value() const { return m_value; }
+    // From code: changes the lamp, emits nothing.
+    void setValue(bool on);
+
+    ColorValue trueColor() const { return m_trueColor; }
+    void setTrueColor(ColorValue color);
+    ColorValue falseColor() const { return m_falseColor; }
+    void setFalseColor(ColorValue color);
+
+    QSize sizeHint() const override;
+
+signals:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    bool m_value = false;
+    bool m_pressed = false;
+    ColorValue m_trueColor = kLime;
+    ColorValue m_falseColor = kRed;
+};
+
+}  // namespace tavrel
