@@ -406,7 +406,7 @@ TEST_F(PrefsDialogTest, CloseStoresTheHeightAndThePathsWithTheirBackslashes) {
 }
 
 TEST(PrefsDialogClose, TheCloseBoxStoresWhatTheCloseButtonStores) {
-    std::vector<std::vector<RecordingRegistry::Write>> sessions;
+    std::vector<std::vector<RecordingRegistry::Write>> closeWrites;
     for (const bool byButton : {true, false}) {
         RecordingRegistry fresh;
         SettingsStore freshStore(fresh);
@@ -427,15 +427,15 @@ TEST(PrefsDialogClose, TheCloseBoxStoresWhatTheCloseButtonStores) {
         EXPECT_FALSE(prefs.isVisible());
         EXPECT_EQ(fresh.string("UNC6"), "x:/y\\");
         EXPECT_EQ(fresh.number("WindowSize"), 308);
-        sessions.push_back(fresh.writes());
+        closeWrites.push_back(fresh.writes());
     }
     EXPECT_THAT(RecordingApplication::instance().takeFailures(), ElementsAre());
-    ASSERT_EQ(sessions[0].size(), 11U);
-    ASSERT_EQ(sessions[0].size(), sessions[1].size());
-    for (std::size_t i = 0; i < sessions[0].size(); ++i) {
-        EXPECT_EQ(sessions[0][i].name, sessions[1][i].name);
-        EXPECT_EQ(sessions[0][i].text, sessions[1][i].text);
-        EXPECT_EQ(sessions[0][i].number, sessions[1][i].number);
+    ASSERT_EQ(closeWrites[0].size(), 11U);
+    ASSERT_EQ(closeWrites[0].size(), closeWrites[1].size());
+    for (std::size_t i = 0; i < closeWrites[0].size(); ++i) {
+        EXPECT_EQ(closeWrites[0][i].name, closeWrites[1][i].name);
+        EXPECT_EQ(closeWrites[0][i].text, closeWrites[1][i].text);
+        EXPECT_EQ(closeWrites[0][i].number, closeWrites[1][i].number);
     }
 }
 
