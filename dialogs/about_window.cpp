@@ -1,0 +1,66 @@
+#include "dialogs/about_window.h"
+
+#include "dialogs/dialog_look.h"
+#include "resources/artwork.h"
+#include "widgets/label3d.h"
+#include "widgets/system_colors.h"
+#include "widgets/transparent_button.h"
+
+namespace tavrel {
+
+namespace {
+
+// The window as built: positions relative to the client area, sizes width x height.
+constexpr QSize kOuterSize{256, 236};
+constexpr int kTitleTop = 7;  // centred across the window
+constexpr int kTitleHeight = 33;
+constexpr int kTitleFontPx = 24;
+constexpr QRect kVersionRect{193, 28, 36, 24};
+constexpr int kVersionFontPx = 21;
+constexpr QRect kCloseButtonRect{210, 174, 32, 33};
+
+constexpr ColorValue kNavy = rgbColorValue(0, 0, 128);
+constexpr ColorValue kRed = rgbColorValue(255, 0, 0);
+
+}  // namespace
+
+TAbout::TAbout(QWidget* parent) : InfoWindow(kOuterSize, parent) {
+    setObjectName(QStringLiteral("About"));
+    setWindowTitle(QStringLiteral("About"));
+    QWidget* area = content();
+
+    auto* title = new Label3D(area);
+    title->setObjectName(QStringLiteral("Label3D2"));
+    title->setStyle(Label3D::Style::RaisedHeavy);
+    title->setFont(dialogFont(FontFace::ArialBlack, kTitleFontPx));
+    title->setTextColor(kNavy);
+    title->setText(QStringLiteral("Tavrel"));
+    title->setAutoSize(false);
+    const int titleWidth = title->sizeHint().width();
+    title->setGeometry((area->width() - titleWidth) / 2, kTitleTop, titleWidth, kTitleHeight);
+
+    auto* version = new Label3D(area);
+    version->setObjectName(QStringLiteral("Label3D3"));
+    version->setAutoSize(false);
+    version->setStyle(Label3D::Style::RaisedHeavy);
+    version->setFont(dialogFont(FontFace::TimesNewRoman, kVersionFontPx, true, true));
+    version->setTextColor(kRed);
+    version->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    version->setWordWrap(true);
+    version->setGeometry(kVersionRect);
+    version->setText(QStringLiteral("v1.5"));
+
+    m_closeBtn = new TransparentButton(area);
+    m_closeBtn->setObjectName(QStringLiteral("CloseBtn"));
+    m_closeBtn->setGeometry(kCloseButtonRect);
+    m_closeBtn->setPicture(artworkImage(Artwork::Close));
+    m_closeBtn->setToolTip(QStringLiteral("Close"));
+    m_closeBtn->setFocusPolicy(Qt::NoFocus);
+    connect(m_closeBtn, &TransparentButton::clicked, this, &TAbout::CloseBtnClick);
+}
+
+void TAbout::CloseBtnClick() {
+    close();
+}
+
+}  // namespace tavrel

@@ -1,0 +1,196 @@
+#include "dialogs/basics_window.h"
+
+#include <array>
+
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QStringList>
+
+#include "dialogs/dialog_look.h"
+#include "resources/artwork.h"
+#include "widgets/label3d.h"
+#include "widgets/system_colors.h"
+#include "widgets/transparent_button.h"
+
+namespace tavrel {
+
+namespace {
+
+// The window as built: positions relative to the client area, sizes width x height.
+constexpr QSize kOuterSize{456, 352};
+constexpr QPoint kTitlePos{10, -1};
+constexpr int kTitleHeight = 33;
+constexpr int kTitleFontPx = 24;
+constexpr QRect kMemoRect{11, 33, 429, 129};
+constexpr int kMemoFontPx = 12;
+constexpr QRect kLegendRect{11, 175, 429, 107};
+constexpr QRect kCloseButtonRect{406, 288, 34, 33};
+
+// The legend: five lines of a sample cell, right-aligned at one edge, and its explanation.
+constexpr int kLegendFontPx = 11;
+constexpr int kSampleRight = 119;  // the right edge of every sample
+constexpr int kExplanationLeft = 130;
+enum class SampleLook { Normal, Old, Warning, Unchecked };
+struct LegendLine {
+    const char* sampleName;
+    int top;
+    const char* sampleText;
+    SampleLook look;
+    const char* explanationName;
+    const char* explanationText;
+};
+constexpr std::array<LegendLine, 5> kLegend{{
+    {"Label9", 5, "07/23/1998 11:20:22AM", SampleLook::Normal, "Label14",
+     "=   File Date and time last updated considered normal."},
+    {"Label10", 25, "07/23/1998 11:20:22AM", SampleLook::Old, "Label15",
+     "=   File Date and time last updated considered old."},
+    {"Label11", 45, "cannot access file", SampleLook::Warning, "Label16",
+     "=   Do not have rights to access file."},
+    {"Label12", 65, "unreachable", SampleLook::Warning, "Label17",
+     "=   Location of file not accessable."},
+    {"Label13", 85, "unchecked", SampleLook::Unchecked, "Label18",
+     "=   File not checked for date and time."},
+}};
+
+constexpr ColorValue kNavy = rgbColorValue(0, 0, 128);
+constexpr ColorValue kBlack = rgbColorValue(0, 0, 0);
+constexpr ColorValue kWhite = rgbColorValue(255, 255, 255);
+constexpr ColorValue kYellow = rgbColorValue(255, 255, 0);
+constexpr ColorValue kRed = rgbColorValue(255, 0, 0);
+
+// A white panel inside a sunken client edge, with a raised bevel and a 2-pixel border
+// inside that. Children are placed relative to the inside of the client edge.
+class LegendPanel final : public QWidget {
+public:
+    static constexpr int kClientEdge = 2;
+
+    explicit LegendPanel(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("Panel1"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override {
+        QPainter painter(this);
+        const QPalette& pal = palette();
+        const QColor shadow = resolveColor(systemColorValue(SystemColor::BtnShadow), pal);
+        const QColor highlight = resolveColor(systemColorValue(SystemColor::BtnHighlight), pal);
+        const QColor dark = resolveColor(systemColorValue(SystemColor::DkShadow3D), pal);
+        const QColor light = resolveColor(systemColorValue(SystemColor::Light3D), pal);
+        painter.fillRect(rect(), resolveColor(kWhite, pal));
+        const auto frame = [&painter](QRect r, const QColor& topLeft, const QColor& bottomRight) {
+            painter.setPen(topLeft);
+            painter.drawLine(r.topLeft(), r.topRight());
+            painter.drawLine(r.topLeft(), r.bottomLeft());
+            painter.setPen(bottomRight);
+            painter.drawLine(r.bottomLeft(), r.bottomRight());
+            painter.drawLine(r.topRight(), r.bottomRight());
+        };
+        // The sunken client edge: two lines, the outer shadow and highlight, the inner dark.
+        frame(rect(), shadow, highlight);
+        frame(rect().adjusted(1, 1, -1, -1), dark, light);
+        // The raised outer bevel of the panel itself.
+        frame(rect().adjusted(2, 2, -2, -2), highlight, shadow);
+    }
+};
+
+Label3D* makeCaption(QWidget* parent, const char* name, const QString& text, const QFont& font,
+                     ColorValue color) {
+    auto* label = new Label3D(parent);
+    label->setObjectName(QString::fromUtf8(name));
+    label->setStyle(Label3D::Style::Flat);
+    label->setFont(font);
+    label->setTextColor(color);
+    label->setText(text);
+    return label;
+}
+
+}  // namespace
+
+QStringList TBasics::helpLines() {
+    return {
+        QStringLiteral(
+            "The purpose of Tavrel is to compare file Dates and Sizes at multiple locations "),
+        QStringLiteral("with ease.  The application supports any supported directory/file "
+                       "location syntax that "),
+        QStringLiteral("Windows 95/98/NT supports."),
+        QString(),
+        QStringLiteral("Examples:"),
+        QStringLiteral("\\\\server\\volume\\directory1\\directory2\\filename.ext"),
+        QStringLiteral("server/volume:directory1/directory2/filename.ext"),
+        QStringLiteral("c:\\directory\\filename.ext"),
+        QStringLiteral("c:\\directory\\The File Name.ext"),
+    };
+}
+
+TBasics::TBasics(QWidget* parent) : InfoWindow(kOuterSize, parent) {
+    setObjectName(QStringLiteral("Basics"));
+    setWindowTitle(QStringLiteral("  "));
+    QWidget* area = content();
+
+    auto* title = new Label3D(area);
+    title->setObjectName(QStringLiteral("Label3D2"));
+    title->setStyle(Label3D::Style::RaisedHeavy);
+    title->setFont(dialogFont(FontFace::ArialBlack, kTitleFontPx));
+    title->setTextColor(kNavy);
+    title->setText(QStringLiteral("Tavrel Basics:"));
+    // Sized to its text across, as high as built.
+    title->setAutoSize(false);
+    title->setGeometry(QRect(kTitlePos, QSize(title->sizeHint().width(), kTitleHeight)));
+
+    m_memo = new QPlainTextEdit(area);
+    m_memo->setObjectName(QStringLiteral("Memo1"));
+    m_memo->setGeometry(kMemoRect);
+    m_memo->setFont(dialogFont(FontFace::MsSansSerif, kMemoFontPx));
+    m_memo->setPlainText(helpLines().join(QLatin1Char('\n')));
+    m_memo->setReadOnly(true);
+    m_memo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_memo->setFocusPolicy(Qt::ClickFocus);  // selectable and copyable, but no Tab stop
+
+    auto* legend = new LegendPanel(area);
+    legend->setGeometry(kLegendRect);
+    const QFont sampleFont = dialogFont(FontFace::Arial, kLegendFontPx);
+    const QFont explanationFont = dialogFont(FontFace::Arial, kLegendFontPx, true);
+    const QPoint inside(LegendPanel::kClientEdge, LegendPanel::kClientEdge);
+    for (const LegendLine& line : kLegend) {
+        const bool warning = line.look == SampleLook::Warning;
+        Label3D* sample = makeCaption(legend, line.sampleName, QString::fromUtf8(line.sampleText),
+                                      sampleFont, warning ? kRed : kBlack);
+        switch (line.look) {
+            case SampleLook::Old:
+                sample->setOpaque(true);
+                sample->setBackgroundColor(kYellow);
+                break;
+            case SampleLook::Unchecked:
+                // The look of a date cell that was not checked: embossed grey on the face.
+                sample->setOpaque(true);
+                sample->setBackgroundColor(systemColorValue(SystemColor::BtnFace));
+                sample->setEnabled(false);
+                break;
+            case SampleLook::Normal:
+            case SampleLook::Warning:
+                break;
+        }
+        sample->move(inside + QPoint(kSampleRight - sample->width(), line.top));
+        Label3D* explanation =
+            makeCaption(legend, line.explanationName, QString::fromUtf8(line.explanationText),
+                        explanationFont, kBlack);
+        explanation->move(inside + QPoint(kExplanationLeft, line.top));
+    }
+
+    m_closeBtn = new TransparentButton(area);
+    m_closeBtn->setObjectName(QStringLiteral("CloseBtn"));
+    m_closeBtn->setGeometry(kCloseButtonRect);
+    m_closeBtn->setPicture(artworkImage(Artwork::Close));
+    m_closeBtn->setToolTip(QStringLiteral("Close"));
+    m_closeBtn->setFocusPolicy(Qt::NoFocus);
+    connect(m_closeBtn, &TransparentButton::clicked, this, &TBasics::HemisphereButton1Click);
+}
+
+void TBasics::HemisphereButton1Click() {
+    close();
+}
+
+}  // namespace tavrel

@@ -1,0 +1,390 @@
+#include "dialogs/prefs_dialog.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QShowEvent>
+#include <QString>
+
+#include "dialogs/dialog_look.h"
+#include "dialogs/prefs_layout.h"
+#include "resources/artwork.h"
+#include "settings/color_names.h"
+#include "settings/integer_text.h"
+#include "widgets/color_list.h"
+#include "widgets/label3d.h"
+#include "widgets/led_switch.h"
+#include "widgets/system_colors.h"
+#include "widgets/transparent_button.h"
+
+namespace tavrel {
+
+namespace L = PrefsLayout;
+
+namespace {
+
+constexpr ColorValue kNavy = rgbColorValue(0, 0, 128);
+constexpr ColorValue kMaroon = rgbColorValue(128, 0, 0);
+
+QString q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+QString q(const char* text) {
+    return QString::fromUtf8(text);
+}
+std::string numbered(const char* prefix, int number, const char* suffix = "") {
+    return prefix + std::to_string(number) + suffix;
+}
+
+Label3D* makeCaption(QWidget* parent, const char* name, QPoint pos, const QString& text,
+                     ColorValue color) {
+    auto* label = new Label3D(parent);
+    label->setObjectName(q(name));
+    label->setStyle(Label3D::Style::Flat);
+    label->setFont(dialogFont(FontFace::Arial, L::kLabelFontPx, true));
+    label->setTextColor(color);
+    label->move(pos);
+    label->setText(text);
+    return label;
+}
+
+QLineEdit* makeEdit(QWidget* parent, const QString& name, QRect rect) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setGeometry(rect);
+    edit->setText(name);  // the initial text, so that the load always changes it
+    return edit;
+}
+
+ColorList* makeColorList(QWidget* parent, const char* name, QPoint pos) {
+    auto* list = new ColorList(parent);
+    list->setObjectName(q(name));
+    list->setGeometry(QRect(pos, L::kColorListSize));
+    return list;
+}
+
+LedSwitch* makeSwitch(QWidget* parent, const QString& name, QPoint pos) {
+    auto* led = new LedSwitch(parent);
+    led->setObjectName(name);
+    led->setGeometry(QRect(pos, QSize(LedSwitch::kSize, LedSwitch::kSize)));
+    led->setValue(true);
+    return led;
+}
+
+}  // namespace
+
+TPrefs::TPrefs(SettingsStore& store, PrefsSettings& settings, QWidget* parent)
+    : QDialog(parent), m_store(store), m_settings(settings) {
+    setObjectName(QStringLiteral("Prefs"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("  "));
+    applyDialogFace(*this);
+    resize(classicClientSize(L::kOuterSize));
+    build();
+    centreOnScreen(*this, L::kOuterSize);
+}
+
+void TPrefs::build() {
+    for (const L::BevelBox& box : L::kBevels) {
+        auto* bevel = new QFrame(this);
+        bevel->setObjectName(q(box.name));
+        bevel->setFrameStyle(QFrame::Panel | (box.raised ? QFrame::Raised : QFrame::Sunken));
+        bevel->setLineWidth(1);
+        bevel->setGeometry(box.rect);
+        bevel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    auto* heading = new Label3D(this);
+    heading->setObjectName(QStringLiteral("Label3D2"));
+    heading->setAutoSize(false);
+    heading->setStyle(Label3D::Style::RaisedHeavy);
+    heading->setFont(dialogFont(FontFace::ArialBlack, L::kHeadingFontPx));
+    heading->setTextColor(kNavy);
+    heading->setAlignment(Qt::AlignCenter);
+    heading->setGeometry(L::kHeadingRect);
+    heading->setText(QStringLiteral("Preferences:"));
+
+    const ColorValue windowText = systemColorValue(SystemColor::WindowText);
+    for (const L::Caption& caption : L::kCaptions) {
+        makeCaption(this, caption.name, caption.pos, q(caption.text),
+                    caption.maroon ? kMaroon : windowText);
+    }
+    makeCaption(this, "Label21", L::kPathExamplePos,
+                QStringLiteral("Example:  \\\\") + q(defaultServerName(1)) +
+                    QStringLiteral("\\sys\\public\\"),
+                kMaroon);
+
+    // Created in their tab order, so that the focus chain starts where the user types first.
+    for (int i = 0; i < 3; ++i) {
+        m_fileEdits[i] = makeEdit(this, QStringLiteral("FileEdit%1").arg(i + 1),
+                                  QRect(L::kFileEditPos[i], L::kEditSize));
+    }
+    m_daysOldEdit = makeEdit(this, QStringLiteral("DaysOldEdit"), L::kDaysEditRect);
+    m_daysOldEdit->setText(QStringLiteral("#"));
+    for (int i = 0; i < 10; ++i) {
+        const L::PathLine& line = L::kPathLines[i];
+        makeCaption(this, line.labelName, line.labelPos, QStringLiteral("UNC%1:").arg(i + 1),
+                    windowText);
+        m_pathEdits[i] = makeEdit(this, QStringLiteral("UNCEdit%1").arg(i + 1),
+                                  QRect(QPoint(L::kPathEditLeft, line.editTop), L::kEditSize));
+        m_rowSwitches[line.switchNumber - 1] =
+            makeSwitch(this, QStringLiteral("ALedUNC%1").arg(line.switchNumber),
+                       QPoint(L::kSwitchLeft, line.switchTop));
+    }
+    m_colorOldEdit = makeColorList(this, "ColorOldEdit", L::kOldListPos);
+    m_colorWarningEdit = makeColorList(this, "ColorWarningEdit", L::kWarningListPos);
+    m_colorDefaultEdit = makeColorList(this, "ColorDefaultEdit", L::kDefaultListPos);
+    m_colorHeadingEdit = makeColorList(this, "ColorHeadingEdit", L::kHeadingListPos);
+    m_aled3DHeading = makeSwitch(this, QStringLiteral("ALed3DHeading"), L::kHeadingSwitchPos);
+
+    QWidget* previous = m_fileEdits[0];
+    const auto chain = [&previous](QWidget* next) {
+        setTabOrder(previous, next);
+        previous = next;
+    };
+    chain(m_fileEdits[1]);
+    chain(m_fileEdits[2]);
+    chain(m_daysOldEdit);
+    for (QLineEdit* edit : m_pathEdits) {
+        chain(edit);
+    }
+    chain(m_colorOldEdit);
+    chain(m_colorWarningEdit);
+    chain(m_colorDefaultEdit);
+    chain(m_colorHeadingEdit);
+    m_fileEdits[0]->setFocus();
+
+    m_appExec = new Label3D(this);
+    m_appExec->setObjectName(QStringLiteral("AppExec"));
+    m_appExec->setStyle(Label3D::Style::Flat);
+    m_appExec->setFont(dialogFont(FontFace::Arial, L::kAppExecFontPx));
+    m_appExec->move(L::kAppExecPos);
+    m_appExec->setText(QStringLiteral("Application executed"));
+    m_appExec->setEnabled(false);
+
+    m_closeBtn = new TransparentButton(this);
+    m_closeBtn->setObjectName(QStringLiteral("CloseBtn"));
+    m_closeBtn->setGeometry(L::kCloseButtonRect);
+    m_closeBtn->setPicture(artworkImage(Artwork::Close));
+    m_closeBtn->setToolTip(QStringLiteral("Close"));
+    m_closeBtn->setFocusPolicy(Qt::NoFocus);
+
+    // The handlers. Text boxes report every change of their text, typed or set from code.
+    connect(m_fileEdits[0], &QLineEdit::textChanged, this, &TPrefs::FileEdit1Change);
+    connect(m_fileEdits[1], &QLineEdit::textChanged, this, &TPrefs::FileEdit2Change);
+    connect(m_fileEdits[2], &QLineEdit::textChanged, this, &TPrefs::FileEdit3Change);
+    connect(m_daysOldEdit, &QLineEdit::textChanged, this, &TPrefs::DaysOldEditChange);
+    connect(m_colorOldEdit, &ColorList::changed, this, &TPrefs::ColorOldEdit3Change);
+    connect(m_colorDefaultEdit, &ColorList::changed, this, &TPrefs::ColorDefaultEditChange);
+    connect(m_colorHeadingEdit, &ColorList::changed, this, &TPrefs::ColorHeadingEditChange);
+    connect(m_colorWarningEdit, &ColorList::changed, this, &TPrefs::ColorWarningEditChange);
+    for (int number = 1; number <= 10; ++number) {
+        connect(rowSwitch(number), &LedSwitch::clicked, this,
+                [this, number] { ALedUNCClick(number); });
+    }
+    connect(m_aled3DHeading, &LedSwitch::clicked, this, &TPrefs::ALed3DHeadingClick);
+    connect(m_closeBtn, &TransparentButton::clicked, this, &TPrefs::CloseBtnClick);
+}
+
+LedSwitch* TPrefs::rowSwitch(int number) const {
+    return m_rowSwitches.at(number - 1);
+}
+QLineEdit* TPrefs::pathEdit(int number) const {
+    return m_pathEdits.at(number - 1);
+}
+
+void TPrefs::writeString(const std::string& name, const std::string& text) {
+    SettingsKey key = m_store.open();
+    key.writeString(name, text);
+}
+
+void TPrefs::FormActivate() {
+    m_heightLoaded = false;
+    m_pathsShown = false;
+    PrefsSettings& s = m_settings;
+    {
+        SettingsKey key = m_store.open();
+        if (!key.valueExists("FileName")) {
+            key.writeDialogFallbackDefaults();
+        }
+        s.fileNames[0] = key.readString("FileName");
+        s.fileNames[1] = key.readString("FileName2");
+        s.fileNames[2] = key.readString("FileName3");
+        for (int number = 1; number <= 10; ++number) {
+            s.paths[number - 1] = key.readString(numbered("UNC", number));
+        }
+        s.colorOld = key.readString("ColorOld");
+        s.colorDefault = key.readString("ColorDefault");
+        s.colorHeading = key.readString("ColorHeading");
+        s.colorWarning = key.readString("ColorWarning");
+        s.heading3D = key.readString("ColorHeading3D");
+        s.launchCount = std::to_string(key.readInteger("Launched"));
+        m_appExec->setText(QStringLiteral("Application executed ") + q(s.launchCount) +
+                           QStringLiteral(" times."));
+        s.threshold = key.readInteger("NumDayTooOld");
+        s.height = key.readInteger("WindowSize");
+        m_heightLoaded = true;
+        for (int number = 1; number <= 10; ++number) {
+            rowSwitch(number)->setValue(key.readString(numbered("UNC", number, "Bar")) == "True");
+        }
+    }
+
+    // Each file box stores its text again as it is filled (its change handler runs).
+    for (int i = 0; i < 3; ++i) {
+        m_fileEdits[i]->setText(q(s.fileNames[i]));
+    }
+    for (int number = 1; number <= 10; ++number) {
+        pathEdit(number)->setText(q(s.paths[number - 1]));
+    }
+    m_pathsShown = true;
+    m_colorOldEdit->setItemIndex(ColorNum(s.colorOld));
+    m_colorDefaultEdit->setItemIndex(ColorNum(s.colorDefault));
+    m_colorHeadingEdit->setItemIndex(ColorNum(s.colorHeading));
+    m_colorWarningEdit->setItemIndex(ColorNum(s.colorWarning));
+    m_aled3DHeading->setValue(s.heading3D != "False");
+    m_daysOldEdit->setText(QStringLiteral(" ") + QString::number(s.threshold));
+}
+
+void TPrefs::FormClose() {
+    // Only what this opening loaded is stored: after a load that failed part-way the path
+    // boxes still hold their initial texts and the height may be an earlier opening's.
+    if (m_heightLoaded) {
+        SettingsKey key = m_store.open();
+        key.writeInteger("WindowSize", m_settings.height);
+    }
+    if (!m_pathsShown) {
+        return;
+    }
+    for (int number = 1; number <= 10; ++number) {
+        QLineEdit* edit = pathEdit(number);
+        edit->setText(q(AddSlash(edit->text().toStdString())));
+    }
+    for (int number = 1; number <= 10; ++number) {
+        UNCEditChange(number);
+    }
+}
+
+void TPrefs::CloseBtnClick() {
+    close();
+}
+
+void TPrefs::FileEditChange(int number) {
+    static constexpr std::array<const char*, 3> kNames = {"FileName", "FileName2", "FileName3"};
+    writeString(kNames.at(number - 1), m_fileEdits.at(number - 1)->text().toStdString());
+}
+
+void TPrefs::UNCEditChange(int number) {
+    writeString(numbered("UNC", number), pathEdit(number)->text().toStdString());
+}
+
+void TPrefs::DaysOldEditChange() {
+    SettingsKey key = m_store.open();
+    const std::int32_t days = TextToInteger(m_daysOldEdit->text().toStdString());
+    key.writeInteger("NumDayTooOld", days);
+}
+
+void TPrefs::ColorOldEdit3Change() {
+    writeString("ColorOld", ColorToName(m_colorOldEdit->colorValue()));
+}
+
+void TPrefs::ColorDefaultEditChange() {
+    writeString("ColorDefault", ColorToName(m_colorDefaultEdit->colorValue()));
+}
+
+void TPrefs::ColorHeadingEditChange() {
+    writeString("ColorHeading", ColorToName(m_colorHeadingEdit->colorValue()));
+}
+
+void TPrefs::ColorWarningEditChange() {
+    writeString("ColorWarning", ColorToName(m_colorWarningEdit->colorValue()));
+}
+
+void TPrefs::ALedUNCClick(int number) {
+    LedSwitch* led = rowSwitch(number);
+    const std::string name = numbered("UNC", number, "Bar");
+    if (led->value()) {
+        led->setValue(false);
+        writeString(name, "False");
+        m_settings.height -= L::kRowHeight;
+    } else {
+        led->setValue(true);
+        writeString(name, "True");
+        m_settings.height += L::kRowHeight;
+    }
+}
+
+void TPrefs::ALed3DHeadingClick() {
+    if (m_aled3DHeading->value()) {
+        m_settings.heading3D = "False";
+        m_aled3DHeading->setValue(false);
+    } else {
+        m_settings.heading3D = "True";
+        m_aled3DHeading->setValue(true);
+    }
+    writeString("ColorHeading3D", m_settings.heading3D);
+}
+
+std::string TPrefs::AddSlash(const std::string& text) {
+    if (!text.empty() && text.back() == '\\') {
+        return text;
+    }
+    return text + '\\';
+}
+
+int TPrefs::ColorNum(const std::string& name) {
+    return tavrel::ColorNum(name);
+}
+
+void TPrefs::reject() {
+    close();
+}
+
+void TPrefs::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // A window the system maps again after minimising is not a new showing.
+    if (event->spontaneous() || m_loadPosted) {
+        return;
+    }
+    m_loadPosted = true;
+    m_closeFailed = false;
+    // Posted, so the load runs once the dialog is on screen and before any input after it.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (isVisible()) {
+                FormActivate();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void TPrefs::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    if (!event->spontaneous()) {
+        m_loadPosted = false;
+    }
+}
+
+void TPrefs::closeEvent(QCloseEvent* event) {
+    // The close stays cancelled if the close routine fails: its failure escapes to the
+    // application's report and the dialog stays open for another attempt. When that next
+    // attempt fails as well, the settings cannot be stored, and the dialog closes after the
+    // report rather than becoming impossible to leave.
+    event->setAccepted(m_closeFailed);
+    m_closeFailed = true;
+    FormClose();
+    m_closeFailed = false;
+    event->accept();
+}
+
+void TPrefs::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();  // the dialog has no cancel button
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+}  // namespace tavrel

@@ -1,0 +1,121 @@
+#pragma once
+// The preferences dialog: edits the file names, location paths, row switches, colours,
+// heading style and age threshold. Most values are stored the moment they change; the
+// paths and the rows-container height are stored when the dialog closes.
+
+#include <array>
+#include <string>
+
+#include <QDialog>
+
+#include "dialogs/prefs_settings.h"
+#include "settings/settings_store.h"
+
+class QLineEdit;
+
+namespace tavrel {
+
+class ColorList;
+class Label3D;
+class LedSwitch;
+class TransparentButton;
+
+class TPrefs final : public QDialog {
+    Q_OBJECT
+
+public:
+    // The settings outlive the dialog: one instance serves every opening of the run.
+    TPrefs(SettingsStore& store, PrefsSettings& settings, QWidget* parent = nullptr);
+
+    // The load routine: reads every value into the settings (writing the dialog fallback
+    // defaults first when "FileName" is missing) and fills the fields from them. Runs once
+    // each time the dialog is shown, from the event loop right after the showing.
+    void FormActivate();
+    // The close routine: stores the height and the ten paths, each with a trailing
+    // backslash. Runs on every close; a failure cancels the close (see closeEvent).
+    void FormClose();
+    void CloseBtnClick();
+
+    void FileEdit1Change() { FileEditChange(1); }
+    void FileEdit2Change() { FileEditChange(2); }
+    void FileEdit3Change() { FileEditChange(3); }
+    void DaysOldEditChange();
+    void ColorOldEdit3Change();
+    void ColorDefaultEditChange();
+    void ColorHeadingEditChange();
+    void ColorWarningEditChange();
+    void ALedUNC1Click() { ALedUNCClick(1); }
+    void ALedUNC2Click() { ALedUNCClick(2); }
+    void ALedUNC3Click() { ALedUNCClick(3); }
+    void ALedUNC4Click() { ALedUNCClick(4); }
+    void ALedUNC5Click() { ALedUNCClick(5); }
+    void ALedUNC6Click() { ALedUNCClick(6); }
+    void ALedUNC7Click() { ALedUNCClick(7); }
+    void ALedUNC8Click() { ALedUNCClick(8); }
+    void ALedUNC9Click() { ALedUNCClick(9); }
+    void ALedUNC10Click() { ALedUNCClick(10); }
+    void ALed3DHeadingClick();
+
+    // Store one path box; called by the close routine only.
+    void UNCEdit1Change() { UNCEditChange(1); }
+    void UNCEdit2Change() { UNCEditChange(2); }
+    void UNCEdit3Change() { UNCEditChange(3); }
+    void UNCEdit4Change() { UNCEditChange(4); }
+    void UNCEdit5Change() { UNCEditChange(5); }
+    void UNCEdit6Change() { UNCEditChange(6); }
+    void UNCEdit7Change() { UNCEditChange(7); }
+    void UNCEdit8Change() { UNCEditChange(8); }
+    void UNCEdit9Change() { UNCEditChange(9); }
+    void UNCEdit10Change() { UNCEditChange(10); }
+
+    // The text with a backslash added unless its last character is one; "" gives "\".
+    static std::string AddSlash(const std::string& text);
+    // The list position of a stored colour name; anything but the sixteen names gives 1.
+    static int ColorNum(const std::string& name);
+
+    // The file name boxes 1..3, the path boxes 1..10 and the row switches 1..10, by number.
+    void FileEditChange(int number);
+    void UNCEditChange(int number);
+    void ALedUNCClick(int number);
+
+    // Escape does not close the dialog; any other way of closing runs the close routine.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void build();
+    void writeString(const std::string& name, const std::string& text);
+    LedSwitch* rowSwitch(int number) const;
+    QLineEdit* pathEdit(int number) const;
+
+    SettingsStore& m_store;
+    PrefsSettings& m_settings;
+
+    std::array<QLineEdit*, 3> m_fileEdits{};
+    std::array<QLineEdit*, 10> m_pathEdits{};
+    std::array<LedSwitch*, 10> m_rowSwitches{};  // by switch number
+    QLineEdit* m_daysOldEdit = nullptr;
+    ColorList* m_colorWarningEdit = nullptr;
+    ColorList* m_colorOldEdit = nullptr;
+    ColorList* m_colorDefaultEdit = nullptr;
+    ColorList* m_colorHeadingEdit = nullptr;
+    LedSwitch* m_aled3DHeading = nullptr;
+    Label3D* m_appExec = nullptr;
+    TransparentButton* m_closeBtn = nullptr;
+
+    // Per showing: the load is posted once; what the load got as far as decides what the
+    // close routine may store, so that a load that failed part-way stores no initial texts
+    // and no height of an earlier opening.
+    bool m_loadPosted = false;
+    bool m_heightLoaded = false;
+    bool m_pathsShown = false;
+    // A close attempt that failed; the next failing attempt closes anyway.
+    bool m_closeFailed = false;
+};
+
+}  // namespace tavrel
