@@ -4,6 +4,7 @@
 #include "resources/artwork.h"
 #include "widgets/label3d.h"
 #include "widgets/system_colors.h"
+#include "widgets/event_guard.h"
 #include "widgets/transparent_button.h"
 
 namespace tavrel {
@@ -56,7 +57,8 @@ TAbout::TAbout(QWidget* parent) : InfoWindow(kOuterSize, parent) {
     m_closeBtn->setPicture(artworkImage(Artwork::Close));
     m_closeBtn->setToolTip(QStringLiteral("Close"));
     m_closeBtn->setFocusPolicy(Qt::NoFocus);
-    connect(m_closeBtn, &TransparentButton::clicked, this, &TAbout::CloseBtnClick);
+    connect(m_closeBtn, &TransparentButton::clicked, this,
+            guardedSlot([this] { CloseBtnClick(); }));
 }
 
 void TAbout::CloseBtnClick() {

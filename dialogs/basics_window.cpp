@@ -10,6 +10,7 @@
 #include "resources/artwork.h"
 #include "widgets/label3d.h"
 #include "widgets/system_colors.h"
+#include "widgets/event_guard.h"
 #include "widgets/transparent_button.h"
 
 namespace tavrel {
@@ -186,7 +187,8 @@ TBasics::TBasics(QWidget* parent) : InfoWindow(kOuterSize, parent) {
     m_closeBtn->setPicture(artworkImage(Artwork::Close));
     m_closeBtn->setToolTip(QStringLiteral("Close"));
     m_closeBtn->setFocusPolicy(Qt::NoFocus);
-    connect(m_closeBtn, &TransparentButton::clicked, this, &TBasics::HemisphereButton1Click);
+    connect(m_closeBtn, &TransparentButton::clicked, this,
+            guardedSlot([this] { HemisphereButton1Click(); }));
 }
 
 void TBasics::HemisphereButton1Click() {

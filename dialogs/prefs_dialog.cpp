@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QShowEvent>
 #include <QString>
 
@@ -13,6 +14,7 @@
 #include "settings/color_names.h"
 #include "settings/integer_text.h"
 #include "widgets/color_list.h"
+#include "widgets/event_guard.h"
 #include "widgets/label3d.h"
 #include "widgets/led_switch.h"
 #include "widgets/system_colors.h"
@@ -172,20 +174,30 @@ void TPrefs::build() {
     m_closeBtn->setFocusPolicy(Qt::NoFocus);
 
     // The handlers. Text boxes report every change of their text, typed or set from code.
-    connect(m_fileEdits[0], &QLineEdit::textChanged, this, &TPrefs::FileEdit1Change);
-    connect(m_fileEdits[1], &QLineEdit::textChanged, this, &TPrefs::FileEdit2Change);
-    connect(m_fileEdits[2], &QLineEdit::textChanged, this, &TPrefs::FileEdit3Change);
-    connect(m_daysOldEdit, &QLineEdit::textChanged, this, &TPrefs::DaysOldEditChange);
-    connect(m_colorOldEdit, &ColorList::changed, this, &TPrefs::ColorOldEdit3Change);
-    connect(m_colorDefaultEdit, &ColorList::changed, this, &TPrefs::ColorDefaultEditChange);
-    connect(m_colorHeadingEdit, &ColorList::changed, this, &TPrefs::ColorHeadingEditChange);
-    connect(m_colorWarningEdit, &ColorList::changed, this, &TPrefs::ColorWarningEditChange);
+    connect(m_fileEdits[0], &QLineEdit::textChanged, this,
+            guardedSlot([this] { FileEdit1Change(); }));
+    connect(m_fileEdits[1], &QLineEdit::textChanged, this,
+            guardedSlot([this] { FileEdit2Change(); }));
+    connect(m_fileEdits[2], &QLineEdit::textChanged, this,
+            guardedSlot([this] { FileEdit3Change(); }));
+    connect(m_daysOldEdit, &QLineEdit::textChanged, this,
+            guardedSlot([this] { DaysOldEditChange(); }));
+    connect(m_colorOldEdit, &ColorList::changed, this,
+            guardedSlot([this] { ColorOldEdit3Change(); }));
+    connect(m_colorDefaultEdit, &ColorList::changed, this,
+            guardedSlot([this] { ColorDefaultEditChange(); }));
+    connect(m_colorHeadingEdit, &ColorList::changed, this,
+            guardedSlot([this] { ColorHeadingEditChange(); }));
+    connect(m_colorWarningEdit, &ColorList::changed, this,
+            guardedSlot([this] { ColorWarningEditChange(); }));
     for (int number = 1; number <= 10; ++number) {
         connect(rowSwitch(number), &LedSwitch::clicked, this,
-                [this, number] { ALedUNCClick(number); });
+                guardedSlot([this, number] { ALedUNCClick(number); }));
     }
-    connect(m_aled3DHeading, &LedSwitch::clicked, this, &TPrefs::ALed3DHeadingClick);
-    connect(m_closeBtn, &TransparentButton::clicked, this, &TPrefs::CloseBtnClick);
+    connect(m_aled3DHeading, &LedSwitch::clicked, this,
+            guardedSlot([this] { ALed3DHeadingClick(); }));
+    connect(m_closeBtn, &TransparentButton::clicked, this,
+            guardedSlot([this] { CloseBtnClick(); }));
 }
 
 LedSwitch* TPrefs::rowSwitch(int number) const {
@@ -233,10 +245,10 @@ void TPrefs::FormActivate() {
 
     // Each file box stores its text again as it is filled (its change handler runs).
     for (int i = 0; i < 3; ++i) {
-        m_fileEdits[i]->setText(q(s.fileNames[i]));
+        fill(m_fileEdits[i], q(s.fileNames[i]), [this, i] { FileEditChange(i + 1); });
     }
     for (int number = 1; number <= 10; ++number) {
-        pathEdit(number)->setText(q(s.paths[number - 1]));
+        fill(pathEdit(number), q(s.paths[number - 1]), {});
     }
     m_pathsShown = true;
     m_colorOldEdit->setItemIndex(ColorNum(s.colorOld));
@@ -244,7 +256,23 @@ void TPrefs::FormActivate() {
     m_colorHeadingEdit->setItemIndex(ColorNum(s.colorHeading));
     m_colorWarningEdit->setItemIndex(ColorNum(s.colorWarning));
     m_aled3DHeading->setValue(s.heading3D != "False");
-    m_daysOldEdit->setText(QStringLiteral(" ") + QString::number(s.threshold));
+    fill(m_daysOldEdit, QStringLiteral(" ") + QString::number(s.threshold),
+         [this] { DaysOldEditChange(); });
+}
+
+void TPrefs::fill(QLineEdit* edit, const QString& text, const std::function<void()>& changed) {
+    if (edit->text() == text) {
+        return;
+    }
+    // The change handler is called here rather than through the box's signal, so that its
+    // failure ends the load like any other failure of it.
+    {
+        const QSignalBlocker blocker(edit);
+        edit->setText(text);
+    }
+    if (changed) {
+        changed();
+    }
 }
 
 void TPrefs::FormClose() {
@@ -354,7 +382,7 @@ void TPrefs::showEvent(QShowEvent* event) {
         this,
         [this] {
             if (isVisible()) {
-                FormActivate();
+                guarded([this] { FormActivate(); });
             }
         },
         Qt::QueuedConnection);
@@ -372,11 +400,14 @@ void TPrefs::closeEvent(QCloseEvent* event) {
     // application's report and the dialog stays open for another attempt. When that next
     // attempt fails as well, the settings cannot be stored, and the dialog closes after the
     // report rather than becoming impossible to leave.
-    event->setAccepted(m_closeFailed);
+    const bool giveUp = m_closeFailed;
+    event->setAccepted(giveUp);
     m_closeFailed = true;
-    FormClose();
-    m_closeFailed = false;
-    event->accept();
+    guarded([this] {
+        FormClose();
+        m_closeFailed = false;
+    });
+    event->setAccepted(giveUp || !m_closeFailed);
 }
 
 void TPrefs::keyPressEvent(QKeyEvent* event) {

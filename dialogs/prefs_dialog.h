@@ -4,6 +4,7 @@
 // paths and the rows-container height are stored when the dialog closes.
 
 #include <array>
+#include <functional>
 #include <string>
 
 #include <QDialog>
@@ -90,6 +91,7 @@ protected:
 private:
     void build();
     void writeString(const std::string& name, const std::string& text);
+    void fill(QLineEdit* edit, const QString& text, const std::function<void()>& changed);
     LedSwitch* rowSwitch(int number) const;
     QLineEdit* pathEdit(int number) const;
 

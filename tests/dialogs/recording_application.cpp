@@ -3,7 +3,19 @@
 #include <exception>
 #include <utility>
 
+#include "widgets/event_guard.h"
+
 namespace tavrel::testing {
+
+RecordingApplication::RecordingApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // Handlers report through the guard, as in the program; record instead of showing.
+    setFailureHandler(
+        [this](const std::exception& failure) { m_failures.emplace_back(failure.what()); });
+}
+
+RecordingApplication::~RecordingApplication() {
+    setFailureHandler({});
+}
 
 bool RecordingApplication::notify(QObject* receiver, QEvent* event) {
     try {

@@ -12,7 +12,8 @@ namespace tavrel::testing {
 
 class RecordingApplication final : public QApplication {
 public:
-    RecordingApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+    RecordingApplication(int& argc, char** argv);
+    ~RecordingApplication() override;
 
     bool notify(QObject* receiver, QEvent* event) override;
 
