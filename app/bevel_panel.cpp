@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "widgets/system_colors.h"
+#include "widgets/window_look.h"
 
 namespace tavrel {
 
@@ -17,12 +18,7 @@ void drawBevel(QPainter& painter, const QRect& r, BevelPanel::Bevel bevel, const
     const QColor dark = resolveColor(systemColorValue(SystemColor::BtnShadow), pal);
     const QColor topLeft = bevel == BevelPanel::Bevel::Raised ? light : dark;
     const QColor bottomRight = bevel == BevelPanel::Bevel::Raised ? dark : light;
-    painter.setPen(topLeft);
-    painter.drawLine(r.topLeft(), r.topRight());
-    painter.drawLine(r.topLeft(), r.bottomLeft());
-    painter.setPen(bottomRight);
-    painter.drawLine(r.bottomLeft(), r.bottomRight());
-    painter.drawLine(r.topRight(), r.bottomRight());
+    drawFrame(painter, r, topLeft, bottomRight);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "app/location_row.h"
 
 #include "app/bevel_panel.h"
-#include "app/layout_fonts.h"
+#include "widgets/window_look.h"
 #include "app/main_window_layout.h"
 #include "widgets/label3d.h"
 #include "widgets/system_colors.h"
@@ -47,19 +47,21 @@ LocationRow::LocationRow(int slot, const QString& hitAreaName, const QString& se
 
     m_serverCaption =
         caption(m_panel, QStringLiteral("ServerCaption%1").arg(slot), L::kServerCaptionPos,
-                sansSerifFont(L::kSmallFontPx, true), kBlack, false);
+                layoutFont(FontFace::MsSansSerif, L::kSmallFontPx, true), kBlack, false);
     m_serverCaption->setText(serverPlaceholder);
     m_pathCaption = caption(m_panel, QStringLiteral("PathCaption%1").arg(slot), L::kPathCaptionPos,
-                            sansSerifFont(L::kSmallFontPx), kBlue, false);
+                            layoutFont(FontFace::MsSansSerif, L::kSmallFontPx), kBlue, false);
     for (int f = 0; f < kFileSlotCount; ++f) {
         const auto i = static_cast<std::size_t>(f);
         auto* separator = new BevelPanel(m_panel);
         separator->setColor(kGrey);
         separator->setGeometry(L::kSeparatorRects[i]);
-        m_dateCells[i] = caption(m_panel, QStringLiteral("DateCell%1_%2").arg(slot).arg(f + 1),
-                                 L::kDateCellPos[i], arialFont(L::kSmallFontPx), kBlue, true);
-        m_sizeCells[i] = caption(m_panel, QStringLiteral("SizeCell%1_%2").arg(slot).arg(f + 1),
-                                 L::kSizeCellPos[i], arialFont(L::kSmallFontPx), kBlue, true);
+        m_dateCells[i] =
+            caption(m_panel, QStringLiteral("DateCell%1_%2").arg(slot).arg(f + 1),
+                    L::kDateCellPos[i], layoutFont(FontFace::Arial, L::kSmallFontPx), kBlue, true);
+        m_sizeCells[i] =
+            caption(m_panel, QStringLiteral("SizeCell%1_%2").arg(slot).arg(f + 1),
+                    L::kSizeCellPos[i], layoutFont(FontFace::Arial, L::kSmallFontPx), kBlue, true);
     }
 
     // Above everything else of the row, so every click on the row reaches it.

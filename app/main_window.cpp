@@ -1,15 +1,13 @@
 #include "app/main_window.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTimer>
 
 #include "app/bevel_panel.h"
-#include "app/layout_fonts.h"
+#include "widgets/window_look.h"
 #include "app/location_row.h"
 #include "app/main_window_layout.h"
 #include "app/worker_cell_runner.h"
@@ -60,17 +58,6 @@ Label3D* headingLabel(QWidget* parent, const QString& name, const QString& text,
     return label;
 }
 
-TransparentButton* pictureButton(QWidget* parent, const QString& name, const QRect& rect,
-                                 const QString& hint, const QImage& picture) {
-    auto* button = new TransparentButton(parent);
-    button->setObjectName(name);
-    button->setGeometry(rect);
-    button->setToolTip(hint);
-    button->setPicture(picture);
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
-
 }  // namespace
 
 TForm1::TForm1(Environment& env, QWidget* parent)
@@ -81,7 +68,7 @@ TForm1::TForm1(Environment& env, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tavrel"));
     setWindowIcon(programIcon());
-    setFont(sansSerifFont(L::kSmallFontPx));
+    setFont(layoutFont(FontFace::MsSansSerif, L::kSmallFontPx));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, resolveColor(systemColorValue(SystemColor::BtnFace), pal));
     pal.setColor(QPalette::WindowText,
@@ -113,8 +100,8 @@ void TForm1::buildHeader() {
     m_headerPanel->setBevels(BevelPanel::Bevel::Lowered, BevelPanel::Bevel::None);
     m_headerPanel->setGeometry(QRect(QPoint(0, 0), L::kHeaderPanelSize));
 
-    const QFont locationFont = sansSerifFont(L::kHeadingFontPx, true);
-    const QFont fileFont = arialFont(L::kSmallFontPx, true);
+    const QFont locationFont = layoutFont(FontFace::MsSansSerif, L::kHeadingFontPx, true);
+    const QFont fileFont = layoutFont(FontFace::Arial, L::kSmallFontPx, true);
     m_headings[0] =
         headingLabel(m_headerPanel, QStringLiteral("Label3D1"),
                      QStringLiteral("Location / UNC Path"), L::kLocationHeadingPos, locationFont);
@@ -165,17 +152,17 @@ void TForm1::buildFooter() {
     m_footerPanel->setGeometry(QRect(QPoint(0, 0), L::kFooterPanelSize));
 
     auto* about =
-        pictureButton(m_footerPanel, QStringLiteral("TransparentButton14"), L::kAboutButtonRect,
-                      QStringLiteral("About"), artworkImage(Artwork::About));
-    auto* basics =
-        pictureButton(m_footerPanel, QStringLiteral("TransparentButton13"), L::kBasicsButtonRect,
-                      QStringLiteral("The Basics"), artworkImage(Artwork::Basics));
+        makePictureButton(m_footerPanel, QStringLiteral("TransparentButton14"), L::kAboutButtonRect,
+                          QStringLiteral("About"), artworkImage(Artwork::About));
+    auto* basics = makePictureButton(m_footerPanel, QStringLiteral("TransparentButton13"),
+                                     L::kBasicsButtonRect, QStringLiteral("The Basics"),
+                                     artworkImage(Artwork::Basics));
     auto* prefs =
-        pictureButton(m_footerPanel, QStringLiteral("TransparentButton12"), L::kPrefsButtonRect,
-                      QStringLiteral("Preferences"), artworkImage(Artwork::Preferences));
+        makePictureButton(m_footerPanel, QStringLiteral("TransparentButton12"), L::kPrefsButtonRect,
+                          QStringLiteral("Preferences"), artworkImage(Artwork::Preferences));
     auto* close =
-        pictureButton(m_footerPanel, QStringLiteral("TransparentButton11"), L::kCloseButtonRect,
-                      QStringLiteral("Close"), artworkImage(Artwork::Close));
+        makePictureButton(m_footerPanel, QStringLiteral("TransparentButton11"), L::kCloseButtonRect,
+                          QStringLiteral("Close"), artworkImage(Artwork::Close));
     connect(about, &TransparentButton::clicked, this,
             [this] { whenIdle([this] { AboutBtnClick(); }); });
     connect(basics, &TransparentButton::clicked, this,
@@ -189,7 +176,7 @@ void TForm1::buildFooter() {
     m_checkAllButton->setObjectName(QStringLiteral("CheckAllBtn"));
     m_checkAllButton->setGeometry(L::kCheckAllButtonRect);
     m_checkAllButton->setToolTip(QStringLiteral("Click to Check all locations"));
-    m_checkAllButton->setFont(sansSerifFont(L::kSmallFontPx));
+    m_checkAllButton->setFont(layoutFont(FontFace::MsSansSerif, L::kSmallFontPx));
     m_checkAllButton->setFocusPolicy(Qt::TabFocus);
     QPalette pal = m_checkAllButton->palette();
     pal.setColor(QPalette::ButtonText, resolveColor(kRed, pal));
@@ -230,9 +217,7 @@ void TForm1::showEvent(QShowEvent* event) {
     if (!m_shown) {
         // Centred on the screen when first shown.
         m_shown = true;
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            move(screen->availableGeometry().center() - frameGeometry().center() + pos());
-        }
+        centreOnScreen(*this, frameGeometry().size());
     }
 }
 

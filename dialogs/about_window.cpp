@@ -1,6 +1,6 @@
 #include "dialogs/about_window.h"
 
-#include "dialogs/dialog_look.h"
+#include "widgets/window_look.h"
 #include "resources/artwork.h"
 #include "widgets/label3d.h"
 #include "widgets/system_colors.h"
@@ -33,7 +33,7 @@ TAbout::TAbout(QWidget* parent) : InfoWindow(kOuterSize, parent) {
     auto* title = new Label3D(area);
     title->setObjectName(QStringLiteral("Label3D2"));
     title->setStyle(Label3D::Style::RaisedHeavy);
-    title->setFont(dialogFont(FontFace::ArialBlack, kTitleFontPx));
+    title->setFont(layoutFont(FontFace::ArialBlack, kTitleFontPx));
     title->setTextColor(kNavy);
     title->setText(QStringLiteral("Tavrel"));
     title->setAutoSize(false);
@@ -44,19 +44,15 @@ TAbout::TAbout(QWidget* parent) : InfoWindow(kOuterSize, parent) {
     version->setObjectName(QStringLiteral("Label3D3"));
     version->setAutoSize(false);
     version->setStyle(Label3D::Style::RaisedHeavy);
-    version->setFont(dialogFont(FontFace::TimesNewRoman, kVersionFontPx, true, true));
+    version->setFont(layoutFont(FontFace::TimesNewRoman, kVersionFontPx, true, true));
     version->setTextColor(kRed);
     version->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     version->setWordWrap(true);
     version->setGeometry(kVersionRect);
     version->setText(QStringLiteral("v1.5"));
 
-    m_closeBtn = new TransparentButton(area);
-    m_closeBtn->setObjectName(QStringLiteral("CloseBtn"));
-    m_closeBtn->setGeometry(kCloseButtonRect);
-    m_closeBtn->setPicture(artworkImage(Artwork::Close));
-    m_closeBtn->setToolTip(QStringLiteral("Close"));
-    m_closeBtn->setFocusPolicy(Qt::NoFocus);
+    m_closeBtn = makePictureButton(area, QStringLiteral("CloseBtn"), kCloseButtonRect,
+                                   QStringLiteral("Close"), artworkImage(Artwork::Close));
     connect(m_closeBtn, &TransparentButton::clicked, this,
             guardedSlot([this] { CloseBtnClick(); }));
 }

@@ -6,7 +6,7 @@
 #include <QPlainTextEdit>
 #include <QStringList>
 
-#include "dialogs/dialog_look.h"
+#include "widgets/window_look.h"
 #include "resources/artwork.h"
 #include "widgets/label3d.h"
 #include "widgets/system_colors.h"
@@ -78,19 +78,11 @@ protected:
         const QColor dark = resolveColor(systemColorValue(SystemColor::DkShadow3D), pal);
         const QColor light = resolveColor(systemColorValue(SystemColor::Light3D), pal);
         painter.fillRect(rect(), resolveColor(kWhite, pal));
-        const auto frame = [&painter](QRect r, const QColor& topLeft, const QColor& bottomRight) {
-            painter.setPen(topLeft);
-            painter.drawLine(r.topLeft(), r.topRight());
-            painter.drawLine(r.topLeft(), r.bottomLeft());
-            painter.setPen(bottomRight);
-            painter.drawLine(r.bottomLeft(), r.bottomRight());
-            painter.drawLine(r.topRight(), r.bottomRight());
-        };
         // The sunken client edge: two lines, the outer shadow and highlight, the inner dark.
-        frame(rect(), shadow, highlight);
-        frame(rect().adjusted(1, 1, -1, -1), dark, light);
+        drawFrame(painter, rect(), shadow, highlight);
+        drawFrame(painter, rect().adjusted(1, 1, -1, -1), dark, light);
         // The raised outer bevel of the panel itself.
-        frame(rect().adjusted(2, 2, -2, -2), highlight, shadow);
+        drawFrame(painter, rect().adjusted(2, 2, -2, -2), highlight, shadow);
     }
 };
 
@@ -131,7 +123,7 @@ TBasics::TBasics(QWidget* parent) : InfoWindow(kOuterSize, parent) {
     auto* title = new Label3D(area);
     title->setObjectName(QStringLiteral("Label3D2"));
     title->setStyle(Label3D::Style::RaisedHeavy);
-    title->setFont(dialogFont(FontFace::ArialBlack, kTitleFontPx));
+    title->setFont(layoutFont(FontFace::ArialBlack, kTitleFontPx));
     title->setTextColor(kNavy);
     title->setText(QStringLiteral("Tavrel Basics:"));
     // Sized to its text across, as high as built.
@@ -141,7 +133,7 @@ TBasics::TBasics(QWidget* parent) : InfoWindow(kOuterSize, parent) {
     m_memo = new QPlainTextEdit(area);
     m_memo->setObjectName(QStringLiteral("Memo1"));
     m_memo->setGeometry(kMemoRect);
-    m_memo->setFont(dialogFont(FontFace::MsSansSerif, kMemoFontPx));
+    m_memo->setFont(layoutFont(FontFace::MsSansSerif, kMemoFontPx));
     m_memo->setPlainText(helpLines().join(QLatin1Char('\n')));
     m_memo->setReadOnly(true);
     m_memo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -152,8 +144,8 @@ TBasics::TBasics(QWidget* parent) : InfoWindow(kOuterSize, parent) {
 
     auto* legend = new LegendPanel(area);
     legend->setGeometry(kLegendRect);
-    const QFont sampleFont = dialogFont(FontFace::Arial, kLegendFontPx);
-    const QFont explanationFont = dialogFont(FontFace::Arial, kLegendFontPx, true);
+    const QFont sampleFont = layoutFont(FontFace::Arial, kLegendFontPx);
+    const QFont explanationFont = layoutFont(FontFace::Arial, kLegendFontPx, true);
     const QPoint inside(LegendPanel::kClientEdge, LegendPanel::kClientEdge);
     for (const LegendLine& line : kLegend) {
         const bool warning = line.look == SampleLook::Warning;
@@ -181,12 +173,8 @@ TBasics::TBasics(QWidget* parent) : InfoWindow(kOuterSize, parent) {
         explanation->move(inside + QPoint(kExplanationLeft, line.top));
     }
 
-    m_closeBtn = new TransparentButton(area);
-    m_closeBtn->setObjectName(QStringLiteral("CloseBtn"));
-    m_closeBtn->setGeometry(kCloseButtonRect);
-    m_closeBtn->setPicture(artworkImage(Artwork::Close));
-    m_closeBtn->setToolTip(QStringLiteral("Close"));
-    m_closeBtn->setFocusPolicy(Qt::NoFocus);
+    m_closeBtn = makePictureButton(area, QStringLiteral("CloseBtn"), kCloseButtonRect,
+                                   QStringLiteral("Close"), artworkImage(Artwork::Close));
     connect(m_closeBtn, &TransparentButton::clicked, this,
             guardedSlot([this] { HemisphereButton1Click(); }));
 }

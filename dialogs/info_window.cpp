@@ -5,14 +5,14 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "dialogs/dialog_look.h"
+#include "widgets/window_look.h"
 
 namespace tavrel {
 
 InfoWindow::InfoWindow(QSize outerSize, QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    applyDialogFace(*this);
+    applyWindowFace(*this);
     const QSize client = classicClientSize(outerSize);
 
     m_scrollArea = new QScrollArea(this);

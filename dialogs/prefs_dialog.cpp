@@ -8,7 +8,7 @@
 #include <QShowEvent>
 #include <QString>
 
-#include "dialogs/dialog_look.h"
+#include "widgets/window_look.h"
 #include "dialogs/prefs_layout.h"
 #include "resources/artwork.h"
 #include "settings/color_names.h"
@@ -44,7 +44,7 @@ Label3D* makeCaption(QWidget* parent, const char* name, QPoint pos, const QStrin
     auto* label = new Label3D(parent);
     label->setObjectName(q(name));
     label->setStyle(Label3D::Style::Flat);
-    label->setFont(dialogFont(FontFace::Arial, L::kLabelFontPx, true));
+    label->setFont(layoutFont(FontFace::Arial, L::kLabelFontPx, true));
     label->setTextColor(color);
     label->move(pos);
     label->setText(text);
@@ -82,7 +82,7 @@ TPrefs::TPrefs(SettingsStore& store, PrefsSettings& settings, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("  "));
-    applyDialogFace(*this);
+    applyWindowFace(*this);
     resize(classicClientSize(L::kOuterSize));
     build();
     centreOnScreen(*this, L::kOuterSize);
@@ -102,7 +102,7 @@ void TPrefs::build() {
     heading->setObjectName(QStringLiteral("Label3D2"));
     heading->setAutoSize(false);
     heading->setStyle(Label3D::Style::RaisedHeavy);
-    heading->setFont(dialogFont(FontFace::ArialBlack, L::kHeadingFontPx));
+    heading->setFont(layoutFont(FontFace::ArialBlack, L::kHeadingFontPx));
     heading->setTextColor(kNavy);
     heading->setAlignment(Qt::AlignCenter);
     heading->setGeometry(L::kHeadingRect);
@@ -161,17 +161,13 @@ void TPrefs::build() {
     m_appExec = new Label3D(this);
     m_appExec->setObjectName(QStringLiteral("AppExec"));
     m_appExec->setStyle(Label3D::Style::Flat);
-    m_appExec->setFont(dialogFont(FontFace::Arial, L::kAppExecFontPx));
+    m_appExec->setFont(layoutFont(FontFace::Arial, L::kAppExecFontPx));
     m_appExec->move(L::kAppExecPos);
     m_appExec->setText(QStringLiteral("Application executed"));
     m_appExec->setEnabled(false);
 
-    m_closeBtn = new TransparentButton(this);
-    m_closeBtn->setObjectName(QStringLiteral("CloseBtn"));
-    m_closeBtn->setGeometry(L::kCloseButtonRect);
-    m_closeBtn->setPicture(artworkImage(Artwork::Close));
-    m_closeBtn->setToolTip(QStringLiteral("Close"));
-    m_closeBtn->setFocusPolicy(Qt::NoFocus);
+    m_closeBtn = makePictureButton(this, QStringLiteral("CloseBtn"), L::kCloseButtonRect,
+                                   QStringLiteral("Close"), artworkImage(Artwork::Close));
 
     // The handlers. Text boxes report every change of their text, typed or set from code.
     connect(m_fileEdits[0], &QLineEdit::textChanged, this,

@@ -107,4 +107,15 @@ void TransparentButton::changeEvent(QEvent* event) {
     }
 }
 
+TransparentButton* makePictureButton(QWidget* parent, const QString& name, const QRect& rect,
+                                     const QString& hint, const QImage& picture) {
+    auto* button = new TransparentButton(parent);
+    button->setObjectName(name);
+    button->setGeometry(rect);
+    button->setToolTip(hint);
+    button->setPicture(picture);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
 }  // namespace tavrel

@@ -44,4 +44,9 @@ private:
     bool m_pressing = false;  // the left button went down on this button and is held
 };
 
+// A picture button of the windows: named, placed, with its hint and picture, taking no
+// focus.
+TransparentButton* makePictureButton(QWidget* parent, const QString& name, const QRect& rect,
+                                     const QString& hint, const QImage& picture);
+
 }  // namespace tavrel

@@ -1,6 +1,7 @@
-#include "dialogs/dialog_look.h"
+#include "widgets/window_look.h"
 
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPalette>
 #include <QScreen>
 #include <QString>
@@ -17,7 +18,7 @@ constexpr int kClassicTitleBar = 19;
 
 }  // namespace
 
-QFont dialogFont(FontFace face, int pixelHeight, bool bold, bool italic) {
+QFont layoutFont(FontFace face, int pixelHeight, bool bold, bool italic) {
     QFont font;
     switch (face) {
         case FontFace::TimesNewRoman:
@@ -43,13 +44,13 @@ QFont dialogFont(FontFace face, int pixelHeight, bool bold, bool italic) {
     return font;
 }
 
-void applyDialogFace(QWidget& window) {
+void applyWindowFace(QWidget& window) {
     QPalette palette = window.palette();
     const QColor face = resolveColor(systemColorValue(SystemColor::BtnFace), palette);
     palette.setColor(QPalette::Window, face);
     window.setPalette(palette);
     window.setAutoFillBackground(true);
-    window.setFont(dialogFont(FontFace::MsSansSerif, 11));
+    window.setFont(layoutFont(FontFace::MsSansSerif, 11));
 }
 
 void centreOnScreen(QWidget& window, QSize outerSize) {
@@ -69,6 +70,16 @@ void centreOnScreen(QWidget& window, QSize outerSize) {
 QSize classicClientSize(QSize outerSize) {
     return {outerSize.width() - 2 * kClassicBorder,
             outerSize.height() - kClassicTitleBar - 2 * kClassicBorder};
+}
+
+void drawFrame(QPainter& painter, const QRect& r, const QColor& topLeft,
+               const QColor& bottomRight) {
+    painter.setPen(topLeft);
+    painter.drawLine(r.topLeft(), r.topRight());
+    painter.drawLine(r.topLeft(), r.bottomLeft());
+    painter.setPen(bottomRight);
+    painter.drawLine(r.bottomLeft(), r.bottomRight());
+    painter.drawLine(r.topRight(), r.bottomRight());
 }
 
 }  // namespace tavrel
