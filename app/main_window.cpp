@@ -221,6 +221,14 @@ void TForm1::showEvent(QShowEvent* event) {
     }
 }
 
+void TForm1::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The system announced new regional settings: dates are shown in them from now on.
+    if (event->type() == QEvent::LocaleChange) {
+        m_env.locale.reload();
+    }
+}
+
 bool TForm1::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate && !m_activated) {
         // Once per run: later activations (after dialogs, error boxes, restoring) do not

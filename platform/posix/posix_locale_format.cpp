@@ -33,8 +33,15 @@ void PosixLocaleFormat::reload() {
     formats.timeFormatAmPm = item(T_FMT_AMPM);
     formats.am = item(AM_STR);
     formats.pm = item(PM_STR);
-    m_conventions = translateLanginfo(formats, base);
+    LocaleConventions read = translateLanginfo(formats, base);
     freelocale(user);
+    const std::lock_guard lock(m_mutex);
+    m_conventions = std::move(read);
+}
+
+LocaleConventions PosixLocaleFormat::conventions() const {
+    const std::lock_guard lock(m_mutex);
+    return m_conventions;
 }
 
 }  // namespace tavrel

@@ -1,6 +1,8 @@
 #pragma once
 // The user's date and time conventions from the C library's LC_TIME data.
 
+#include <mutex>
+
 #include "platform/locale_format.h"
 
 namespace tavrel {
@@ -8,10 +10,12 @@ namespace tavrel {
 class PosixLocaleFormat final : public LocaleFormat {
 public:
     PosixLocaleFormat() { reload(); }
-    LocaleConventions conventions() const override { return m_conventions; }
+    // Safe to call from a worker while the user-interface thread reloads.
+    LocaleConventions conventions() const override;
     void reload() override;
 
 private:
+    mutable std::mutex m_mutex;
     LocaleConventions m_conventions;
 };
 

@@ -268,6 +268,36 @@ TEST_F(MainWindowTest, SpaceAfterStartFlipsColumnOne) {
     EXPECT_EQ(stored("FileNameCheckBox1"), "false");
 }
 
+TEST_F(MainWindowTest, KeyboardReachesTheSwitchesAndCheckAllOnly) {
+    start();
+    QWidget* checkAll = m_window.findChild<QWidget*>(QStringLiteral("CheckAllBtn"));
+    std::vector<QWidget*> chain{m_window.columnBox(1)};
+    for (int i = 0; i < 4; ++i) {
+        chain.push_back(chain.back()->nextInFocusChain());
+        while (!(chain.back()->focusPolicy() & Qt::TabFocus) ||
+               !chain.back()->isVisibleTo(&m_window)) {
+            chain.back() = chain.back()->nextInFocusChain();
+        }
+    }
+    EXPECT_EQ(chain,
+              (std::vector<QWidget*>{m_window.columnBox(1), m_window.columnBox(2),
+                                     m_window.columnBox(3), checkAll, m_window.columnBox(1)}));
+    useTempLocations();
+    m_env.fileSystem.clear();
+    checkAll->setFocus();
+    QTest::keyClick(checkAll, Qt::Key_Return);
+    EXPECT_EQ(m_env.fileSystem.count("isDirectory"), 30);
+    EXPECT_EQ(checkAll->toolTip(), QStringLiteral("Click to Check all locations"));
+    EXPECT_EQ(m_window.findChild<QWidget*>(QStringLiteral("TransparentButton13"))->toolTip(),
+              QStringLiteral("The Basics"));
+}
+
+TEST_F(MainWindowTest, ANewLocaleIsReadWhenTheSystemAnnouncesIt) {
+    QEvent change(QEvent::LocaleChange);
+    QCoreApplication::sendEvent(&m_window, &change);
+    EXPECT_EQ(m_env.locale.reloads(), 1);
+}
+
 TEST_F(MainWindowTest, CheckAllVisitsVisibleRowsInBandOrder) {
     start();
     useTempLocations();
