@@ -1,5 +1,5 @@
 // Renders Tavrel's windows in their telling states to PNG files, for people to look at:
-//   tavrel_screenshots [OUTPUT_DIR]       (default: the current directory)
+//   tavrel_screenshots [OUTPUT_DIR]       (default: screenshots/ beside the program)
 // It asserts nothing and is not a test.
 
 #include <QApplication>
@@ -62,14 +62,15 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TavrelApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
-    outputDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    outputDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(TAVREL_SCREENSHOT_DIR);
     QDir().mkpath(outputDir);
 
     testing::GuiEnvironment g;
     {
         TForm1 window(g.env);
-        window.show();
+        // Before it is shown, so before its first activation applies the settings.
         save(window, QStringLiteral("main-as-built"));
+        window.show();
         window.activateWindow();
         if (!QTest::qWaitForWindowActive(&window)) {
             qWarning("the main window did not become active");
