@@ -14,13 +14,10 @@ namespace {
 // The window as built: positions relative to the client area, sizes width x height.
 constexpr QSize kOuterSize{256, 236};
 constexpr int kTitleTop = 7;  // centred across the window
-constexpr int kTitleHeight = 33;
-constexpr int kTitleFontPx = 24;
 constexpr QRect kVersionRect{193, 28, 36, 24};
 constexpr int kVersionFontPx = 21;
 constexpr QRect kCloseButtonRect{210, 174, 32, 33};
 
-constexpr ColorValue kNavy = rgbColorValue(0, 0, 128);
 constexpr ColorValue kRed = rgbColorValue(255, 0, 0);
 
 }  // namespace
@@ -30,15 +27,8 @@ TAbout::TAbout(QWidget* parent) : InfoWindow(kOuterSize, parent) {
     setWindowTitle(QStringLiteral("About"));
     QWidget* area = content();
 
-    auto* title = new Label3D(area);
-    title->setObjectName(QStringLiteral("Label3D2"));
-    title->setStyle(Label3D::Style::RaisedHeavy);
-    title->setFont(layoutFont(FontFace::ArialBlack, kTitleFontPx));
-    title->setTextColor(kNavy);
-    title->setText(QStringLiteral("Tavrel"));
-    title->setAutoSize(false);
-    const int titleWidth = title->sizeHint().width();
-    title->setGeometry((area->width() - titleWidth) / 2, kTitleTop, titleWidth, kTitleHeight);
+    Label3D* title = addTitle(QStringLiteral("Tavrel"), QPoint(0, kTitleTop));
+    title->move((area->width() - title->width()) / 2, kTitleTop);
 
     auto* version = new Label3D(area);
     version->setObjectName(QStringLiteral("Label3D3"));

@@ -20,8 +20,6 @@ namespace {
 // The window as built: positions relative to the client area, sizes width x height.
 constexpr QSize kOuterSize{456, 352};
 constexpr QPoint kTitlePos{10, -1};
-constexpr int kTitleHeight = 33;
-constexpr int kTitleFontPx = 24;
 constexpr QRect kMemoRect{11, 33, 429, 129};
 constexpr int kMemoFontPx = 12;
 constexpr QRect kLegendRect{11, 175, 429, 107};
@@ -53,7 +51,6 @@ constexpr std::array<LegendLine, 5> kLegend{{
      "=   File not checked for date and time."},
 }};
 
-constexpr ColorValue kNavy = rgbColorValue(0, 0, 128);
 constexpr ColorValue kBlack = rgbColorValue(0, 0, 0);
 constexpr ColorValue kWhite = rgbColorValue(255, 255, 255);
 constexpr ColorValue kYellow = rgbColorValue(255, 255, 0);
@@ -120,15 +117,7 @@ TBasics::TBasics(QWidget* parent) : InfoWindow(kOuterSize, parent) {
     setWindowTitle(QStringLiteral("  "));
     QWidget* area = content();
 
-    auto* title = new Label3D(area);
-    title->setObjectName(QStringLiteral("Label3D2"));
-    title->setStyle(Label3D::Style::RaisedHeavy);
-    title->setFont(layoutFont(FontFace::ArialBlack, kTitleFontPx));
-    title->setTextColor(kNavy);
-    title->setText(QStringLiteral("Tavrel Basics:"));
-    // Sized to its text across, as high as built.
-    title->setAutoSize(false);
-    title->setGeometry(QRect(kTitlePos, QSize(title->sizeHint().width(), kTitleHeight)));
+    addTitle(QStringLiteral("Tavrel Basics:"), kTitlePos);
 
     m_memo = new QPlainTextEdit(area);
     m_memo->setObjectName(QStringLiteral("Memo1"));

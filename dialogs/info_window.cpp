@@ -5,9 +5,25 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "widgets/label3d.h"
+#include "widgets/system_colors.h"
 #include "widgets/window_look.h"
 
 namespace tavrel {
+
+Label3D* InfoWindow::addTitle(const QString& text, QPoint topLeft) {
+    constexpr int kTitleHeight = 33;
+    constexpr int kTitleFontPx = 24;
+    auto* title = new Label3D(m_content);
+    title->setObjectName(QStringLiteral("Label3D2"));
+    title->setStyle(Label3D::Style::RaisedHeavy);
+    title->setFont(layoutFont(FontFace::ArialBlack, kTitleFontPx));
+    title->setTextColor(rgbColorValue(0, 0, 128));
+    title->setText(text);
+    title->setAutoSize(false);
+    title->setGeometry(QRect(topLeft, QSize(title->sizeHint().width(), kTitleHeight)));
+    return title;
+}
 
 InfoWindow::InfoWindow(QSize outerSize, QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

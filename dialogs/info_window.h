@@ -8,6 +8,10 @@
 class QScrollArea;
 
 namespace tavrel {
+class Label3D;
+}
+
+namespace tavrel {
 
 class InfoWindow : public QDialog {
     Q_OBJECT
@@ -22,6 +26,10 @@ protected:
 
     // The parent of every element; positions are relative to it.
     QWidget* content() const { return m_content; }
+
+    // The window's title caption: navy "Arial Black" 24 pixels, heavily raised, as wide as
+    // its text and 33 high, at its top-left corner; the caller may move it.
+    Label3D* addTitle(const QString& text, QPoint topLeft);
 
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
