@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -236,6 +237,24 @@ TEST_F(MainWindowTest, ClickingTheRowPanelOutsideTheHitAreaChecksToo) {
     ASSERT_NE(panel, nullptr);
     QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(0, 16));
     EXPECT_EQ(size(5, 1), QStringLiteral("4K"));
+}
+
+TEST_F(MainWindowTest, DoubleClickOnARowChecksItTwice) {
+    start();
+    useTempLocations();
+    m_env.fileSystem.clear();
+    // What the window system delivers for a double click: press, release, double-click
+    // press, release.
+    QWidget* hit = m_window.row(6)->hitArea();
+    const QPoint at(300, 16);
+    QTest::mousePress(hit, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(hit, Qt::LeftButton, {}, at);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(at), hit->mapToGlobal(QPointF(at)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(hit, &dbl);
+    QTest::mouseRelease(hit, Qt::LeftButton, {}, at);
+    EXPECT_EQ(m_env.fileSystem.count("isDirectory"), 6);
+    EXPECT_EQ(size(6, 1), QStringLiteral("4K"));
 }
 
 TEST_F(MainWindowTest, SwitchedOffColumn) {
