@@ -24,9 +24,7 @@ protected:
             m_settings.columnStates[static_cast<std::size_t>(f - 1)] = ColumnState::searching(f);
         }
     }
-    std::string stored(const std::string& name) {
-        return m_store.open().readString(name);
-    }
+    std::string stored(const std::string& name) { return m_store.open().readString(name); }
 
     testing::MemoryRegistry m_registry;
     SettingsStore m_store;
