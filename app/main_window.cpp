@@ -283,12 +283,12 @@ void TForm1::InitVariables() {
             m_settings.heading3D = heading3D;
             m_settings.daysTooOld = key.readInteger("NumDayTooOld");
             m_settings.windowSize = key.readInteger("WindowSize");
+            // "UNC1Bar" .. "UNC10Bar" in this order; each governs the row of its slot.
             for (int n = 1; n <= kLocationSlotCount; ++n) {
-                const std::string name = "UNC" + std::to_string(n) + "Bar";
-                // "UNC8Bar" governs slot 10's row and "UNC10Bar" slot 8's.
-                const int slot = n == 8 ? 10 : n == 10 ? 8 : n;
-                m_rowsContainer->setBandVisible(SlotTable::bandOfSlot(slot),
-                                                key.readString(name) == "True");
+                const int slot = SlotTable::slotGovernedByVisibility(n);
+                m_rowsContainer->setBandVisible(
+                    SlotTable::bandOfSlot(slot),
+                    key.readString(SlotTable::visibilitySetting(slot)) == "True");
             }
             for (int f = 1; f <= kFileSlotCount; ++f) {
                 if (key.readString(SlotTable::columnSwitchSetting(f)) == "true") {

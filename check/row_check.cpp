@@ -6,8 +6,6 @@ namespace tavrel {
 
 namespace {
 
-constexpr std::array<int, kLocationSlotCount> kCheckAllBands{9, 8, 7, 6, 0, 5, 4, 3, 2, 1};
-
 // The local-drive slot shows "unreachable" in the normal text colour.
 constexpr int kLocalDriveSlot = 10;
 
@@ -47,9 +45,8 @@ void checkAllRows(const CheckSettings& settings, CheckAllView& view, CellRunner&
     view.showBusyAnimation(true);
     view.startBusyAnimation();
     try {
-        for (int band : kCheckAllBands) {
-            if (view.isBandVisible(band)) {
-                const int slot = SlotTable::slotOfBand(band);
+        for (int slot : SlotTable::checkAllSequence()) {
+            if (view.isBandVisible(SlotTable::bandOfSlot(slot))) {
                 checkRow(slot, settings, view.rowOfSlot(slot), runner);
             }
         }

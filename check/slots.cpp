@@ -61,6 +61,16 @@ int SlotTable::slotOfBand(int band) {
     throw std::out_of_range("band out of range");
 }
 
+int SlotTable::slotGovernedByVisibility(int valueNumber) {
+    const std::string name = "UNC" + std::to_string(valueNumber) + "Bar";
+    for (const auto& r : kSlotTable) {
+        if (name == r.visibilitySetting) {
+            return r.slot;
+        }
+    }
+    throw std::out_of_range("visibility value out of range");
+}
+
 std::vector<int> SlotTable::checkAllSequence() {
     std::vector<int> slots(kLocationSlotCount);
     for (const auto& r : kSlotTable) {

@@ -80,6 +80,8 @@ std::string pathSetting(int slot);
 std::string visibilitySetting(int slot);
 int bandOfSlot(int slot);
 int slotOfBand(int band);
+// The slot whose row the visibility value "UNC<n>Bar" governs (8 and 10 are crossed).
+int slotGovernedByVisibility(int valueNumber);
 // The slots in the order Check All visits them: 7, 1, 2, 3, 10, 4, 5, 6, 8, 9.
 std::vector<int> checkAllSequence();
 // The settings names of a file slot: "FileName", "FileName2", "FileName3" and

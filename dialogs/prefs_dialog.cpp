@@ -8,7 +8,7 @@
 #include <QShowEvent>
 #include <QString>
 
-#include "widgets/window_look.h"
+#include "check/slots.h"
 #include "dialogs/prefs_layout.h"
 #include "resources/artwork.h"
 #include "settings/color_names.h"
@@ -19,6 +19,7 @@
 #include "widgets/led_switch.h"
 #include "widgets/system_colors.h"
 #include "widgets/transparent_button.h"
+#include "widgets/window_look.h"
 
 namespace tavrel {
 
@@ -221,7 +222,7 @@ void TPrefs::FormActivate() {
         s.fileNames[1] = key.readString("FileName2");
         s.fileNames[2] = key.readString("FileName3");
         for (int number = 1; number <= 10; ++number) {
-            s.paths[number - 1] = key.readString(numbered("UNC", number));
+            s.paths[number - 1] = key.readString(SlotTable::pathSetting(number));
         }
         s.colorOld = key.readString("ColorOld");
         s.colorDefault = key.readString("ColorDefault");
@@ -295,12 +296,12 @@ void TPrefs::CloseBtnClick() {
 }
 
 void TPrefs::FileEditChange(int number) {
-    static constexpr std::array<const char*, 3> kNames = {"FileName", "FileName2", "FileName3"};
-    writeString(kNames.at(number - 1), m_fileEdits.at(number - 1)->text().toStdString());
+    writeString(SlotTable::fileNameSetting(number),
+                m_fileEdits.at(number - 1)->text().toStdString());
 }
 
 void TPrefs::UNCEditChange(int number) {
-    writeString(numbered("UNC", number), pathEdit(number)->text().toStdString());
+    writeString(SlotTable::pathSetting(number), pathEdit(number)->text().toStdString());
 }
 
 void TPrefs::DaysOldEditChange() {

@@ -29,28 +29,6 @@ public:
 
 }  // namespace
 
-const std::array<ColorList::Entry, 16>& ColorList::entries() {
-    static constexpr std::array<Entry, 16> table{{
-        {"Black", 0x00000000},
-        {"Maroon", 0x00000080},
-        {"Green", 0x00008000},
-        {"Olive", 0x00008080},
-        {"Navy", 0x00800000},
-        {"Purple", 0x00800080},
-        {"Teal", 0x00808000},
-        {"Gray", 0x00808080},
-        {"Silver", 0x00C0C0C0},
-        {"Red", 0x000000FF},
-        {"Lime", 0x0000FF00},
-        {"Yellow", 0x0000FFFF},
-        {"Blue", 0x00FF0000},
-        {"Fuchsia", 0x00FF00FF},
-        {"Aqua", 0x00FFFF00},
-        {"White", 0x00FFFFFF},
-    }};
-    return table;
-}
-
 ColorList::ColorList(QWidget* parent) : QComboBox(parent) {
     setEditable(false);
     setItemDelegate(new ColorItemDelegate(this));

@@ -7,6 +7,8 @@
 
 #include <QComboBox>
 
+#include "settings/color_names.h"
+
 #include "check/slots.h"
 
 namespace tavrel {
@@ -15,17 +17,14 @@ class ColorList final : public QComboBox {
     Q_OBJECT
 
 public:
-    struct Entry {
-        const char* caption;
-        ColorValue value;
-    };
+    using Entry = NamedColor;
     static constexpr int kItemHeight = 16;
     static constexpr int kSwatchInset = 2;
     static constexpr int kSwatchWidth = 22;
     static constexpr int kCaptionLeft = 28;
 
     // The list colours in list order, "Black" at position 0 to "White" at 15.
-    static const std::array<Entry, 16>& entries();
+    static const std::array<Entry, 16>& entries() { return ColorNameTable(); }
 
     explicit ColorList(QWidget* parent = nullptr);
 

@@ -68,7 +68,7 @@ QColor systemColor(int index, const QPalette& p) {
 }  // namespace
 
 QColor resolveColor(ColorValue value, const QPalette& palette) {
-    if (value == kNoColorValue) {
+    if (value == kColorNone) {
         return QColor(Qt::transparent);
     }
     if (isSystemColorValue(value)) {

@@ -5,7 +5,7 @@
 #include <QColor>
 #include <QPalette>
 
-#include "check/slots.h"
+#include "settings/color_names.h"
 
 namespace tavrel {
 
@@ -38,17 +38,14 @@ enum class SystemColor : int {
     InfoBk,
 };
 
-inline constexpr ColorValue kSystemColorBit = 0x80000000u;
-inline constexpr ColorValue kNoColorValue = 0x1FFFFFFFu;
-
 constexpr ColorValue systemColorValue(SystemColor c) {
-    return kSystemColorBit | static_cast<ColorValue>(c);
+    return kSystemColorFlag | static_cast<ColorValue>(c);
 }
 constexpr ColorValue rgbColorValue(int red, int green, int blue) {
     return static_cast<ColorValue>((red & 0xFF) | ((green & 0xFF) << 8) | ((blue & 0xFF) << 16));
 }
 constexpr bool isSystemColorValue(ColorValue v) {
-    return (v & kSystemColorBit) != 0;
+    return (v & kSystemColorFlag) != 0;
 }
 
 // The colour to draw with. A system colour maps onto the palette's nearest role (classic

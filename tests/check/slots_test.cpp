@@ -71,7 +71,12 @@ TEST(SlotTableTest, VisibilityOfSlotsEightAndTenIsCrossed) {
         EXPECT_EQ(SlotTable::visibilitySetting(slot), "UNC" + std::to_string(slot) + "Bar");
     }
     // "UNC8Bar" hides the top row.
-    EXPECT_EQ(SlotTable::bandOfSlot(10), 0);
+    EXPECT_EQ(SlotTable::bandOfSlot(SlotTable::slotGovernedByVisibility(8)), 0);
+    EXPECT_EQ(SlotTable::slotGovernedByVisibility(10), 8);
+    for (int n : {1, 2, 3, 4, 5, 6, 7, 9}) {
+        EXPECT_EQ(SlotTable::slotGovernedByVisibility(n), n);
+    }
+    EXPECT_THROW(SlotTable::slotGovernedByVisibility(11), std::out_of_range);
     for (int slot = 1; slot <= kLocationSlotCount; ++slot) {
         EXPECT_EQ(SlotTable::pathSetting(slot), "UNC" + std::to_string(slot));
     }

@@ -17,6 +17,7 @@ namespace tavrel {
 namespace {
 
 using testing::MemoryRegistry;
+using testing::registryErrorOf;
 
 constexpr std::uint32_t kString = 1;
 constexpr std::uint32_t kExpandString = 2;
@@ -48,16 +49,6 @@ std::string fourByteText() {
     return {};
 }
 const std::string kLongText = "abcd";
-
-// Runs the call and gives the RegistryError's message, or nothing when none was raised.
-std::optional<std::string> registryErrorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const RegistryError& error) {
-        return std::string(error.what());
-    }
-    return std::nullopt;
-}
 
 // A key that refuses every read the way a registry refuses access to a value's data.
 class RefusingKey final : public RegistryKey {

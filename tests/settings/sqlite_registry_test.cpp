@@ -21,11 +21,13 @@
 
 #include "platform/errors.h"
 #include "settings/settings_store.h"
+#include "tests/fixtures/fake_platform.h"
 
 namespace tavrel {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::registryErrorOf;
 
 constexpr std::uint32_t kString = 1;
 constexpr std::uint32_t kBinary = 3;
@@ -73,15 +75,6 @@ std::string fileContents(const fs::path& file) {
 void writeFile(const fs::path& file, const std::string& contents) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << contents;
-}
-
-std::optional<std::string> registryErrorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const RegistryError& error) {
-        return std::string(error.what());
-    }
-    return std::nullopt;
 }
 
 // Runs the body in a forked child and gives its exit status; the child never returns

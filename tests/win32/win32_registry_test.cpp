@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/win32/win32_text.h"
+#include "tests/win32/win32_test_support.h"
 
 namespace tavrel::testing {
 namespace {
@@ -28,10 +28,6 @@ Bytes bytesOf(std::initializer_list<int> values) {
 // after.
 class Win32RegistryTest : public ::testing::Test {
 protected:
-    static std::string uniqueBase() {
-        std::random_device random;
-        return "Software\\TavrelTest-" + std::to_string(random()) + std::to_string(random());
-    }
     ~Win32RegistryTest() override {
         RegDeleteTreeW(HKEY_CURRENT_USER, win32::toWide(m_base)->c_str());
     }
@@ -59,7 +55,7 @@ protected:
         return result;
     }
 
-    std::string m_base = uniqueBase();
+    std::string m_base = uniqueTestKeyPath("TavrelTest");
     Win32Registry m_registry{HKEY_CURRENT_USER, m_base};
 };
 

@@ -3,14 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <random>
 #include <string>
 
 #include "platform/errors.h"
 #include "platform/win32/win32_registry.h"
 #include "platform/win32/win32_text.h"
 #include "settings/settings_store.h"
+#include "tests/fixtures/fake_platform.h"
+#include "tests/win32/win32_test_support.h"
 
 namespace tavrel::testing {
 namespace {
@@ -19,24 +19,11 @@ using win32::Win32Registry;
 
 class Win32SettingsStoreTest : public ::testing::Test {
 protected:
-    static std::string uniqueBase() {
-        std::random_device random;
-        return "Software\\TavrelStoreTest-" + std::to_string(random()) + std::to_string(random());
-    }
     ~Win32SettingsStoreTest() override {
         RegDeleteTreeW(HKEY_CURRENT_USER, win32::toWide(m_base)->c_str());
     }
 
-    std::string errorOf(const std::function<void()>& call) {
-        try {
-            call();
-        } catch (const RegistryError& e) {
-            return e.what();
-        }
-        return {};
-    }
-
-    std::string m_base = uniqueBase();
+    std::string m_base = uniqueTestKeyPath("TavrelStoreTest");
     Win32Registry m_registry{HKEY_CURRENT_USER, m_base};
     SettingsStore m_store{m_registry};
 };
@@ -61,10 +48,11 @@ TEST_F(Win32SettingsStoreTest, MessagesFollowTheUtf16Sizes) {
     key.writeString("One", "a");      // 4 bytes with its zero: fits, wrong type
     key.writeString("Three", "abc");  // 8 bytes: does not fit
     key.writeInteger("Number", 7);
-    EXPECT_EQ(errorOf([&] { key.readInteger("One"); }), "Invalid data type for 'One'");
-    EXPECT_EQ(errorOf([&] { key.readInteger("Three"); }), "Failed to get data for 'Three'");
-    EXPECT_EQ(errorOf([&] { key.readInteger("Missing"); }), "Failed to get data for 'Missing'");
-    EXPECT_EQ(errorOf([&] { key.readString("Number"); }), "Invalid data type for 'Number'");
+    EXPECT_EQ(registryErrorOf([&] { key.readInteger("One"); }), "Invalid data type for 'One'");
+    EXPECT_EQ(registryErrorOf([&] { key.readInteger("Three"); }), "Failed to get data for 'Three'");
+    EXPECT_EQ(registryErrorOf([&] { key.readInteger("Missing"); }),
+              "Failed to get data for 'Missing'");
+    EXPECT_EQ(registryErrorOf([&] { key.readString("Number"); }), "Invalid data type for 'Number'");
     EXPECT_EQ(key.readString("Missing"), "");
     EXPECT_EQ(key.readString("THREE"), "abc");
     EXPECT_EQ(key.readInteger("number"), 7);
@@ -76,7 +64,8 @@ TEST_F(Win32SettingsStoreTest, ARefusedKeyIsEmptyAndReadOnly) {
     SettingsKey key = store.open();
     EXPECT_FALSE(key.isOpen());
     EXPECT_FALSE(key.valueExists("FileName"));
-    EXPECT_EQ(errorOf([&] { store.activationBookkeeping(); }), "Failed to set data for 'Build'");
+    EXPECT_EQ(registryErrorOf([&] { store.activationBookkeeping(); }),
+              "Failed to set data for 'Build'");
 }
 
 }  // namespace

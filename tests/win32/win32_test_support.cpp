@@ -1,5 +1,5 @@
 #include "tests/win32/win32_test_support.h"
-
+#include <random>
 #include <stdexcept>
 
 #include "platform/win32/win32_text.h"
@@ -48,6 +48,12 @@ void makeFile(const std::filesystem::path& path, std::int64_t size, const FILETI
     if (!ok) {
         throw std::runtime_error("cannot set up " + programPath(path));
     }
+}
+
+std::string uniqueTestKeyPath(const char* prefix) {
+    std::random_device random;
+    return std::string("Software\\") + prefix + "-" + std::to_string(random()) +
+           std::to_string(random());
 }
 
 }  // namespace tavrel::testing

@@ -31,4 +31,7 @@ std::string programPath(const std::filesystem::path& path);
 // Creates (or replaces) a file of the given size with the given last-write time.
 void makeFile(const std::filesystem::path& path, std::int64_t size, const FILETIME& lastWrite);
 
+// A key path below HKEY_CURRENT_USER\Software that no other test uses.
+std::string uniqueTestKeyPath(const char* prefix);
+
 }  // namespace tavrel::testing
