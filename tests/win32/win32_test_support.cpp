@@ -1,4 +1,5 @@
 #include "tests/win32/win32_test_support.h"
+
 #include <random>
 #include <stdexcept>
 
