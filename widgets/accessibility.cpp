@@ -1,11 +1,13 @@
 #include "widgets/accessibility.h"
 
+#include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QVariant>
 #include <QWidget>
 
 #include "widgets/band_container.h"
 #include "widgets/busy_animation.h"
+#include "widgets/color_list.h"
 #include "widgets/glyph_check_box.h"
 #include "widgets/label3d.h"
 #include "widgets/led_switch.h"
@@ -182,6 +184,58 @@ public:
     }
 };
 
+// A drop-down list named by its builder (after its caption) with its colour as its value.
+// The toolkit's own drop-down interface names a list by its current text on this desktop
+// and leaves the caption to a label that must be a QLabel; the lists' captions are 3-D
+// captions, so the list carries its caption as its own name.
+class ColorListInterface final : public QAccessibleWidget {
+public:
+    explicit ColorListInterface(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value) {
+            return list().currentText();
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        const bool open = list().view() != nullptr && list().view()->isVisible();
+        s.expandable = true;
+        s.expanded = open;
+        s.collapsed = !open;
+        return s;
+    }
+
+    // The list of colours, once it has been opened.
+    int childCount() const override { return list().view() != nullptr ? 1 : 0; }
+    QAccessibleInterface* child(int index) const override {
+        return index == 0 && list().view() != nullptr
+                   ? QAccessible::queryAccessibleInterface(list().view())
+                   : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child != nullptr && child->object() == list().view() ? 0 : -1;
+    }
+
+    QStringList actionNames() const override {
+        return QAccessibleWidget::actionNames() << showMenuAction();
+    }
+
+    void doAction(const QString& action) override {
+        if (action == showMenuAction() && list().isEnabled()) {
+            list().showPopup();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+
+private:
+    ColorList& list() const { return *static_cast<ColorList*>(object()); }
+};
+
 QAccessibleInterface* componentInterface(const QString& className, QObject* object) {
     if (object == nullptr || !object->isWidgetType()) {
         return nullptr;
@@ -204,6 +258,9 @@ QAccessibleInterface* componentInterface(const QString& className, QObject* obje
     }
     if (is(BusyAnimation::staticMetaObject)) {
         return new BusyAnimationInterface(widget);
+    }
+    if (is(ColorList::staticMetaObject)) {
+        return new ColorListInterface(widget);
     }
     if (is(BandContainer::staticMetaObject)) {
         return new QAccessibleWidget(widget, QAccessible::Pane);

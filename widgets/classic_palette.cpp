@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QApplication>
+#include <QEvent>
 
 #include "widgets/system_colors.h"
 
@@ -42,8 +43,40 @@ QPalette classicPalette() {
     return palette;
 }
 
+namespace {
+
+constexpr const char* kKeeperName = "tavrel_classic_palette_keeper";
+
+// Puts the classic palette back whenever the application's palette is replaced, as a
+// desktop integration does when the user switches the desktop's colour scheme.
+class ClassicPaletteKeeper final : public QObject {
+public:
+    explicit ClassicPaletteKeeper(QObject* parent) : QObject(parent) {
+        setObjectName(QLatin1String(kKeeperName));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange && !m_restoring &&
+            QApplication::palette() != classicPalette()) {
+            m_restoring = true;
+            QApplication::setPalette(classicPalette());
+            m_restoring = false;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_restoring = false;
+};
+
+}  // namespace
+
 void applyClassicPalette() {
     QApplication::setPalette(classicPalette());
+    if (qApp != nullptr && qApp->findChild<QObject*>(QLatin1String(kKeeperName)) == nullptr) {
+        qApp->installEventFilter(new ClassicPaletteKeeper(qApp));
+    }
 }
 
 namespace {

@@ -13,9 +13,9 @@ namespace tavrel {
 // its texts in the classic grey text colour.
 QPalette classicPalette();
 
-// Makes the classic palette the application's own, so that every window built after
-// takes it and a desktop palette (or a later change of the desktop's scheme) does not
-// reach the windows.
+// Makes the classic palette the application's own and keeps it so: a palette given to the
+// application later (by a desktop integration when the desktop's scheme changes, say) is
+// replaced by the classic one at once, so it never reaches the windows.
 void applyClassicPalette();
 
 // WCAG contrast ratio of two opaque colours, from 1 (none) to 21 (black on white).

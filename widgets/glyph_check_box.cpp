@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
@@ -37,9 +38,10 @@ QImage drawGlyph(GlyphCheckBox::State state, qreal devicePixelRatio) {
     const QRect box(1, 0, 13, 13);
     p.fillRect(box, QColor(80, 80, 80));
     p.fillRect(box.adjusted(1, 1, -1, -1), QColor(255, 255, 255));
-    p.setPen(QColor(176, 176, 176));
-    p.drawLine(box.left() + 1, box.top() + 1, box.right() - 1, box.top() + 1);
-    p.drawLine(box.left() + 1, box.top() + 1, box.left() + 1, box.bottom() - 1);
+    // Filled, not stroked, so that the shadow is a logical pixel wide at every ratio.
+    const QColor innerShadow(176, 176, 176);
+    p.fillRect(box.left() + 1, box.top() + 1, box.width() - 2, 1, innerShadow);
+    p.fillRect(box.left() + 1, box.top() + 1, 1, box.height() - 2, innerShadow);
 
     const QColor blue(0, 0, 224);
     const QColor darkBlue(0, 0, 128);
@@ -190,7 +192,11 @@ QSize GlyphCheckBox::minimumSizeHint() const {
 void GlyphCheckBox::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     // The painter clips to the control, so a narrow box cuts off the glyph's right side.
-    painter.drawImage(glyphRect().topLeft(), drawnGlyph(m_state, devicePixelRatioF()));
+    // At the pixel ratio of what is painted on, a screen or a picture (the engine's device,
+    // which is the picture when the widget is rendered into one).
+    const QPaintDevice* target =
+        painter.paintEngine() != nullptr ? painter.paintEngine()->paintDevice() : painter.device();
+    painter.drawImage(glyphRect().topLeft(), drawnGlyph(m_state, target->devicePixelRatio()));
     if (text().isEmpty()) {
         return;
     }
