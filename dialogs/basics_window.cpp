@@ -115,6 +115,7 @@ QStringList TBasics::helpLines() {
 TBasics::TBasics(QWidget* parent) : InfoWindow(kOuterSize, parent) {
     setObjectName(QStringLiteral("Basics"));
     setWindowTitle(QStringLiteral("  "));
+    setAccessibleName(QStringLiteral("Tavrel Basics"));  // the title bar shows no title
     QWidget* area = content();
 
     addTitle(QStringLiteral("Tavrel Basics:"), kTitlePos);

@@ -83,6 +83,7 @@ TPrefs::TPrefs(SettingsStore& store, PrefsSettings& settings, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("  "));
+    setAccessibleName(QStringLiteral("Preferences"));  // the title bar shows no title
     applyWindowFace(*this);
     resize(classicClientSize(L::kOuterSize));
     build();

@@ -266,11 +266,15 @@ QAccessibleInterface* componentInterface(const QString& className, QObject* obje
         return new QAccessibleWidget(widget, QAccessible::Pane);
     }
     // Reached for every widget whose own classes had no interface: a plain container
-    // whose builder gave it a role.
+    // whose builder gave it a role, or a plain widget that is a window of its own (the
+    // toolkit would call it a client area).
     if (className == QLatin1String("QWidget")) {
         const QVariant role = widget->property(kRoleProperty);
         if (role.isValid()) {
             return new QAccessibleWidget(widget, static_cast<QAccessible::Role>(role.toInt()));
+        }
+        if (widget->isWindow()) {
+            return new QAccessibleWidget(widget, QAccessible::Window);
         }
     }
     return nullptr;
