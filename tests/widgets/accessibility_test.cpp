@@ -180,11 +180,15 @@ TEST(Accessibility, ContainersTakeTheRoleTheirBuilderGives) {
     EXPECT_EQ(accessible(bands)->role(), QAccessible::Pane);
     EXPECT_EQ(name(bands), QStringLiteral("Locations"));
 
-    QWidget plain;
-    EXPECT_EQ(accessible(plain)->role(), QAccessible::Client);
-    QWidget line;
-    setAccessibleRole(line, QAccessible::Separator);
-    EXPECT_EQ(accessible(line)->role(), QAccessible::Separator);
+    // A plain window is a window; a plain container inside one a client area, unless its
+    // builder says otherwise.
+    QWidget window;
+    EXPECT_EQ(accessible(window)->role(), QAccessible::Window);
+    auto* plain = new QWidget(&window);
+    EXPECT_EQ(accessible(*plain)->role(), QAccessible::Client);
+    auto* line = new QWidget(&window);
+    setAccessibleRole(*line, QAccessible::Separator);
+    EXPECT_EQ(accessible(*line)->role(), QAccessible::Separator);
 }
 
 }  // namespace
