@@ -60,7 +60,8 @@ TEST_F(MainWindowAccessibilityTest, EveryElementShownIsNamed) {
     EXPECT_GE(counts.named, 100);
     std::cout << "main window: " << counts.total << " elements, " << counts.named << " of "
               << counts.needingName << " shown elements named, " << counts.decoration
-              << " layout containers and separators, " << counts.hidden << " hidden\n";
+              << " layout containers and separators, " << counts.hidden << " hidden; "
+              << counts.namedInAll << " of " << counts.total << " named in all\n";
 }
 
 TEST_F(MainWindowAccessibilityTest, RolesNamesAndStatesAsBuilt) {

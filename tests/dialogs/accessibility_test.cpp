@@ -56,7 +56,8 @@ void expectAllNamed(const char* window, const std::vector<AccessibleElement>& el
     EXPECT_GE(counts.named, atLeast) << window;
     std::cout << window << ": " << counts.total << " elements, " << counts.named << " of "
               << counts.needingName << " shown elements named, " << counts.decoration
-              << " layout containers and frames, " << counts.hidden << " hidden\n";
+              << " layout containers and frames, " << counts.hidden << " hidden; "
+              << counts.namedInAll << " of " << counts.total << " named in all\n";
 }
 
 class DialogAccessibilityTest : public ::testing::Test {

@@ -75,6 +75,9 @@ AccessibleCounts countElements(const std::vector<AccessibleElement>& elements) {
     AccessibleCounts counts;
     for (const AccessibleElement& e : elements) {
         ++counts.total;
+        if (!e.name.trimmed().isEmpty()) {
+            ++counts.namedInAll;
+        }
         if (isDecoration(e)) {
             ++counts.decoration;
         } else if (e.state.invisible) {

@@ -48,6 +48,7 @@ struct AccessibleCounts {
     int hidden = 0;
     int needingName = 0;
     int named = 0;
+    int namedInAll = 0;  // layout containers and hidden elements included
 };
 AccessibleCounts countElements(const std::vector<AccessibleElement>& elements);
 
