@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "widgets/classic_palette.h"
 #include "widgets/event_guard.h"
 
 namespace tavrel {
@@ -9,6 +10,8 @@ namespace tavrel {
 TavrelApplication::TavrelApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Tavrel"));
     setApplicationDisplayName(QStringLiteral("Tavrel"));
+    // The windows keep their classic light look under any desktop scheme.
+    applyClassicPalette();
     setFailureHandler(
         [this](const std::exception& failure) { reportFailure(failure, presenter()); });
 }
