@@ -24,6 +24,7 @@
 #include "app/environment.h"
 #include "app/location_row.h"
 #include "app/main_window.h"
+#include "check/row_check.h"
 #include "check/slots.h"
 #include "platform/sqlite/sqlite_registry.h"
 #include "platform/system.h"
@@ -124,7 +125,8 @@ int main(int argc, char** argv) {
     const auto fileSystem = tavrel::makeSystemFileSystem();
     const auto clock = tavrel::makeSystemClock();
     const auto locale = tavrel::makeSystemLocaleFormat();
-    tavrel::Environment env{store, *fileSystem, *clock, *locale, presenter};
+    tavrel::ProbePool probePool(tavrel::kProbesPerCheckAll);
+    tavrel::Environment env{store, *fileSystem, *clock, *locale, presenter, probePool};
 
     tavrel::TForm1 window(env);
     window.show();
