@@ -9,6 +9,8 @@ namespace tavrel {
 TavrelApplication::TavrelApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Tavrel"));
     setApplicationDisplayName(QStringLiteral("Tavrel"));
+    // Names the desktop entry, so that Wayland compositors match the window to it.
+    setDesktopFileName(QStringLiteral("com.orvantis.Tavrel"));
     setFailureHandler(
         [this](const std::exception& failure) { reportFailure(failure, presenter()); });
 }
