@@ -100,8 +100,11 @@ CommandLine readCommandLine(const QStringList& arguments) {
     CommandLine result;
     if (parser.isSet(help)) {
         result.exitStatus = 0;
-        // No application object exists yet, so Qt cannot name the program itself.
-        result.output = parser.helpText().replace(QStringLiteral("<executable_name>"), kProgram);
+        // Qt names the program after the application object's arguments, and none exists
+        // yet: the usage line is written here.
+        const QString text = parser.helpText();
+        result.output =
+            QStringLiteral("Usage: %1 [options]").arg(kProgram) + text.mid(text.indexOf(u'\n'));
         result.output += QStringLiteral(
             "\nQt's own options (-platform, -display, -style, -reverse...) and its environment\n"
             "variables (QT_QPA_PLATFORM, QT_SCALE_FACTOR...) work as in every Qt program.\n");

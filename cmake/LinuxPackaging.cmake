@@ -54,7 +54,8 @@ foreach(size 16 32 48 64 128 256)
         COMMENT "Rendering the ${size}x${size} icon"
         VERBATIM)
     list(APPEND icons "${png}")
-    install(FILES "${png}" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps")
+    install(FILES "${png}"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps")
 endforeach()
 add_custom_target(tavrel_icons ALL DEPENDS ${icons})
 
