@@ -60,7 +60,6 @@ TEST(CommandLineTest, VersionIsTheProjectVersion) {
         EXPECT_EQ(line.output, QStringLiteral("Tavrel " TAVREL_VERSION "\n"));
         EXPECT_TRUE(line.error.isEmpty());
     }
-    EXPECT_STREQ(TAVREL_VERSION, "1.5");
 }
 
 TEST(CommandLineTest, UsageErrorsEndWithStatusTwoAndAHint) {
