@@ -139,11 +139,26 @@ public:
         return false;
     }
 
+    SystemDisplayConnector() = default;
+    SystemDisplayConnector(const SystemDisplayConnector&) = delete;
+    SystemDisplayConnector& operator=(const SystemDisplayConnector&) = delete;
+    ~SystemDisplayConnector() override {
+        if (m_heldX) {
+            xcb_disconnect(m_heldX);
+        }
+    }
+
     bool connectsToX(const std::string& display) override {
         xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
-        const bool connected = xcb_connection_has_error(connection) == 0;
-        xcb_disconnect(connection);
-        return connected;
+        if (xcb_connection_has_error(connection) != 0) {
+            xcb_disconnect(connection);
+            return false;
+        }
+        if (m_heldX) {
+            xcb_disconnect(m_heldX);
+        }
+        m_heldX = connection;
+        return true;
     }
 
     bool connectsToWayland(const std::string& socketPath) override {
@@ -162,6 +177,9 @@ public:
         ::close(fd);
         return connected;
     }
+
+private:
+    xcb_connection_t* m_heldX = nullptr;
 };
 #else
 // Windows has its own platform plugin, which always finds the desktop.

@@ -29,7 +29,9 @@ class DisplayConnector {
 public:
     virtual ~DisplayConnector() = default;
     virtual bool waylandPluginInstalled() = 0;
-    // Connects to the X server of a display name such as ":0" and disconnects again.
+    // Connects to the X server of a display name such as ":0". The system's connector
+    // keeps the connection until it is destroyed: an X server without clients resets
+    // itself when its last client leaves, and would refuse Qt's connection meanwhile.
     virtual bool connectsToX(const std::string& display) = 0;
     // Connects to the Wayland compositor's socket and disconnects again.
     virtual bool connectsToWayland(const std::string& socketPath) = 0;

@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
         std::fputs(commandLine.error.toLocal8Bit().constData(), stderr);
         return *commandLine.exitStatus;
     }
-    const auto connector = tavrel::makeSystemDisplayConnector();
+    auto connector = tavrel::makeSystemDisplayConnector();
     const std::string noDisplay =
         tavrel::displayProblem(tavrel::currentDisplaySetting(commandLine.platform.toStdString(),
                                                              commandLine.display.toStdString()),
@@ -33,6 +33,8 @@ int main(int argc, char** argv) {
     }
 
     tavrel::TavrelApplication app(argc, argv);
+    // Qt has its own connection to the display now.
+    connector.reset();
 
 #ifdef _WIN32
     const auto registry = tavrel::makeSystemRegistry();

@@ -5,7 +5,10 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -379,39 +382,107 @@ TEST(ProgramTest, WithoutADisplaySaysWhatToDoInOneLineInsteadOfAborting) {
     }
 }
 
-TEST(ProgramTest, StartsOnTheStoreFileItIsGiven) {
+// A virtual X server of the test's own, with no client yet: it resets itself whenever its
+// last client leaves, as a server started by xvfb-run does.
+class XServer final {
+public:
+    XServer() {
+        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                                QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                                QStringLiteral("-screen"), QStringLiteral("0"),
+                                                QStringLiteral("640x480x24")});
+        // The server names its display on standard output once it takes connections.
+        QByteArray number;
+        while (!number.endsWith('\n') && m_server.waitForReadyRead(30000)) {
+            number += m_server.readAllStandardOutput();
+        }
+        if (number.endsWith('\n')) {
+            m_display = ":" + number.trimmed().toStdString();
+        }
+    }
+    ~XServer() {
+        m_server.terminate();
+        m_server.waitForFinished();
+    }
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    // Empty when the server did not start.
+    const std::string& display() const { return m_display; }
+
+private:
+    QProcess m_server;
+    std::string m_display;
+};
+
+// Whether the server has not reset since a client left a mark: an atom it interned.
+bool hasMark(const std::string& display, bool leaveIt) {
+    xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+    const char name[] = "TAVREL_TEST_MARK";
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, leaveIt ? 0 : 1, sizeof name - 1, name), nullptr);
+    const bool marked = reply && reply->atom != XCB_ATOM_NONE;
+    std::free(reply);
+    xcb_disconnect(connection);
+    return marked;
+}
+
+TEST(DisplayProbeTest, TheSystemConnectorStaysConnectedSoTheXServerDoesNotReset) {
+    const XServer server;
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    const auto connector = makeSystemDisplayConnector();
+    ASSERT_TRUE(connector->connectsToX(server.display()));
+    // Another client leaves: were the connector gone, the server would reset now.
+    ASSERT_TRUE(hasMark(server.display(), true));
+    EXPECT_TRUE(hasMark(server.display(), false));
+}
+
+// Starts the program on a store file of its own and waits until the start has stored its
+// bookkeeping and applied the settings (which stores the column switches again).
+void expectStartStoresItsBookkeeping(QProcessEnvironment env) {
     testing::TempDir dir;
     const std::filesystem::path file = dir.path() / "store" / "settings.db";
-    QProcessEnvironment env = withoutDisplay();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess program;
     program.setProcessEnvironment(env);
     program.start(QStringLiteral(TAVREL_EXECUTABLE),
                   {QStringLiteral("--settings"), QString::fromStdString(file.string())});
     ASSERT_TRUE(program.waitForStarted());
 
-    // The start's bookkeeping, then the application of the settings, which stores the
-    // column switches again.
     const auto registry = makeFileRegistry(file);
     SettingsStore store(*registry);
-    const bool started = QTest::qWaitFor(
-        [&] {
-            if (program.state() != QProcess::Running || !std::filesystem::exists(file)) {
-                return false;
-            }
-            SettingsKey key = store.open();
-            return key.valueExists("Launched") && key.valueExists("FileNameCheckBox3");
-        },
-        60000);
-    const bool stillRunning = program.state() == QProcess::Running;
+    const auto started = [&] {
+        if (!std::filesystem::exists(file)) {
+            return false;
+        }
+        SettingsKey key = store.open();
+        return key.valueExists("Launched") && key.valueExists("FileNameCheckBox3");
+    };
+    const bool settled =
+        QTest::qWaitFor([&] { return program.state() != QProcess::Running || started(); }, 60000);
+    const bool running = program.state() == QProcess::Running;
     program.kill();
     program.waitForFinished();
-    ASSERT_TRUE(started) << program.readAllStandardError().toStdString();
-    EXPECT_TRUE(stillRunning);
+    ASSERT_TRUE(settled) << "tavrel neither ended nor stored its start";
+    ASSERT_TRUE(running) << "tavrel ended: " << program.readAllStandardError().toStdString();
+    ASSERT_TRUE(started());
     SettingsKey key = store.open();
     EXPECT_EQ(key.readInteger("Launched"), 1);
     EXPECT_EQ(key.readInteger("Build"), 1);
     EXPECT_EQ(key.readString("FileNameCheckBox3"), "true");
+}
+
+TEST(ProgramTest, StartsOnTheStoreFileItIsGiven) {
+    QProcessEnvironment env = withoutDisplay();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    expectStartStoresItsBookkeeping(env);
+}
+
+TEST(ProgramTest, StartsOnAnXServerWithoutOtherClients) {
+    const XServer server;
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    QProcessEnvironment env = withoutDisplay();
+    env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(server.display()));
+    expectStartStoresItsBookkeeping(env);
 }
 
 }  // namespace
