@@ -12,6 +12,8 @@ TavrelApplication::TavrelApplication(int& argc, char** argv) : QApplication(argc
     setApplicationDisplayName(QStringLiteral("Tavrel"));
     // The windows keep their classic light look under any desktop scheme.
     applyClassicPalette();
+    // Names the desktop entry, so that Wayland compositors match the window to it.
+    setDesktopFileName(QStringLiteral("com.orvantis.Tavrel"));
     setFailureHandler(
         [this](const std::exception& failure) { reportFailure(failure, presenter()); });
 }
