@@ -8,7 +8,8 @@ namespace tavrel {
 
 TavrelApplication::TavrelApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Tavrel"));
-    setApplicationDisplayName(QStringLiteral("Tavrel"));
+    // No display name: the platform would append it to every window title, and the
+    // titles are the windows' own captions ("  ", "About").
     setFailureHandler(
         [this](const std::exception& failure) { reportFailure(failure, presenter()); });
 }

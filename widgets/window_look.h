@@ -28,9 +28,11 @@ QFont layoutFont(FontFace face, int pixelHeight, bool bold = false, bool italic 
 // "MS Sans Serif" 8-point (11 pixels).
 void applyWindowFace(QWidget& window);
 
-// Moves a top-level window so that a frame of the given outer size is centred on the
-// screen it will appear on.
-void centreOnScreen(QWidget& window, QSize outerSize);
+// Centres a top-level window's frame (not its client area) on the screen it appears on.
+// Until the window system has framed the window, the frame is taken to be the classic
+// one around the window's present size; once the real frame is known, after the window
+// is first shown, the window is centred once more by that frame.
+void centreOnScreen(QWidget& window);
 
 // The client area of a window of the given outer size under the classic frame metrics:
 // a 4-pixel sizeable border on every side and a 19-pixel title bar (caption and its line).
