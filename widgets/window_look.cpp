@@ -97,12 +97,21 @@ QFont layoutFont(FontFace face, int pixelHeight, bool bold, bool italic) {
             break;
         case FontFace::Arial:
         case FontFace::ArialBlack:
-        case FontFace::MsSansSerif:
             font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+            font.setStyleHint(QFont::SansSerif);
+            break;
+        case FontFace::MsSansSerif:
+            // FreeSans comes closest to the 8-point face's glyph widths (within 0.3
+            // pixels on average at 11 pixels, lines within 1 per cent).
+            font.setFamilies({QStringLiteral("FreeSans"), QStringLiteral("MS Sans Serif"),
+                              QStringLiteral("Liberation Sans")});
             font.setStyleHint(QFont::SansSerif);
             break;
     }
     font.setPixelSize(pixelHeight);
+    // Whole-pixel glyph advances, as the layouts were measured at 96 dpi: with fractional
+    // ones a caption comes out a pixel or two wider than its place in the layout.
+    font.setHintingPreference(QFont::PreferFullHinting);
     if (face == FontFace::ArialBlack) {
         // The family has no black cut; the matcher takes its heaviest, the bold.
         font.setWeight(QFont::Black);

@@ -1,8 +1,9 @@
 #pragma once
 // What the windows share in their look: the font faces the layouts were measured with
 // (mapped onto installed faces of the same kind and metrics: Liberation Sans is
-// metric-compatible with Arial), the button-face background, centring on the screen, and
-// the one-pixel frames of bevels and edges.
+// metric-compatible with Arial, FreeSans comes close to the 8-point "MS Sans Serif"),
+// the button-face background, centring on the screen, and the one-pixel frames of bevels
+// and edges.
 
 #include <QFont>
 #include <QSize>
@@ -17,11 +18,12 @@ namespace tavrel {
 enum class FontFace {
     Arial,          // Liberation Sans
     ArialBlack,     // Liberation Sans at its heaviest weight
-    MsSansSerif,    // Liberation Sans
+    MsSansSerif,    // FreeSans
     TimesNewRoman,  // Liberation Serif
 };
 
-// A font of the face with the given character height in pixels.
+// A font of the face with the given character height in pixels, drawn with whole-pixel
+// advances as the layouts were measured.
 QFont layoutFont(FontFace face, int pixelHeight, bool bold = false, bool italic = false);
 
 // Fills the window with the button face and gives it the windows' base font,
