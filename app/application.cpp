@@ -9,7 +9,8 @@ namespace tavrel {
 
 TavrelApplication::TavrelApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Tavrel"));
-    setApplicationDisplayName(QStringLiteral("Tavrel"));
+    // No display name: the platform would append it to every window title, and the
+    // titles are the windows' own captions ("  ", "About").
     // The windows keep their classic light look under any desktop scheme.
     applyClassicPalette();
     // Names the desktop entry, so that Wayland compositors match the window to it.

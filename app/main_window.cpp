@@ -226,7 +226,7 @@ void TForm1::showEvent(QShowEvent* event) {
     if (!m_shown) {
         // Centred on the screen when first shown.
         m_shown = true;
-        centreOnScreen(*this, frameGeometry().size());
+        centreOnScreen(*this);
     }
 }
 

@@ -21,7 +21,9 @@ namespace {
 constexpr QSize kOuterSize{456, 352};
 constexpr QPoint kTitlePos{10, -1};
 constexpr QRect kMemoRect{11, 33, 429, 129};
-constexpr int kMemoFontPx = 12;
+// "MS Sans Serif" 9-point: a raster face without that size, drawn with its 8-point
+// (11-pixel) glyphs, the size the text was laid out in.
+constexpr int kMemoFontPx = 11;
 constexpr QRect kLegendRect{11, 175, 429, 107};
 constexpr QRect kCloseButtonRect{406, 288, 34, 33};
 

@@ -51,7 +51,7 @@ InfoWindow::InfoWindow(QSize outerSize, QWidget* parent) : QDialog(parent) {
     layout->addWidget(m_scrollArea);
 
     resize(client);
-    centreOnScreen(*this, outerSize);
+    centreOnScreen(*this);
 }
 
 void InfoWindow::reject() {}

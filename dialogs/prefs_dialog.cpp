@@ -87,7 +87,7 @@ TPrefs::TPrefs(SettingsStore& store, PrefsSettings& settings, QWidget* parent)
     applyWindowFace(*this);
     resize(classicClientSize(L::kOuterSize));
     build();
-    centreOnScreen(*this, L::kOuterSize);
+    centreOnScreen(*this);
 }
 
 void TPrefs::build() {

@@ -1,11 +1,14 @@
 #include "widgets/window_look.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QPainter>
 #include <QPalette>
 #include <QScreen>
 #include <QString>
 #include <QWidget>
+#include <QWindow>
 
 #include "widgets/classic_palette.h"
 #include "widgets/system_colors.h"
@@ -16,6 +19,72 @@ namespace {
 
 constexpr int kClassicBorder = 4;
 constexpr int kClassicTitleBar = 19;
+
+// The frame's size: the window system's frame once it is known, else the classic frame
+// around the window's client area.
+QSize frameSizeOf(const QWidget& window) {
+    const QSize framed = window.frameGeometry().size();
+    if (framed != window.size()) {
+        return framed;
+    }
+    return window.size().grownBy(QMargins(kClassicBorder, kClassicBorder + kClassicTitleBar,
+                                          kClassicBorder, kClassicBorder));
+}
+
+// The top-left corner of a frame of the given size centred on the window's screen.
+QPoint centredFramePos(const QWidget& window, QSize frame) {
+    const QWidget* anchor = window.parentWidget() ? window.parentWidget() : &window;
+    QScreen* screen = anchor->screen();
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (screen == nullptr) {
+        return window.pos();
+    }
+    const QRect area = screen->geometry();
+    return {area.x() + (area.width() - frame.width()) / 2,
+            area.y() + (area.height() - frame.height()) / 2};
+}
+
+// Puts the frame's top-left corner at the point. A window that exists already is moved
+// through its native window, which takes the point as the frame's even while the frame
+// is not known (QWidget::move would then place the client area there); before the window
+// exists, QWidget::move keeps the point as the frame's.
+void placeFrame(QWidget& window, QPoint topLeft) {
+    if (QWindow* native = window.windowHandle()) {
+        native->setFramePosition(topLeft);
+    } else {
+        window.move(topLeft);
+    }
+}
+
+// Centres the window once more when its first move after being shown reveals the real
+// frame, then removes itself. Where the frame is already centred it only removes itself.
+class FrameCentring final : public QObject {
+public:
+    static constexpr const char* kName = "FrameCentring";
+
+    explicit FrameCentring(QWidget& window) : QObject(&window), m_window(window) {
+        setObjectName(QString::fromLatin1(kName));
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &m_window && m_window.isVisible() &&
+            (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+            m_window.frameGeometry().size() != m_window.size()) {
+            const QPoint wanted = centredFramePos(m_window, m_window.frameGeometry().size());
+            m_window.removeEventFilter(this);
+            deleteLater();
+            if (m_window.frameGeometry().topLeft() != wanted) {
+                placeFrame(m_window, wanted);
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget& m_window;
+};
 
 }  // namespace
 
@@ -29,12 +98,21 @@ QFont layoutFont(FontFace face, int pixelHeight, bool bold, bool italic) {
             break;
         case FontFace::Arial:
         case FontFace::ArialBlack:
-        case FontFace::MsSansSerif:
             font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+            font.setStyleHint(QFont::SansSerif);
+            break;
+        case FontFace::MsSansSerif:
+            // FreeSans comes closest to the 8-point face's glyph widths (within 0.3
+            // pixels on average at 11 pixels, lines within 1 per cent).
+            font.setFamilies({QStringLiteral("FreeSans"), QStringLiteral("MS Sans Serif"),
+                              QStringLiteral("Liberation Sans")});
             font.setStyleHint(QFont::SansSerif);
             break;
     }
     font.setPixelSize(pixelHeight);
+    // Whole-pixel glyph advances, as the layouts were measured at 96 dpi: with fractional
+    // ones a caption comes out a pixel or two wider than its place in the layout.
+    font.setHintingPreference(QFont::PreferFullHinting);
     if (face == FontFace::ArialBlack) {
         // The family has no black cut; the matcher takes its heaviest, the bold.
         font.setWeight(QFont::Black);
@@ -56,18 +134,12 @@ void applyWindowFace(QWidget& window) {
     window.setFont(layoutFont(FontFace::MsSansSerif, 11));
 }
 
-void centreOnScreen(QWidget& window, QSize outerSize) {
-    const QWidget* anchor = window.parentWidget() ? window.parentWidget() : &window;
-    QScreen* screen = anchor->screen();
-    if (screen == nullptr) {
-        screen = QGuiApplication::primaryScreen();
+void centreOnScreen(QWidget& window) {
+    placeFrame(window, centredFramePos(window, frameSizeOf(window)));
+    if (window.findChild<QObject*>(QString::fromLatin1(FrameCentring::kName),
+                                   Qt::FindDirectChildrenOnly) == nullptr) {
+        window.installEventFilter(new FrameCentring(window));
     }
-    if (screen == nullptr) {
-        return;
-    }
-    const QRect area = screen->geometry();
-    window.move(area.x() + (area.width() - outerSize.width()) / 2,
-                area.y() + (area.height() - outerSize.height()) / 2);
 }
 
 QSize classicClientSize(QSize outerSize) {

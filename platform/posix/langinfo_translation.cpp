@@ -1,5 +1,8 @@
 #include "platform/posix/langinfo_translation.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace tavrel {
 
 namespace {
@@ -79,75 +82,252 @@ std::string expandComposites(const std::string& format, const std::string& amPmF
     return out;
 }
 
+// One piece of a date format: literal text, or a conversion with its padding flag and
+// its E or O modifier.
+struct DatePiece {
+    bool conversion = false;
+    char spec = 0;
+    char padding = 0;  // '-' none, '_' spaces, '0' zeros, 0 the conversion's own
+    char modifier = 0;
+    std::string text;
+};
+
+void addLiteral(std::vector<DatePiece>& pieces, const std::string& text) {
+    if (pieces.empty() || pieces.back().conversion) {
+        pieces.push_back({});
+    }
+    pieces.back().text += text;
+}
+
+// Splits a date format into pieces, with %D and %F expanded; false for what cannot be
+// followed: a case flag, a field width, a lone "%" at the end.
+bool parseDateFormat(const std::string& format, std::vector<DatePiece>& pieces) {
+    std::size_t i = 0;
+    while (i < format.size()) {
+        if (format[i] != '%') {
+            addLiteral(pieces, std::string(1, format[i++]));
+            continue;
+        }
+        ++i;
+        DatePiece piece;
+        piece.conversion = true;
+        while (i < format.size() && std::string("-_0^#").find(format[i]) != std::string::npos) {
+            if (format[i] == '^' || format[i] == '#') {
+                return false;  // upper or swapped case: the names would not match
+            }
+            piece.padding = format[i++];
+        }
+        if (i < format.size() && format[i] >= '1' && format[i] <= '9') {
+            return false;
+        }
+        if (i < format.size() && (format[i] == 'E' || format[i] == 'O')) {
+            piece.modifier = format[i++];
+        }
+        if (i >= format.size()) {
+            return false;
+        }
+        piece.spec = format[i++];
+        const bool plain = piece.padding == 0 && piece.modifier == 0;
+        switch (piece.spec) {
+            case '%':
+                addLiteral(pieces, "%");
+                break;
+            case 'n':
+                addLiteral(pieces, "\n");
+                break;
+            case 't':
+                addLiteral(pieces, "\t");
+                break;
+            case 'D':
+                if (!plain || !parseDateFormat("%m/%d/%y", pieces)) {
+                    return false;
+                }
+                break;
+            case 'F':
+                if (!plain || !parseDateFormat("%Y-%m-%d", pieces)) {
+                    return false;
+                }
+                break;
+            default:
+                pieces.push_back(piece);
+                break;
+        }
+    }
+    return true;
+}
+
+// The pattern letters of one conversion, or nothing when no letters print what strftime
+// prints for it. %C is handled with the %y after it.
+std::optional<std::string> fieldOf(const DatePiece& piece, DateFormatTraits traits) {
+    if (piece.modifier == 'O' &&
+        (traits.alternativeDigits || std::string("bBh").find(piece.spec) != std::string::npos)) {
+        return std::nullopt;  // other digits, or the alternative (nominative) month names
+    }
+    if (piece.modifier == 'E' && traits.eras) {
+        return std::nullopt;
+    }
+    const char pad = piece.padding;
+    switch (piece.spec) {
+        case 'd':
+        case 'm': {
+            const std::string letter = piece.spec == 'd' ? "d" : "M";
+            if (pad == '_') {
+                return std::nullopt;
+            }
+            return pad == '-' ? letter : letter + letter;
+        }
+        case 'e':  // the day padded with a space unless a flag says otherwise
+            if (pad == '-') {
+                return std::string("d");
+            }
+            if (pad == '0') {
+                return std::string("dd");
+            }
+            return std::nullopt;
+        case 'y':
+            if (pad == '-' || pad == '_') {
+                return std::nullopt;
+            }
+            return std::string("yy");
+        case 'Y':  // four digits for every year a stamp can have
+            return std::string("yyyy");
+        case 'b':
+        case 'h':
+            return std::string("MMM");
+        case 'B':
+            return std::string("MMMM");
+        case 'a':
+            return std::string("ddd");
+        case 'A':
+            return std::string("dddd");
+        default:
+            // %C alone, the week-based year, week and day numbers, %x, and parts of the
+            // time of day have no pattern letters.
+            return std::nullopt;
+    }
+}
+
+// Pattern letters that would run together into one field: the same letter.
+bool sameField(const std::string& a, const std::string& b) {
+    return !a.empty() && !b.empty() && a.back() == b.front();
+}
+
+// Literal text in quotes. formatShortDate has no escape inside quotes, so a single quote
+// stands in double quotes and everything else in single quotes.
 std::string quoted(const std::string& literal) {
-    const char quote = literal.find('\'') == std::string::npos ? '\'' : '"';
-    return quote + literal + quote;
+    std::string out;
+    std::size_t i = 0;
+    while (i < literal.size()) {
+        if (literal[i] == '\'') {
+            out += "\"'\"";
+            ++i;
+            continue;
+        }
+        const auto end = std::min(literal.find('\'', i), literal.size());
+        out += "'" + literal.substr(i, end - i) + "'";
+        i = end;
+    }
+    return out;
+}
+
+// The one separator that stands between the hours and the minutes and, where the format
+// shows seconds, between the minutes and the seconds; ":" where the format has none, or
+// different ones ("%H時%M分%S秒"), since the time is built from a single separator.
+std::string timeSeparatorAfterHour(const std::vector<Piece>& pieces, std::size_t hour) {
+    const auto literalAt = [&pieces](std::size_t i) -> const std::string* {
+        return i < pieces.size() && !pieces[i].conversion ? &pieces[i].text : nullptr;
+    };
+    const auto conversionAt = [&pieces](std::size_t i, char spec) {
+        return i < pieces.size() && pieces[i].conversion && pieces[i].spec == spec;
+    };
+    const std::string* first = literalAt(hour + 1);
+    if (first == nullptr || !conversionAt(hour + 2, 'M')) {
+        return ":";
+    }
+    const std::string* second = literalAt(hour + 3);
+    if (second != nullptr && conversionAt(hour + 4, 'S')) {
+        return *second == *first ? *first : ":";
+    }
+    return conversionAt(hour + 3, 'S') ? ":" : *first;
+}
+
+DatePatternTranslation fallbackPattern() {
+    return {"M/d/yyyy", "/", true};
 }
 
 }  // namespace
 
-DatePatternTranslation translateDateFormat(const std::string& dateFormat) {
-    const auto pieces = parse(expandComposites(dateFormat, {}));
+DatePatternTranslation translateDateFormat(const std::string& dateFormat, DateFormatTraits traits) {
+    std::vector<DatePiece> pieces;
+    if (!parseDateFormat(dateFormat, pieces)) {
+        return fallbackPattern();
+    }
+
+    // The pattern as fields and literals, %C%y taken together as the four-digit year.
+    struct Part {
+        bool field;
+        std::string text;
+    };
+    std::vector<Part> parts;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const DatePiece& p = pieces[i];
+        if (!p.conversion) {
+            parts.push_back({false, p.text});
+            continue;
+        }
+        if (p.spec == 'C') {
+            DatePiece century = p;
+            century.spec = 'y';
+            const bool twoDigits = p.padding == 0 || p.padding == '0';
+            if (!twoDigits || i + 1 >= pieces.size() || !pieces[i + 1].conversion ||
+                pieces[i + 1].spec != 'y' || fieldOf(century, traits) != std::string("yy") ||
+                fieldOf(pieces[i + 1], traits) != std::string("yy")) {
+                return fallbackPattern();
+            }
+            parts.push_back({true, "yyyy"});
+            ++i;
+            continue;
+        }
+        const auto field = fieldOf(p, traits);
+        if (!field) {
+            return fallbackPattern();
+        }
+        parts.push_back({true, *field});
+    }
 
     // The date separator is the first one-character literal that stands between two
-    // fields and is punctuation; every run equal to it prints as "/".
+    // fields and is punctuation; every literal equal to it prints as "/".
     std::string separator;
-    for (std::size_t i = 1; i + 1 < pieces.size(); ++i) {
-        const auto& p = pieces[i];
-        if (!p.conversion && p.text.size() == 1 && pieces[i - 1].conversion &&
-            pieces[i + 1].conversion && std::string("/.-,").find(p.text) != std::string::npos) {
-            separator = p.text;
+    for (std::size_t i = 1; i + 1 < parts.size(); ++i) {
+        if (!parts[i].field && parts[i].text.size() == 1 && parts[i - 1].field &&
+            parts[i + 1].field && std::string("/.-,").find(parts[i].text) != std::string::npos) {
+            separator = parts[i].text;
             break;
         }
     }
 
     DatePatternTranslation result;
     result.separator = separator.empty() ? std::string("/") : separator;
-    for (const auto& p : pieces) {
-        if (!p.conversion) {
-            result.pattern += (!separator.empty() && p.text == separator) ? "/" : quoted(p.text);
+    std::string previousField;
+    for (const Part& part : parts) {
+        if (!part.field) {
+            result.pattern +=
+                (!separator.empty() && part.text == separator) ? "/" : quoted(part.text);
+            previousField.clear();
             continue;
         }
-        switch (p.spec) {
-            case 'd':
-                result.pattern += p.noPadding ? "d" : "dd";
-                break;
-            case 'e':
-                result.pattern += "d";
-                break;
-            case 'm':
-                result.pattern += p.noPadding ? "M" : "MM";
-                break;
-            case 'y':
-                result.pattern += "yy";
-                break;
-            case 'Y':
-            case 'G':
-                result.pattern += "yyyy";
-                break;
-            case 'b':
-            case 'h':
-                result.pattern += "MMM";
-                break;
-            case 'B':
-                result.pattern += "MMMM";
-                break;
-            case 'a':
-                result.pattern += "ddd";
-                break;
-            case 'A':
-                result.pattern += "dddd";
-                break;
-            default:
-                break;  // no equivalent in a short date pattern
+        if (sameField(previousField, part.text)) {
+            result.pattern += "''";  // an empty literal keeps "%m%m" from reading as "MMMM"
         }
+        result.pattern += part.text;
+        previousField = part.text;
     }
     return result;
 }
 
 LocaleConventions translateLanginfo(const LanginfoFormats& formats, LocaleConventions base) {
     LocaleConventions c = std::move(base);
-    const auto date = translateDateFormat(formats.dateFormat);
+    const auto date = translateDateFormat(formats.dateFormat, formats.traits);
     c.shortDatePattern = date.pattern;
     c.dateSeparator = date.separator;
 
@@ -166,9 +346,7 @@ LocaleConventions translateLanginfo(const LanginfoFormats& formats, LocaleConven
             hourSeen = true;
             c.twelveHourClock = p.spec == 'I' || p.spec == 'l';
             c.hourLeadingZero = !p.noPadding && (p.spec == 'H' || p.spec == 'I');
-            if (i + 1 < pieces.size() && !pieces[i + 1].conversion) {
-                c.timeSeparator = pieces[i + 1].text;
-            }
+            c.timeSeparator = timeSeparatorAfterHour(pieces, i);
         } else if (p.spec == 'p' || p.spec == 'P') {
             c.designatorFirst = !hourSeen;
         }

@@ -10,20 +10,33 @@
 
 namespace tavrel {
 
+// What of the locale besides the format decides how strftime prints it.
+struct DateFormatTraits {
+    bool alternativeDigits = false;  // ALT_DIGITS is set: %O conversions print other digits
+    bool eras = false;               // ERA is set: %E conversions print the era's years
+};
+
 struct LanginfoFormats {
     std::string dateFormat;      // D_FMT, e.g. "%m/%d/%Y"
     std::string timeFormat;      // T_FMT, e.g. "%r" or "%H:%M:%S"
     std::string timeFormatAmPm;  // T_FMT_AMPM, e.g. "%I:%M:%S %p"
     std::string am = "AM";       // AM_STR
     std::string pm = "PM";       // PM_STR
+    DateFormatTraits traits;
 };
 
 struct DatePatternTranslation {
     std::string pattern;
     std::string separator;
+    bool fallback = false;  // the format could not be translated; the pattern is the fallback
 };
 
-DatePatternTranslation translateDateFormat(const std::string& dateFormat);
+// The short date pattern that formats every date from 1980 to 2107 exactly as strftime
+// formats it with the locale's date format and names. A format that no pattern can
+// follow (space padding, other digits, eras, week-based years, case changes, parts of
+// the time) gives the fallback "M/d/yyyy" rather than a pattern that shows wrong dates.
+DatePatternTranslation translateDateFormat(const std::string& dateFormat,
+                                           DateFormatTraits traits = {});
 
 // Fills the date and time fields of the conventions; names are left as they are.
 LocaleConventions translateLanginfo(const LanginfoFormats& formats, LocaleConventions base = {});

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/directory_order.h"
 #include "platform/errors.h"
 #include "platform/posix/native_path.h"
 
@@ -32,9 +33,11 @@ struct DirCloser {
 
 bool wildcardMatch(const std::string& pattern, const std::string& name) {
     // Iterative matching with backtracking to the last star.
+    const auto same = [](char a, char b) { return asciiUpper(a) == asciiUpper(b); };
     std::size_t p = 0, n = 0, starP = std::string::npos, starN = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+        if (p < pattern.size() &&
+            (pattern[p] == '?' || (pattern[p] != '*' && same(pattern[p], name[n])))) {
             ++p;
             ++n;
         } else if (p < pattern.size() && pattern[p] == '*') {
@@ -47,7 +50,9 @@ bool wildcardMatch(const std::string& pattern, const std::string& name) {
             return false;
         }
     }
-    while (p < pattern.size() && pattern[p] == '*') {
+    // Once the name is used up, stars and dots left in the pattern match nothing: "*.*"
+    // matches a name without a dot, and "name.*" the name without an extension.
+    while (p < pattern.size() && (pattern[p] == '*' || pattern[p] == '.')) {
         ++p;
     }
     return p == pattern.size();
@@ -105,18 +110,26 @@ std::optional<DirEntry> PosixFileSystem::findFirst(const std::string& pattern) {
     if (!handle) {
         return std::nullopt;
     }
+    // Of all matches the one a Windows server would list first, whatever order readdir
+    // gives them in.
+    std::optional<std::string> first;
     while (const dirent* entry = ::readdir(handle.get())) {
         const std::string name = entry->d_name;
-        if (!wildcardMatch(leaf, name)) {
+        if (isDotEntry(name) || !wildcardMatch(leaf, name)) {
             continue;
         }
-        struct stat st {};
-        if (::stat((dir + name).c_str(), &st) != 0) {
-            return std::nullopt;
+        if (!first || listsBefore(name, *first)) {
+            first = name;
         }
-        return DirEntry{name, S_ISDIR(st.st_mode), lastWriteOf(st)};
     }
-    return std::nullopt;
+    if (!first) {
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::stat((dir + *first).c_str(), &st) != 0) {
+        return std::nullopt;
+    }
+    return DirEntry{*first, S_ISDIR(st.st_mode), lastWriteOf(st)};
 }
 
 std::int64_t PosixFileSystem::openForLength(const std::string& path) {

@@ -33,6 +33,8 @@ void PosixLocaleFormat::reload() {
     formats.timeFormatAmPm = item(T_FMT_AMPM);
     formats.am = item(AM_STR);
     formats.pm = item(PM_STR);
+    formats.traits.alternativeDigits = !item(ALT_DIGITS).empty();
+    formats.traits.eras = !item(ERA).empty();
     LocaleConventions read = translateLanginfo(formats, base);
     freelocale(user);
     const std::lock_guard lock(m_mutex);

@@ -1,7 +1,9 @@
 #include "platform/win32/win32_file_system.h"
 
 #include <limits>
+#include <utility>
 
+#include "platform/directory_order.h"
 #include "platform/errors.h"
 #include "platform/win32/win32_text.h"
 
@@ -62,12 +64,23 @@ std::optional<DirEntry> Win32FileSystem::findFirst(const std::string& pattern) {
     if (search == INVALID_HANDLE_VALUE) {
         return std::nullopt;
     }
+    // Every match, and of them the first in the order an NTFS directory lists them: the
+    // system gives them in that order only on NTFS (FAT volumes and Wine give them in the
+    // order they are stored), so the least name is taken, never the first one given.
+    std::optional<DirEntry> first;
+    do {
+        std::string name = toUtf8(data.cFileName);
+        if (isDotEntry(name) || (first && !listsBefore(name, first->name))) {
+            continue;
+        }
+        DirEntry entry;
+        entry.name = std::move(name);
+        entry.isDirectory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        entry.lastWriteUtc = fromFiletime(data.ftLastWriteTime);
+        first = std::move(entry);
+    } while (FindNextFileW(search, &data));
     FindClose(search);
-    DirEntry entry;
-    entry.name = toUtf8(data.cFileName);
-    entry.isDirectory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    entry.lastWriteUtc = fromFiletime(data.ftLastWriteTime);
-    return entry;
+    return first;
 }
 
 std::int64_t Win32FileSystem::openForLength(const std::string& path) {

@@ -1,5 +1,6 @@
 #pragma once
-// The file-system seam on Windows: file attributes, FindFirstFileW and CreateFileW.
+// The file-system seam on Windows: file attributes, FindFirstFileW/FindNextFileW (the
+// first match in NTFS order) and CreateFileW.
 
 #include <windows.h>
 

@@ -5,6 +5,10 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTest>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -129,6 +133,26 @@ TEST_F(InfoWindowTest, TheHelpTextIsReadOnlyWrappedAndTakesTheFocusByClick) {
     EXPECT_EQ(QApplication::focusWidget(), memo);
 }
 
+// Every line of the help text shows whole, on a line of its own, inside the box.
+TEST_F(InfoWindowTest, EveryLineOfTheHelpTextShowsInTheBox) {
+    TBasics basics(nullptr);
+    basics.show();
+    QCoreApplication::processEvents();
+    auto* memo = basics.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+    ASSERT_NE(memo, nullptr);
+    const QTextDocument* document = memo->document();
+    ASSERT_EQ(document->blockCount(), 9);
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        ASSERT_NE(block.layout(), nullptr);
+        EXPECT_EQ(block.layout()->lineCount(), 1) << "wrapped: " << block.text().toStdString();
+    }
+    QTextCursor end(memo->document());
+    end.movePosition(QTextCursor::End);
+    EXPECT_LE(memo->cursorRect(end).bottom(), memo->viewport()->height())
+        << "the last line is cut off";
+    EXPECT_EQ(memo->verticalScrollBar()->maximum(), 0) << "the text would need scrolling";
+}
+
 TEST_F(InfoWindowTest, TheLegendHasFixedSamplesAlignedOnTwoEdges) {
     TBasics basics(nullptr);
     auto* panel = basics.findChild<QWidget*>(QStringLiteral("Panel1"));
@@ -143,17 +167,19 @@ TEST_F(InfoWindowTest, TheLegendHasFixedSamplesAlignedOnTwoEdges) {
         bool enabled;
         const char* explanation;
         int top;
+        int left;  // where the layout has the sample begin, for its own font
     };
     const ColorValue black = rgbColorValue(0, 0, 0);
     const ColorValue red = rgbColorValue(255, 0, 0);
     const ColorValue yellow = rgbColorValue(255, 255, 0);
     const ColorValue face = systemColorValue(SystemColor::BtnFace);
     for (const Sample& s : {
-             Sample{"Label9", "07/23/1998 11:20:22AM", black, false, 0, true, "Label14", 5},
-             Sample{"Label10", "07/23/1998 11:20:22AM", black, true, yellow, true, "Label15", 25},
-             Sample{"Label11", "cannot access file", red, false, 0, true, "Label16", 45},
-             Sample{"Label12", "unreachable", red, false, 0, true, "Label17", 65},
-             Sample{"Label13", "unchecked", black, true, face, false, "Label18", 85},
+             Sample{"Label9", "07/23/1998 11:20:22AM", black, false, 0, true, "Label14", 5, 4},
+             Sample{"Label10", "07/23/1998 11:20:22AM", black, true, yellow, true, "Label15", 25,
+                    4},
+             Sample{"Label11", "cannot access file", red, false, 0, true, "Label16", 45, 30},
+             Sample{"Label12", "unreachable", red, false, 0, true, "Label17", 65, 59},
+             Sample{"Label13", "unchecked", black, true, face, false, "Label18", 85, 66},
          }) {
         auto* sample = panel->findChild<Label3D*>(QString::fromLatin1(s.sample));
         auto* explanation = panel->findChild<Label3D*>(QString::fromLatin1(s.explanation));
@@ -169,6 +195,10 @@ TEST_F(InfoWindowTest, TheLegendHasFixedSamplesAlignedOnTwoEdges) {
         // Inside the panel's 2-pixel client edge: samples end at 119, explanations start at 130.
         EXPECT_EQ(sample->geometry().right() + 1, 2 + 119) << s.sample;
         EXPECT_EQ(sample->y(), 2 + s.top);
+        // Where the layout has it, give or take a pixel of glyph widths and the pixel of
+        // the embossed copy, and clear of the panel's bevel line and its 2-pixel border.
+        EXPECT_LE(std::abs(sample->x() - (2 + s.left)), 2) << s.sample << " at " << sample->x();
+        EXPECT_GE(sample->x() - 2, 3) << s.sample << " touches the bevel";
         EXPECT_EQ(explanation->pos(), QPoint(2 + 130, 2 + s.top)) << s.explanation;
         EXPECT_TRUE(explanation->text().startsWith(QStringLiteral("=   "))) << s.explanation;
         EXPECT_EQ(explanation->textColor(), black);

@@ -1,10 +1,12 @@
 #include "dialogs/prefs_dialog.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <QImage>
 #include <QLineEdit>
 #include <QTest>
 #include <gmock/gmock.h>
@@ -654,6 +656,32 @@ TEST_F(PrefsDialogTest, BuiltAsTheLayoutTableSays) {
         EXPECT_TRUE(rowSwitch(n)->value()) << "every switch starts lit";
     }
     EXPECT_EQ(registry.memory.openings(), 0) << "nothing is read before the showing";
+}
+
+// The path captions end where the layout has them end, a pixel before their boxes, so
+// no caption touches its box.
+TEST_F(PrefsDialogTest, PathCaptionsEndBeforeTheirBoxes) {
+    firstStart();
+    open();
+    const QImage picture = dialog->grab().toImage();
+    const QColor face = dialog->palette().color(QPalette::Window);
+    for (const PrefsLayout::PathLine& line : PrefsLayout::kPathLines) {
+        auto* caption = dialog->findChild<Label3D*>(QString::fromLatin1(line.labelName));
+        ASSERT_NE(caption, nullptr) << line.labelName;
+        EXPECT_LT(caption->geometry().right(), PrefsLayout::kPathEditLeft) << line.labelName;
+        int inkRight = -1;
+        for (int y = caption->y(); y <= caption->geometry().bottom(); ++y) {
+            for (int x = caption->x(); x < PrefsLayout::kPathEditLeft; ++x) {
+                if (picture.pixelColor(x, y) != face) {
+                    inkRight = std::max(inkRight, x);
+                }
+            }
+        }
+        EXPECT_GT(inkRight, caption->x()) << line.labelName << " shows its text";
+        EXPECT_LT(inkRight, PrefsLayout::kPathEditLeft - 1)
+            << line.labelName << " leaves a clear column before its box";
+    }
+    dialog->close();
 }
 
 }  // namespace

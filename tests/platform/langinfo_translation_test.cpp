@@ -1,6 +1,12 @@
 #include "platform/posix/langinfo_translation.h"
 
+#include <ctime>
+#include <vector>
+
 #include <gtest/gtest.h>
+
+#include "check/date_text.h"
+#include "platform/calendar.h"
 
 namespace tavrel {
 namespace {
@@ -31,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DateFormatCase{"%d/%m/%y", "dd/MM/yy", "/"},    // en_GB
                       DateFormatCase{"%D", "MM/dd/yy", "/"},          // POSIX
                       DateFormatCase{"%F", "yyyy/MM/dd", "-"},
-                      DateFormatCase{"%e.%-m.%Y", "d/M/yyyy", "."},     // no padding
+                      DateFormatCase{"%-e.%-m.%Y", "d/M/yyyy", "."},    // no padding
                       DateFormatCase{"%d.%m.%Y.", "dd/MM/yyyy/", "."},  // hr_HR
                       DateFormatCase{"%Y\xe5\xb9\xb4%m\xe6\x9c\x88%d\xe6\x97\xa5",
                                      "yyyy'\xe5\xb9\xb4'MM'\xe6\x9c\x88'dd'\xe6\x97\xa5'",
@@ -39,6 +45,99 @@ INSTANTIATE_TEST_SUITE_P(
                       DateFormatCase{"%a %d %b %Y", "ddd' 'dd' 'MMM' 'yyyy", "/"},
                       DateFormatCase{"%Ey", "yy", "/"},  // modifier skipped
                       DateFormatCase{"%d de %B", "dd' de 'MMMM", "/"}));
+
+// Dates across the range a stamp can hold: one- and two-digit days and months, every
+// month and weekday name, years on both sides of 2000.
+std::vector<LocalDateTime> sampleDates() {
+    std::vector<LocalDateTime> dates;
+    for (const int year : {1980, 1998, 2000, 2005, 2024, 2107}) {
+        for (int month = 1; month <= 12; ++month) {
+            for (const int day : {1, 9, 10, 28}) {
+                dates.push_back({year, month, day, 0, 0, 0});
+            }
+        }
+    }
+    return dates;
+}
+
+std::tm tmOf(const LocalDateTime& t) {
+    std::tm tm{};
+    tm.tm_year = t.year - 1900;
+    tm.tm_mon = t.month - 1;
+    tm.tm_mday = t.day;
+    tm.tm_wday = weekday(t.year, t.month, t.day);
+    tm.tm_yday =
+        static_cast<int>(daysFromCivil(t.year, t.month, t.day) - daysFromCivil(t.year, 1, 1));
+    return tm;
+}
+
+std::string strftimeText(const std::string& format, const LocalDateTime& t) {
+    const std::tm tm = tmOf(t);
+    char buffer[256];
+    const std::size_t n = std::strftime(buffer, sizeof buffer, format.c_str(), &tm);
+    return std::string(buffer, n);
+}
+
+struct StrftimeCase {
+    const char* format;
+    bool translatable;
+    DateFormatTraits traits = {};
+};
+
+void PrintTo(const StrftimeCase& c, std::ostream* os) {
+    *os << c.format;
+}
+
+class TranslatedPatternTest : public ::testing::TestWithParam<StrftimeCase> {};
+
+// The translated pattern formats every date as strftime formats it (the C locale's names
+// are the conventions' default names); what cannot be followed falls back to M/d/yyyy.
+TEST_P(TranslatedPatternTest, FormatsDatesAsStrftimeDoes) {
+    const StrftimeCase& c = GetParam();
+    const auto translation = translateDateFormat(c.format, c.traits);
+    EXPECT_EQ(!translation.fallback, c.translatable) << translation.pattern;
+    if (!c.translatable) {
+        EXPECT_EQ(translation.pattern, "M/d/yyyy");
+        EXPECT_EQ(translation.separator, "/");
+        return;
+    }
+    LocaleConventions conventions;
+    conventions.shortDatePattern = translation.pattern;
+    conventions.dateSeparator = translation.separator;
+    for (const LocalDateTime& date : sampleDates()) {
+        ASSERT_EQ(formatShortDate(date, conventions), strftimeText(c.format, date))
+            << translation.pattern << " on " << date.year << "-" << date.month << "-" << date.day;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, TranslatedPatternTest,
+    ::testing::Values(
+        StrftimeCase{"%m/%d/%Y", true}, StrftimeCase{"%d.%m.%Y.", true},
+        StrftimeCase{"%-d/%-m/%y", true}, StrftimeCase{"%d. %m. %y", true},
+        StrftimeCase{"%d/%m-%Y", true}, StrftimeCase{"%D", true}, StrftimeCase{"%F", true},
+        StrftimeCase{"%a, %Y.eko %bren %da", true},  // letters in the literal text
+        StrftimeCase{"%A %d %B %Y", true}, StrftimeCase{"%d %b, %Y", true},
+        // Conversions that run together, and literals holding quote characters.
+        StrftimeCase{"%m%m", true}, StrftimeCase{"%d%d", true}, StrftimeCase{"%y%Y", true},
+        StrftimeCase{"%d%-d%e", false}, StrftimeCase{"%Y%m%d", true},
+        StrftimeCase{"%d 'de' %B", true}, StrftimeCase{"%d \"%m\" %Y", true},
+        StrftimeCase{"%d '\"' %m \"'\" %Y", true}, StrftimeCase{"''%d\"\"", true},
+        StrftimeCase{"100%% %d%n%m%t%Y", true},
+        // Padding: %e pads with a space unless a flag says otherwise.
+        StrftimeCase{"%e.%m.%Y", false}, StrftimeCase{"%-e.%m.%Y", true},
+        StrftimeCase{"%0e.%m.%Y", true}, StrftimeCase{"%_d.%m.%Y", false},
+        StrftimeCase{"%_m/%d", false}, StrftimeCase{"%-y", false}, StrftimeCase{"%0d/%0m", true},
+        // Centuries, modifiers and traits of the locale.
+        StrftimeCase{"%C%y-%m-%d", true}, StrftimeCase{"%OC%Oy %b %Od %A", true},
+        StrftimeCase{"%C", false}, StrftimeCase{"%d/%m/%Ey", true},
+        StrftimeCase{"%d/%m/%Ey", false, {false, true}},
+        StrftimeCase{"%Oy/%Om/%Od", false, {true, false}}, StrftimeCase{"%Oy/%Om/%Od", true},
+        StrftimeCase{"%d %OB %Y", false},
+        // What a short date pattern cannot show.
+        StrftimeCase{"%x", false}, StrftimeCase{"%G-%m-%d", false}, StrftimeCase{"%^b %d", false},
+        StrftimeCase{"%#b %d", false}, StrftimeCase{"%10d", false}, StrftimeCase{"%j", false},
+        StrftimeCase{"%d %H:%M", false}, StrftimeCase{"%d%", false}, StrftimeCase{"%U", false}));
 
 struct TimeFormatCase {
     const char* timeFormat;
@@ -57,7 +156,7 @@ class TimeFormatTranslationTest : public ::testing::TestWithParam<TimeFormatCase
 
 TEST_P(TimeFormatTranslationTest, Translates) {
     const auto& c = GetParam();
-    const auto result = translateLanginfo({"%m/%d/%Y", c.timeFormat, c.amPmFormat, "AM", "PM"});
+    const auto result = translateLanginfo({"%m/%d/%Y", c.timeFormat, c.amPmFormat, "AM", "PM", {}});
     EXPECT_EQ(result.twelveHourClock, c.twelveHour);
     EXPECT_EQ(result.hourLeadingZero, c.leadingZero);
     EXPECT_EQ(result.timeSeparator, c.separator);
@@ -76,13 +175,24 @@ INSTANTIATE_TEST_SUITE_P(
                       TimeFormatCase{"%k:%M", "", false, false, ":", false},
                       TimeFormatCase{"%l:%M:%S %p", "", true, false, ":", false},
                       TimeFormatCase{"%-I:%M %p", "", true, false, ":", false},
+                      // Hours, minutes and seconds each with a unit of their own: one
+                      // separator cannot stand for them, so ":" does.
                       TimeFormatCase{"%r", "%p %I\xe6\x99\x82%M\xe5\x88\x86%S\xe7\xa7\x92", true,
-                                     true, "\xe6\x99\x82", true}));  // ja_JP
+                                     true, ":", true},  // ja_JP
+                      TimeFormatCase{"%H\xec\x8b\x9c %M\xeb\xb6\x84 %S\xec\xb4\x88", "", false,
+                                     true, ":", false},  // ko_KR
+                      TimeFormatCase{"%H\xe6\x97\xb6%M\xe5\x88\x86%S\xe7\xa7\x92", "", false, true,
+                                     ":", false},  // zh_CN
+                      TimeFormatCase{"%H%M%S", "", false, true, ":", false},
+                      TimeFormatCase{"%H.%M:%S", "", false, true, ":", false},
+                      TimeFormatCase{"kl. %H.%M %z", "", false, true, ".", false},  // da_DK
+                      TimeFormatCase{"%H h %M", "", false, true, " h ", false}));
 
 TEST(LanginfoTranslationTest, DesignatorsAndBaseNamesCarryOver) {
     LocaleConventions base;
     base.monthNamesShort[0] = "Jan.";
-    const auto result = translateLanginfo({"%d.%m.%Y", "%H:%M:%S", "", "vorm.", "nachm."}, base);
+    const auto result =
+        translateLanginfo({"%d.%m.%Y", "%H:%M:%S", "", "vorm.", "nachm.", {}}, base);
     EXPECT_EQ(result.amDesignator, "vorm.");
     EXPECT_EQ(result.pmDesignator, "nachm.");
     EXPECT_EQ(result.monthNamesShort[0], "Jan.");

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/errors.h"
+#include "tests/platform/find_first_cases.h"
 #include "tests/fixtures/temp_dir.h"
 
 namespace tavrel {
@@ -22,12 +23,30 @@ TEST(WildcardMatchTest, Table) {
         bool match;
     };
     const Case cases[] = {
-        {"*", "anything", true},    {"*", "", true},         {"?", "", false},
-        {"a?c", "abc", true},       {"a?c", "ac", false},    {"*.dbf", "x.dbf", true},
-        {"*.dbf", "x.dbfx", false}, {"*.dbf", ".dbf", true}, {"p*t*.dbf", "pstudent.dbf", true},
-        {"abc", "abc", true},       {"abc", "ABC", false},   {"*a*a", "banana", true},
-        {"*a*b", "banana", false},  {"**", "x", true},       {"?*?", "ab", true},
+        {"*", "anything", true},
+        {"*", "", true},
+        {"?", "", false},
+        {"a?c", "abc", true},
+        {"a?c", "ac", false},
+        {"*.dbf", "x.dbf", true},
+        {"*.dbf", "x.dbfx", false},
+        {"*.dbf", ".dbf", true},
+        {"p*t*.dbf", "pstudent.dbf", true},
+        {"abc", "abc", true},
+        {"abc", "ABC", true},
+        {"*a*a", "banana", true},
+        {"*a*b", "banana", false},
+        {"**", "x", true},
+        {"?*?", "ab", true},
         {"?*?", "a", false},
+        // Stars and dots left over once the name is used up.
+        {"*.*", "pstudent", true},
+        {"p*.*", "pstudent", true},
+        {"pstudent.*", "pstudent", true},
+        {"*.*", "x.dbf", true},
+        {"*.dbf", "x", false},
+        {"x.d*", "x", false},
+        {"P?TUDENT.D*", "pstudent.dbf", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(wildcardMatch(c.pattern, c.name), c.match) << c.pattern << " ~ " << c.name;
@@ -84,6 +103,25 @@ TEST_F(PosixFileSystemTest, FindFirstExactAndWildcard) {
     EXPECT_FALSE(m_fs.findFirst(dir + "\\missing.dbf"));
     EXPECT_FALSE(m_fs.findFirst(m_dir.str() + "\\?\\pstudent.dbf"));  // wildcard in a directory
     EXPECT_FALSE(m_fs.findFirst(dir + "\\"));
+}
+
+// The same table runs against the Windows backend.
+TEST_F(PosixFileSystemTest, FindFirstWithWildcardsAnswersAsWindowsDoes) {
+    for (const auto& c : testing::findFirstCases()) {
+        SCOPED_TRACE(c.label);
+        const auto dir = testing::makeEntries(m_dir, c);
+        const auto entry = m_fs.findFirst(dir.string() + "\\" + c.pattern);
+        if (c.found == nullptr) {
+            EXPECT_FALSE(entry.has_value()) << entry->name;
+            continue;
+        }
+        if (!entry.has_value()) {
+            ADD_FAILURE() << "nothing found for " << c.pattern;
+            continue;
+        }
+        EXPECT_EQ(entry->name, c.found);
+        EXPECT_EQ(entry->isDirectory, c.foundIsDirectory);
+    }
 }
 
 TEST_F(PosixFileSystemTest, FindFirstReportsTheModificationTime) {

@@ -1,10 +1,20 @@
 #include "platform/posix/posix_locale_format.h"
 
+#include <cstdio>
+#include <iostream>
 #include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <langinfo.h>
+#include <locale.h>
 
 #include "check/date_text.h"
+#include "platform/calendar.h"
+#include "platform/posix/langinfo_translation.h"
 #include "tests/fixtures/temp_dir.h"
 
 namespace tavrel {
@@ -16,7 +26,7 @@ class PosixLocaleFormatTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         s_dir = new testing::TempDir;
-        for (const char* name : {"en_US", "de_DE"}) {
+        for (const char* name : {"en_US", "de_DE", "ja_JP", "ko_KR", "zh_CN"}) {
             const std::string command = "localedef -i " + std::string(name) + " -f UTF-8 '" +
                                         s_dir->str() + "/" + name + ".UTF-8' >/dev/null 2>&1";
             s_ok = s_ok && std::system(command.c_str()) == 0;
@@ -64,10 +74,111 @@ TEST_F(PosixLocaleFormatTest, GermanyAndReload) {
               "07/23/1998 03:20:22 PM");
 }
 
+// Where the hours, minutes and seconds each carry a unit of their own, the time is built
+// with ":" between them.
+TEST_F(PosixLocaleFormatTest, EastAsianTimesTakeAColon) {
+    struct Case {
+        const char* locale;
+        const char* expected;
+    };
+    for (const Case& c : {
+             Case{"ja_JP.UTF-8",
+                  "1998\xe5\xb9\xb4"
+                  "07\xe6\x9c\x88"
+                  "23\xe6\x97\xa5 13:42:36"},
+             Case{"ko_KR.UTF-8", "1998\xeb\x85\x84 07\xec\x9b\x94 23\xec\x9d\xbc 13:42:36"},
+             Case{"zh_CN.UTF-8",
+                  "1998\xe5\xb9\xb4"
+                  "07\xe6\x9c\x88"
+                  "23\xe6\x97\xa5 13:42:36"},
+         }) {
+        setenv("LC_ALL", c.locale, 1);
+        PosixLocaleFormat locale;
+        EXPECT_EQ(formatDateCell({1998, 7, 23, 13, 42, 36}, locale.conventions()), c.expected)
+            << c.locale;
+    }
+}
+
 TEST_F(PosixLocaleFormatTest, UnknownLocaleFallsBackToC) {
     setenv("LC_ALL", "xx_NOWHERE.UTF-8", 1);
     PosixLocaleFormat locale;
     EXPECT_EQ(formatDateCell({1998, 7, 23, 15, 20, 22}, locale.conventions()), "07/23/98 15:20:22");
+}
+
+// Every locale the C library has: the short date pattern read from it formats dates
+// exactly as strftime formats them with the locale's own date format, or, where no
+// pattern can, the reader falls back to M/d/yyyy.
+std::vector<std::string> installedLocales() {
+    std::vector<std::string> names;
+    const std::unique_ptr<FILE, int (*)(FILE*)> list(popen("locale -a 2>/dev/null", "r"), pclose);
+    if (!list) {
+        return names;
+    }
+    char line[256];
+    while (std::fgets(line, sizeof line, list.get()) != nullptr) {
+        std::string name(line);
+        while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) {
+            name.pop_back();
+        }
+        names.push_back(name);
+    }
+    return names;
+}
+
+std::string strftimeIn(locale_t locale, const std::string& format, const LocalDateTime& t) {
+    std::tm tm{};
+    tm.tm_year = t.year - 1900;
+    tm.tm_mon = t.month - 1;
+    tm.tm_mday = t.day;
+    tm.tm_wday = weekday(t.year, t.month, t.day);
+    tm.tm_yday =
+        static_cast<int>(daysFromCivil(t.year, t.month, t.day) - daysFromCivil(t.year, 1, 1));
+    char buffer[512];
+    const std::size_t n = strftime_l(buffer, sizeof buffer, format.c_str(), &tm, locale);
+    return std::string(buffer, n);
+}
+
+TEST(EveryInstalledLocaleTest, ShortDatesComeOutAsStrftimeFormatsThem) {
+    const auto names = installedLocales();
+    // The compiled locales come from the package locales-all.
+    ASSERT_GT(names.size(), 300u) << "the test needs every locale (package locales-all)";
+    std::vector<LocalDateTime> dates;
+    for (const int year : {1980, 1999, 2005, 2107}) {
+        for (int month = 1; month <= 12; ++month) {
+            for (const int day : {3, 17, 28}) {
+                dates.push_back({year, month, day, 0, 0, 0});
+            }
+        }
+    }
+    std::size_t translated = 0;
+    std::string fallbacks;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        locale_t locale = newlocale(LC_ALL_MASK, name.c_str(), static_cast<locale_t>(0));
+        ASSERT_NE(locale, static_cast<locale_t>(0));
+        const std::string format = nl_langinfo_l(D_FMT, locale);
+        setenv("LC_ALL", name.c_str(), 1);
+        const LocaleConventions conventions = PosixLocaleFormat().conventions();
+        DateFormatTraits traits;
+        traits.alternativeDigits = *nl_langinfo_l(ALT_DIGITS, locale) != '\0';
+        traits.eras = *nl_langinfo_l(ERA, locale) != '\0';
+        const auto translation = translateDateFormat(format, traits);
+        EXPECT_EQ(conventions.shortDatePattern, translation.pattern);
+        if (translation.fallback) {
+            EXPECT_EQ(conventions.shortDatePattern, "M/d/yyyy");
+            fallbacks += " " + name + " (" + format + ")";
+        } else {
+            ++translated;
+            for (const LocalDateTime& date : dates) {
+                ASSERT_EQ(formatDateCell(date, conventions), strftimeIn(locale, format, date))
+                    << format << " as " << conventions.shortDatePattern;
+            }
+        }
+        freelocale(locale);
+    }
+    unsetenv("LC_ALL");
+    std::cout << translated << " of " << names.size() << " locales translated; fallback for"
+              << (fallbacks.empty() ? std::string(" none") : fallbacks) << "\n";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/calendar.h"
 #include "platform/errors.h"
 #include "tests/fixtures/temp_dir.h"
+#include "tests/platform/find_first_cases.h"
 #include "tests/win32/win32_test_support.h"
 
 namespace tavrel::testing {
@@ -149,6 +150,25 @@ TEST_F(Win32FileSystemTest, FindFirstMatchesWildcardsAndReportsDirectories) {
     const auto doubled = m_fs.findFirst(dir() + "\\\\data1.bin");
     ASSERT_TRUE(doubled.has_value());
     EXPECT_EQ(doubled->name, "data1.bin");
+}
+
+// The same table runs against the Linux backend.
+TEST_F(Win32FileSystemTest, FindFirstWithWildcardsAnswersAsWindowsDoes) {
+    for (const auto& c : findFirstCases()) {
+        SCOPED_TRACE(c.label);
+        const auto own = makeEntries(m_dir, c);
+        const auto entry = m_fs.findFirst(programPath(own) + "\\" + c.pattern);
+        if (c.found == nullptr) {
+            EXPECT_FALSE(entry.has_value()) << entry->name;
+            continue;
+        }
+        if (!entry.has_value()) {
+            ADD_FAILURE() << "nothing found for " << c.pattern;
+            continue;
+        }
+        EXPECT_EQ(entry->name, c.found);
+        EXPECT_EQ(entry->isDirectory, c.foundIsDirectory);
+    }
 }
 
 TEST_F(Win32FileSystemTest, FindFirstGivesNothingWhenNothingMatches) {

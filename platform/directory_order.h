@@ -1,0 +1,35 @@
+#pragma once
+// The order in which a Windows file server's (NTFS) directory lists its entries, which
+// decides the entry a find-first lookup with wildcards gives when several match: names
+// compared after ASCII upper-casing. Names that differ only in case (possible on Linux)
+// then go by their bytes, so the order is total.
+
+#include <algorithm>
+#include <string_view>
+
+namespace tavrel {
+
+inline char asciiUpper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+inline bool listsBefore(std::string_view a, std::string_view b) {
+    const auto upperLess = [](char x, char y) {
+        return static_cast<unsigned char>(asciiUpper(x)) <
+               static_cast<unsigned char>(asciiUpper(y));
+    };
+    if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), upperLess)) {
+        return true;
+    }
+    if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), upperLess)) {
+        return false;
+    }
+    return a < b;
+}
+
+// "." and "..", which a lookup with wildcards never gives.
+inline bool isDotEntry(std::string_view name) {
+    return name == "." || name == "..";
+}
+
+}  // namespace tavrel

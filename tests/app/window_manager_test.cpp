@@ -1,0 +1,215 @@
+// The windows under a real window manager: an X server of its own (Xvfb) with openbox,
+// the program's application object on the xcb platform. The title bars show exactly the
+// windows' captions, and each window's frame, as the window manager draws it, is centred
+// on the screen.
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QScreen>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/application.h"
+#include "app/main_window.h"
+#include "dialogs/about_window.h"
+#include "dialogs/basics_window.h"
+#include "dialogs/prefs_dialog.h"
+#include "tests/app/gui_fixture.h"
+
+namespace tavrel {
+namespace {
+
+// A child process started with its standard output on a pipe.
+struct Child {
+    pid_t pid = -1;
+    int output = -1;
+};
+
+Child start(const std::vector<std::string>& command, bool captureOutput) {
+    int pipeEnds[2] = {-1, -1};
+    if (captureOutput && pipe(pipeEnds) != 0) {
+        return {};
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (captureOutput) {
+            dup2(pipeEnds[1], STDOUT_FILENO);
+            close(pipeEnds[0]);
+        }
+        std::vector<char*> argv;
+        for (const std::string& part : command) {
+            argv.push_back(const_cast<char*>(part.c_str()));
+        }
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    if (captureOutput) {
+        close(pipeEnds[1]);
+    }
+    return {pid, captureOutput ? pipeEnds[0] : -1};
+}
+
+void stop(Child& child) {
+    if (child.pid > 0) {
+        kill(child.pid, SIGTERM);
+        waitpid(child.pid, nullptr, 0);
+    }
+    if (child.output >= 0) {
+        close(child.output);
+    }
+    child = {};
+}
+
+// Reads one line of a child's output, waiting for it.
+std::optional<std::string> readLine(const Child& child) {
+    std::string line;
+    char c = 0;
+    while (read(child.output, &c, 1) == 1) {
+        if (c == '\n') {
+            return line;
+        }
+        line += c;
+    }
+    return line.empty() ? std::nullopt : std::optional<std::string>(line);
+}
+
+std::string commandOutput(const std::string& command) {
+    std::string text;
+    const std::unique_ptr<FILE, int (*)(FILE*)> out(popen(command.c_str(), "r"), pclose);
+    char buffer[256];
+    while (out && std::fgets(buffer, sizeof buffer, out.get()) != nullptr) {
+        text += buffer;
+    }
+    return text;
+}
+
+// The title the window manager is given: the window's _NET_WM_NAME.
+std::string shownTitle(const QWidget& window) {
+    const std::string text = commandOutput("xprop -id " + std::to_string(window.winId()) +
+                                           " -notype _NET_WM_NAME 2>/dev/null");
+    const auto open = text.find('"');
+    const auto close = text.rfind('"');
+    return open == std::string::npos || close <= open ? text
+                                                      : text.substr(open + 1, close - open - 1);
+}
+
+struct WindowKind {
+    const char* name;
+    const char* title;
+    std::function<std::unique_ptr<QWidget>(testing::GuiEnvironment&, PrefsSettings&)> make;
+};
+
+std::vector<WindowKind> kinds() {
+    return {
+        {"main window", "Tavrel",
+         [](testing::GuiEnvironment& env, PrefsSettings&) {
+             return std::make_unique<TForm1>(env.env);
+         }},
+        {"preferences", "  ",
+         [](testing::GuiEnvironment& env, PrefsSettings& settings) {
+             env.store.activationBookkeeping();
+             return std::make_unique<TPrefs>(env.store, settings, nullptr);
+         }},
+        {"Basics", "  ",
+         [](testing::GuiEnvironment&, PrefsSettings&) {
+             return std::make_unique<TBasics>(nullptr);
+         }},
+        {"About", "About",
+         [](testing::GuiEnvironment&, PrefsSettings&) {
+             return std::make_unique<TAbout>(nullptr);
+         }},
+    };
+}
+
+TEST(WindowManagerTest, TitlesAreTheCaptionsAndFramesAreCentred) {
+    for (const WindowKind& kind : kinds()) {
+        SCOPED_TRACE(kind.name);
+        testing::GuiEnvironment env;
+        PrefsSettings settings;
+        std::unique_ptr<QWidget> window = kind.make(env, settings);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        const QPoint centre = window->screen()->geometry().center();
+        const auto frameCentred = [&] {
+            const QRect frame = window->frameGeometry();
+            return frame.size() != window->size() &&
+                   std::abs(frame.center().x() - centre.x()) <= 1 &&
+                   std::abs(frame.center().y() - centre.y()) <= 1;
+        };
+        // The frame is known once the window manager has framed the window; the window is
+        // then centred by it.
+        EXPECT_TRUE(QTest::qWaitFor(frameCentred, 5000))
+            << "frame " << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+            << window->frameGeometry().width() << "x" << window->frameGeometry().height()
+            << ", client at " << window->geometry().x() << "," << window->geometry().y();
+        EXPECT_EQ(shownTitle(*window), kind.title);
+        window->close();
+    }
+}
+
+}  // namespace
+}  // namespace tavrel
+
+// Starts the X server and the window manager, runs the tests inside the program's own
+// application object, and stops both again.
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    int ready[2];
+    if (pipe(ready) != 0) {
+        return 2;
+    }
+    // Xvfb writes the display number it took to the descriptor once it accepts clients.
+    const pid_t server = fork();
+    if (server == 0) {
+        close(ready[0]);
+        const std::string fd = std::to_string(ready[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+               "-nolisten", "tcp", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ready[1]);
+    tavrel::Child xvfb{server, ready[0]};
+    const auto display = tavrel::readLine(xvfb);
+    if (!display || display->empty()) {
+        std::fprintf(stderr, "Xvfb did not start (packages xvfb, openbox, x11-utils)\n");
+        tavrel::stop(xvfb);
+        return 2;
+    }
+    setenv("DISPLAY", (":" + *display).c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+
+    // The window manager is up once it has announced what it supports on the root window;
+    // xprop prints the root window's properties each time one changes (line by line, not
+    // into a pipe buffer).
+    tavrel::Child watch = tavrel::start({"stdbuf", "-oL", "xprop", "-root", "-spy"}, true);
+    tavrel::Child openbox = tavrel::start({"openbox", "--sm-disable"}, false);
+    bool managed = false;
+    while (const auto line = tavrel::readLine(watch)) {
+        if (line->rfind("_NET_SUPPORTED", 0) == 0) {
+            managed = true;
+            break;
+        }
+    }
+    tavrel::stop(watch);
+    int result = 2;
+    if (managed) {
+        tavrel::TavrelApplication app(argc, argv);
+        app.setQuitOnLastWindowClosed(false);
+        result = RUN_ALL_TESTS();
+    } else {
+        std::fprintf(stderr, "openbox did not start\n");
+    }
+    tavrel::stop(openbox);
+    tavrel::stop(xvfb);
+    return result;
+}
