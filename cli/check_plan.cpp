@@ -34,7 +34,7 @@ CheckPlan readCheckPlan(SettingsKey& key) {
     // The window writes its fallback defaults in this case; a reader must not, and there
     // is nothing to check.
     if (!key.valueExists("FileName")) {
-        throw Error("the settings store holds no settings (\"FileName\" is missing)");
+        throw Error("no settings are stored (\"FileName\" is missing)");
     }
     CheckPlan plan;
     CheckSettings& settings = plan.settings;

@@ -224,10 +224,11 @@ TEST(NagiosFormat, StatusLinesOfEachState) {
          "TAVREL OK: 0 locations, 0 copies current | current=0;;;0 old=0;;;0 "
          "unreachable=0;;;0 missing=0;;;0 failed=0;;;0 oldest_age_days=U;2;;0"},
     };
-    for (const auto& [report, line] : cases) {
+    for (const auto& c : cases) {
+        const Report& report = c.first;
         const auto lines = linesOf(written([&](std::ostream& out) { writeNagios(report, out); }));
         ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines[0], line);
+        EXPECT_EQ(lines[0], c.second);
         EXPECT_TRUE(std::regex_match(lines[0], kPluginStatusLine)) << lines[0];
     }
     const std::string unknown =
