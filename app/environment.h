@@ -3,6 +3,7 @@
 // main() builds the real one; tests build one over a temporary store and directories.
 
 #include "app/error_report.h"
+#include "check/probe_pool.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/locale_format.h"
@@ -16,6 +17,8 @@ struct Environment {
     const Clock& clock;
     LocaleFormat& locale;
     MessagePresenter& presenter;
+    // Where the checks' file-system probes run; it must not outlive the file system.
+    ProbePool& probePool;
 };
 
 }  // namespace tavrel

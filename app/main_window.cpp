@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QKeyEvent>
@@ -10,10 +11,12 @@
 #include "widgets/window_look.h"
 #include "app/location_row.h"
 #include "app/main_window_layout.h"
-#include "app/worker_cell_runner.h"
+#include "app/event_loop_check_runner.h"
+#include "app/input_hold.h"
 #include "dialogs/prefs_settings.h"
 #include "platform/errors.h"
 #include "settings/color_names.h"
+#include "settings/location_timeout.h"
 #include "widgets/band_container.h"
 #include "widgets/busy_animation.h"
 #include "widgets/event_guard.h"
@@ -64,7 +67,9 @@ TForm1::TForm1(Environment& env, QWidget* parent)
     : QWidget(parent),
       m_env(env),
       m_prefsSettings(std::make_unique<PrefsSettings>()),
-      m_rowsHeight(L::kRowsHeightAsBuilt) {
+      m_rowsHeight(L::kRowsHeightAsBuilt),
+      m_inputHold(std::make_unique<InputHold>(
+          *this, [this](std::function<void()> deliver) { m_held.push_back(std::move(deliver)); })) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tavrel"));
     setWindowIcon(programIcon());
@@ -164,11 +169,11 @@ void TForm1::buildFooter() {
         makePictureButton(m_footerPanel, QStringLiteral("TransparentButton11"), L::kCloseButtonRect,
                           QStringLiteral("Close"), artworkImage(Artwork::Close));
     connect(about, &TransparentButton::clicked, this,
-            [this] { whenIdle([this] { AboutBtnClick(); }); });
+            guardedSlot([this] { whenIdle([this] { AboutBtnClick(); }); }));
     connect(basics, &TransparentButton::clicked, this,
-            [this] { whenIdle([this] { BasicsBtnClick(); }); });
+            guardedSlot([this] { whenIdle([this] { BasicsBtnClick(); }); }));
     connect(prefs, &TransparentButton::clicked, this,
-            [this] { whenIdle([this] { PrefsBtnClick(); }); });
+            guardedSlot([this] { whenIdle([this] { PrefsBtnClick(); }); }));
     connect(close, &TransparentButton::clicked, this,
             guardedSlot([this] { HemisphereButton1Click(); }));
 
@@ -243,11 +248,12 @@ bool TForm1::event(QEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    if (m_checking) {
-        // Honoured once the check in progress has ended.
-        event->ignore();
-        m_deferred.push_back([this] { close(); });
-        return;
+    // A close ends a check in progress at once, without waiting for its probes, and
+    // whatever was held back is dropped: after a close nothing else runs.
+    m_closed = true;
+    m_held.clear();
+    if (m_activeRunner) {
+        m_activeRunner->cancel();
     }
     event->accept();
 }
@@ -283,6 +289,7 @@ void TForm1::InitVariables() {
             m_settings.heading3D = heading3D;
             m_settings.daysTooOld = key.readInteger("NumDayTooOld");
             m_settings.windowSize = key.readInteger("WindowSize");
+            m_settings.locationTimeoutSeconds = locationTimeoutSeconds(key);
             // "UNC1Bar" .. "UNC10Bar" in this order; each governs the row of its slot.
             for (int n = 1; n <= kLocationSlotCount; ++n) {
                 const int slot = SlotTable::slotGovernedByVisibility(n);
@@ -334,13 +341,13 @@ void TForm1::FileNameCBoxClick(int fileSlot) {
 void TForm1::rowClick(int slot) {
     whenIdle([this, slot] {
         runCheck(
-            [this, slot](CellRunner& runner) { checkRow(slot, m_settings, *row(slot), runner); });
+            [this, slot](CheckRunner& runner) { checkRow(slot, m_settings, *row(slot), runner); });
     });
 }
 
 void TForm1::CheckAllBtnClick() {
     whenIdle([this] {
-        runCheck([this](CellRunner& runner) { checkAllRows(m_settings, *this, runner); });
+        runCheck([this](CheckRunner& runner) { checkAllRows(m_settings, *this, runner); });
     });
 }
 
@@ -349,29 +356,64 @@ void TForm1::HemisphereButton1Click() {
 }
 
 void TForm1::whenIdle(std::function<void()> action) {
-    if (m_checking) {
-        m_deferred.push_back(std::move(action));
+    if (m_closed) {
+        return;
+    }
+    // Behind what is still held back, unless it is one of those being run now.
+    if (m_checking || (!m_held.empty() && !m_runningHeld)) {
+        m_held.push_back(std::move(action));
         return;
     }
     action();
 }
 
-void TForm1::runCheck(const std::function<void(CellRunner&)>& check) {
-    WorkerCellRunner runner(CellCheckEnvironment{m_env.fileSystem, m_env.clock, m_env.locale});
-    struct Finish {
-        TForm1& window;
-        ~Finish() {
-            window.m_checking = false;
-            // What arrived meanwhile runs next, in order, each as an event of its own.
-            while (!window.m_deferred.empty()) {
-                QTimer::singleShot(0, &window, guardedSlot(std::move(window.m_deferred.front())));
-                window.m_deferred.pop_front();
-            }
-        }
-    };
+void TForm1::runCheck(const std::function<void(CheckRunner&)>& check) {
+    EventLoopCheckRunner runner(m_env.probePool,
+                                CellCheckEnvironment{m_env.fileSystem, m_env.clock, m_env.locale});
+    std::exception_ptr failure;
     m_checking = true;
-    Finish finish{*this};
-    check(runner);
+    m_activeRunner = &runner;
+    m_inputHold->setHolding(true);
+    try {
+        check(runner);
+    } catch (...) {
+        // Reported below, once the check has ended, so that nothing held back runs inside
+        // the report.
+        failure = std::current_exception();
+    }
+    m_activeRunner = nullptr;
+    m_checking = false;
+    if (failure) {
+        // While the report shows, the window is blocked as usual and its input not held.
+        m_inputHold->setHolding(false);
+        guarded([&failure] { std::rethrow_exception(failure); });
+    }
+    if (m_held.empty() || m_closed) {
+        m_inputHold->setHolding(false);
+        return;
+    }
+    // Input keeps joining the queue behind what was held until the queue has run.
+    m_inputHold->setHolding(true);
+    QTimer::singleShot(0, this, [this] { runHeld(); });
+}
+
+void TForm1::runHeld() {
+    // Only from the window's own loop: a check, dialog or report that is open now came from
+    // an earlier held action, and the rest waits until that action has returned.
+    if (m_runningHeld || m_checking || QApplication::activeModalWidget() != nullptr) {
+        return;
+    }
+    m_runningHeld = true;
+    while (!m_held.empty() && !m_closed) {
+        std::function<void()> next = std::move(m_held.front());
+        m_held.pop_front();
+        // Delivered as it came; a check it starts holds input again on its own.
+        m_inputHold->setHolding(false);
+        guarded(next);
+    }
+    m_inputHold->setHolding(false);
+    m_held.clear();
+    m_runningHeld = false;
 }
 
 RowView& TForm1::rowOfSlot(int slot) {

@@ -20,6 +20,8 @@ class QPushButton;
 namespace tavrel {
 
 class BandContainer;
+class EventLoopCheckRunner;
+class InputHold;
 class BevelPanel;
 class BusyAnimation;
 class GlyphCheckBox;
@@ -68,6 +70,9 @@ public:
     }
     BusyAnimation* busyAnimation() const { return m_animation; }
     bool isChecking() const { return m_checking; }
+    // Actions and input held back until the check in progress has ended.
+    std::size_t heldCount() const { return m_held.size(); }
+
     bool hasActivated() const { return m_activated; }
     // The window's client height for a rows container of the given height.
     static int clientHeightFor(int rowsHeight);
@@ -97,9 +102,13 @@ private:
     void setRowsHeight(int height);
 
     // Runs an action now, or after the check in progress when one is running, so that
-    // clicks made meanwhile are handled afterwards and in order.
+    // clicks made meanwhile are handled afterwards and in order. After the window has
+    // closed nothing runs any more.
     void whenIdle(std::function<void()> action);
-    void runCheck(const std::function<void(CellRunner&)>& check);
+    void runCheck(const std::function<void(CheckRunner&)>& check);
+    // Runs what was held back, in order, one at a time, from the window's own event loop:
+    // never inside a check, a dialog or an error report.
+    void runHeld();
 
     template <typename Dialog, typename Make>
     void launch(const char* firstLine, Make make);
@@ -124,8 +133,11 @@ private:
     bool m_activated = false;
     bool m_shown = false;
     bool m_checking = false;
-    bool m_closePending = false;
-    std::deque<std::function<void()>> m_deferred;
+    bool m_closed = false;
+    bool m_runningHeld = false;
+    std::deque<std::function<void()>> m_held;
+    std::unique_ptr<InputHold> m_inputHold;
+    EventLoopCheckRunner* m_activeRunner = nullptr;
 };
 
 }  // namespace tavrel

@@ -3,8 +3,48 @@
 #include "check/date_text.h"
 #include "check/dos_stamp.h"
 #include "platform/calendar.h"
+#include "platform/errors.h"
 
 namespace tavrel {
+
+namespace {
+
+// The probes answered on the spot, through the file system, as each step asks.
+class DirectProbes final : public CellProbes {
+public:
+    DirectProbes(FileSystem& fileSystem, std::string path, std::string fullName)
+        : m_fs(fileSystem), m_path(std::move(path)), m_fullName(std::move(fullName)) {}
+
+    std::optional<ProbeAnswer<bool>> isDirectory() override {
+        return ProbeAnswer<bool>{m_fs.isDirectory(m_path)};
+    }
+    std::optional<ProbeAnswer<std::optional<DirEntry>>> lookup() override {
+        return ProbeAnswer<std::optional<DirEntry>>{m_fs.findFirst(m_fullName)};
+    }
+    std::optional<ProbeAnswer<OpenAnswer>> openForLength() override {
+        try {
+            return ProbeAnswer<OpenAnswer>{OpenAnswer{m_fs.openForLength(m_fullName), 0}};
+        } catch (const InOutError& failure) {
+            return ProbeAnswer<OpenAnswer>{OpenAnswer{0, failure.code()}};
+        }
+    }
+
+private:
+    FileSystem& m_fs;
+    std::string m_path;
+    std::string m_fullName;
+};
+
+CellOutcome statusOutcome(CellStatus status, const char* text, bool timedOut) {
+    CellOutcome outcome;
+    outcome.status = status;
+    outcome.result.dateText = text;
+    outcome.result.sizeText = text;
+    outcome.timedOut = timedOut;
+    return outcome;
+}
+
+}  // namespace
 
 long long roundDaysHalfEven(long long seconds) {
     constexpr long long kDay = 86400;
@@ -25,47 +65,77 @@ std::string sizeText(long long bytes) {
     return std::to_string(bytes / 1000) + "K";
 }
 
-CellResult DateInfoCheck(const CellCheckEnvironment& env, const CellCheckInput& input) {
-    CellResult result;
-    result.dateText = input.columnState;
+std::optional<CellOutcome> decideCell(const CellCheckInput& input, CellProbes& probes,
+                                      const Clock& clock, const LocaleFormat& locale) {
     if (ColumnState::isOff(input.columnState)) {
-        return result;
+        CellOutcome off;
+        off.result.dateText = input.columnState;
+        return off;
     }
 
-    if (!env.fileSystem.isDirectory(input.path)) {
-        result.dateText = kUnreachable;
-        result.sizeText = kUnreachable;
-        return result;
+    const auto directory = probes.isDirectory();
+    if (!directory) {
+        return std::nullopt;
+    }
+    if (!directory->value) {
+        return statusOutcome(CellStatus::Unreachable, kUnreachable, directory->timedOut);
     }
 
-    const std::string fullName = input.path + input.fileName;
-    const auto entry = env.fileSystem.findFirst(fullName);
-    // The stamp of the entry found; a stamp outside 1980..2107 cannot be packed and the
-    // file then counts as not there.
+    const auto entry = probes.lookup();
+    if (!entry) {
+        return std::nullopt;
+    }
+    // A stamp outside 1980..2107 cannot be packed and the file then counts as not there.
     std::optional<DosStamp> stamp;
-    if (entry && !entry->isDirectory) {
-        stamp = packDosStamp(env.clock.utcToLocal(entry->lastWriteUtc));
+    if (entry->value && !entry->value->isDirectory) {
+        stamp = packDosStamp(clock.utcToLocal(entry->value->lastWriteUtc));
     }
     if (!stamp) {
-        result.dateText = kCannotAccessFile;
-        result.sizeText = kCannotAccessFile;
-        return result;
+        return statusOutcome(CellStatus::CannotAccess, kCannotAccessFile, entry->timedOut);
     }
 
     const LocalDateTime local = unpackDosStamp(*stamp);
-    const LocalDate today = env.clock.today();
+    const LocalDate today = clock.today();
     const long long stampSeconds = daysFromCivil(local.year, local.month, local.day) * 86400 +
                                    local.hour * 3600 + local.minute * 60 + local.second;
     const long long todaySeconds = daysFromCivil(today.year, today.month, today.day) * 86400;
-    const bool old = roundDaysHalfEven(todaySeconds - stampSeconds) > input.daysTooOld;
-    const std::string dateText = formatDateCell(local, env.locale.conventions());
+    const long long age = roundDaysHalfEven(todaySeconds - stampSeconds);
 
     // The size is taken last; when it fails the date text passed in stays as it was.
-    const std::int64_t length = env.fileSystem.openForLength(fullName);
-    result.dateText = dateText;
-    result.sizeText = sizeText(length);
-    result.old = old;
-    return result;
+    const auto opened = probes.openForLength();
+    if (!opened) {
+        return std::nullopt;
+    }
+    if (opened->timedOut) {
+        return statusOutcome(CellStatus::CannotAccess, kCannotAccessFile, true);
+    }
+    CellOutcome outcome;
+    outcome.stamp = local;
+    outcome.ageDays = age;
+    if (opened->value.errorCode != 0) {
+        outcome.status = CellStatus::Failed;
+        outcome.result.dateText = input.columnState;
+        outcome.errorCode = opened->value.errorCode;
+        outcome.errorMessage = InOutError::messageFor(opened->value.errorCode);
+        return outcome;
+    }
+    const bool old = age > input.daysTooOld;
+    outcome.status = old ? CellStatus::Old : CellStatus::Current;
+    outcome.bytes = opened->value.length;
+    outcome.result.dateText = formatDateCell(local, locale.conventions());
+    outcome.result.sizeText = sizeText(opened->value.length);
+    outcome.result.old = old;
+    return outcome;
+}
+
+CellResult DateInfoCheck(const CellCheckEnvironment& env, const CellCheckInput& input) {
+    DirectProbes probes(env.fileSystem, input.path, input.path + input.fileName);
+    // Every answer is at hand at once, so there is always an outcome.
+    const CellOutcome outcome = *decideCell(input, probes, env.clock, env.locale);
+    if (outcome.status == CellStatus::Failed) {
+        throw InOutError(outcome.errorCode);
+    }
+    return outcome.result;
 }
 
 }  // namespace tavrel

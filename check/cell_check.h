@@ -2,8 +2,11 @@
 // The check of one file at one location: whether the location can be reached, whether
 // the file is there, its modification stamp, whether it counts as old, and its size.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
+#include "check/cell_outcome.h"
 #include "check/slots.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
@@ -26,8 +29,40 @@ struct CellCheckInput {
     int daysTooOld = 2;
 };
 
-// Checks one cell. A switched-off column yields its state text, an empty size and no
-// file-system call. Throws InOutError when the file is found but cannot be opened.
+// The answer of one probe; timedOut when it gave no answer before its deadline, in which
+// case the value is the "not there" one (no directory, no entry, no length).
+template <typename T>
+struct ProbeAnswer {
+    T value{};
+    bool timedOut = false;
+};
+
+// The open of a file for its length: the length, or the operating-system code of the
+// failure (0 when it opened).
+struct OpenAnswer {
+    std::int64_t length = 0;
+    int errorCode = 0;
+};
+
+// Where the cell check gets its three facts from. Each call gives the answer, or nothing
+// while the probe is still running; the check asks only for what its steps reach.
+class CellProbes {
+public:
+    virtual ~CellProbes() = default;
+    virtual std::optional<ProbeAnswer<bool>> isDirectory() = 0;
+    virtual std::optional<ProbeAnswer<std::optional<DirEntry>>> lookup() = 0;
+    virtual std::optional<ProbeAnswer<OpenAnswer>> openForLength() = 0;
+};
+
+// The steps of the cell check over the probes' answers: nothing while an answer it needs
+// is still pending, otherwise the outcome. Asks no probe for a column that is off, no
+// look-up of an unreachable location and no open of a file that is not there.
+std::optional<CellOutcome> decideCell(const CellCheckInput& input, CellProbes& probes,
+                                      const Clock& clock, const LocaleFormat& locale);
+
+// Checks one cell right here, through the file system, one step after the other.
+// A switched-off column yields its state text, an empty size and no file-system call.
+// Throws InOutError when the file is found but cannot be opened.
 CellResult DateInfoCheck(const CellCheckEnvironment& env, const CellCheckInput& input);
 
 // Rounds a signed number of seconds to whole days, halves to the even neighbour.

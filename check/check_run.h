@@ -7,6 +7,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,8 +38,8 @@ enum class OnFailure { Stop, Continue };
 inline constexpr std::chrono::seconds kDefaultProbeDeadline{20};
 
 struct CheckRunSpec {
-    std::vector<int> slots;  // the rows to check, in the order they are handed on
-    CheckSettings settings;  // paths, file names, column states and threshold, copied
+    std::vector<int> locationSlots;  // the rows to check, in the order they are handed on
+    CheckSettings settings;          // paths, file names, column states and threshold, copied
     std::chrono::milliseconds deadline = kDefaultProbeDeadline;
     OnFailure onFailure = OnFailure::Stop;
 };
@@ -79,10 +80,14 @@ public:
     void runToEnd();
     // Ends the run at once: probes still pending are abandoned, nothing more is handed on.
     void cancel();
+    // How many probes have answered so far, whether or not their cells were handed on.
+    std::uint64_t answered() const;
+
+    // One probe's place for its answer (internal to the run and its workers).
+    struct Probe;
 
 private:
     struct Shared;
-    struct Probe;
     bool commitNext();
     std::optional<CellOutcome> outcomeOf(std::size_t row, int fileSlot);
     void expireOverdue();
@@ -92,6 +97,7 @@ private:
     CheckRunSpec m_spec;
     CheckRunObserver& m_observer;
     std::shared_ptr<Shared> m_shared;
+    std::uint64_t m_seenAnswers = 0;  // the answers seen by the last advance()
     std::size_t m_nextRow = 0;
     int m_nextFile = 0;  // 0: the row's start is next; 1..3: that cell is next
     bool m_started = false;

@@ -3,12 +3,10 @@
 // given up on it is abandoned: its worker no longer counts against the bound, finishes
 // the call on its own and then ends; nobody ever waits for it.
 
-#include <condition_variable>
+#include <chrono>
 #include <cstddef>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 namespace tavrel {
 
@@ -29,16 +27,22 @@ public:
     // Gives up on the probe: dropped when it has not started, otherwise its worker is
     // written off. Safe to call more than once and after the probe has ended.
     void abandon(const std::shared_ptr<Ticket>& ticket);
+    // Drops the probe when it has not started; one that runs goes on to its end on its
+    // worker, which then takes the next probe.
+    void withdraw(const std::shared_ptr<Ticket>& ticket);
 
     std::size_t maxWorkers() const { return m_maxWorkers; }
     // Threads that exist now, abandoned ones included (for tests and diagnostics).
     std::size_t threadCount() const;
-    // Waits, at most for the given time, until no thread of the pool runs a probe, for
-    // tests that must know every worker has let go of their fixtures.
+    // Waits, at most for the given time, until no thread of the pool runs a probe; with
+    // no time, tells whether none does. For the end of the process and for tests that
+    // must know every worker has let go of their fixtures.
     bool waitUntilQuiet(std::chrono::milliseconds timeout) const;
 
 private:
     struct State;
+    static void workerLoop(const std::shared_ptr<State>& state);
+
     std::size_t m_maxWorkers;
     std::shared_ptr<State> m_state;
 };

@@ -1,9 +1,11 @@
 #pragma once
 // The check of one location row and of all visible rows ("Check All"). They reach the
-// window only through the small view interfaces below, and the cell checks through a
-// runner, which decides where the file-system calls run.
+// window only through the small view interfaces below, and the file system through a
+// check runner, which decides where the probes run and how the caller waits for them.
 
-#include "check/cell_check.h"
+#include <chrono>
+
+#include "check/check_run.h"
 #include "check/slots.h"
 
 namespace tavrel {
@@ -39,30 +41,38 @@ public:
     virtual void stopBusyAnimation() = 0;
 };
 
-// Runs one cell check and hands back its result or rethrows its failure.
-class CellRunner {
+// Runs a check run to its end, handing its cells to the observer; passes on a failure.
+class CheckRunner {
 public:
-    virtual ~CellRunner() = default;
-    virtual CellResult run(const CellCheckInput& input) = 0;
+    virtual ~CheckRunner() = default;
+    virtual void run(const CheckRunSpec& spec, CheckRunObserver& observer) = 0;
 };
 
-// Runs the cell check right here, on the calling thread.
-class DirectCellRunner final : public CellRunner {
+// Runs the check on the pool and waits for it right here, on the calling thread.
+class BlockingCheckRunner final : public CheckRunner {
 public:
-    explicit DirectCellRunner(CellCheckEnvironment env) : m_env(env) {}
-    CellResult run(const CellCheckInput& input) override { return DateInfoCheck(m_env, input); }
+    BlockingCheckRunner(ProbePool& pool, CellCheckEnvironment env) : m_pool(pool), m_env(env) {}
+    void run(const CheckRunSpec& spec, CheckRunObserver& observer) override;
 
 private:
+    ProbePool& m_pool;
     CellCheckEnvironment m_env;
 };
 
+// The pool size that lets every probe of a full Check All run at once.
+inline constexpr std::size_t kProbesPerCheckAll =
+    static_cast<std::size_t>(kLocationSlotCount) * (1 + 2 * kFileSlotCount);
+
+// The deadline of each probe under the settings.
+std::chrono::milliseconds probeDeadline(const CheckSettings& settings);
+
 // Refreshes the row of a slot: path, placeholders, then each file slot in turn.
-// A failing cell ends the row check at once; the failure is passed on.
-void checkRow(int slot, const CheckSettings& settings, RowView& row, CellRunner& runner);
+// A failing cell ends the row check there; the failure is passed on.
+void checkRow(int slot, const CheckSettings& settings, RowView& row, CheckRunner& runner);
 
 // Checks every visible row in band order 9, 8, 7, 6, 0, 5, 4, 3, 2, 1 while the busy
 // animation plays. A failing row ends the sequence; the animation is stopped and hidden
 // before the failure is passed on.
-void checkAllRows(const CheckSettings& settings, CheckAllView& view, CellRunner& runner);
+void checkAllRows(const CheckSettings& settings, CheckAllView& view, CheckRunner& runner);
 
 }  // namespace tavrel

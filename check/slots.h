@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "settings/location_timeout.h"
+
 namespace tavrel {
 
 constexpr int kLocationSlotCount = 10;
@@ -58,6 +60,8 @@ struct CheckSettings {
     std::int32_t daysTooOld = 0;
     std::int32_t windowSize = 0;
     std::array<std::string, kFileSlotCount> columnStates;  // index = file slot - 1
+    // How long a check waits for one file-system probe.
+    int locationTimeoutSeconds = kDefaultLocationTimeoutSeconds;
 
     const std::string& path(int slot) const { return paths.at(slot - 1); }
     const std::string& fileName(int fileSlot) const { return fileNames.at(fileSlot - 1); }

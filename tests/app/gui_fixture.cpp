@@ -11,6 +11,8 @@ GuiEnvironment::GuiEnvironment() {
 }
 
 GuiEnvironment::~GuiEnvironment() {
+    // Probes a test left behind must let go of the file system before it goes.
+    probePool.waitUntilQuiet(std::chrono::seconds(30));
     if (auto* app = qobject_cast<TavrelApplication*>(QCoreApplication::instance())) {
         app->setPresenter(nullptr);
     }

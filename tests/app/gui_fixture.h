@@ -12,6 +12,7 @@
 
 #include "app/environment.h"
 #include "app/error_report.h"
+#include "check/row_check.h"
 #include "platform/system.h"
 #include "tests/fixtures/fake_platform.h"
 #include "tests/fixtures/temp_dir.h"
@@ -50,7 +51,8 @@ public:
     FixedClock clock{LocalDate{2024, 3, 10}};
     FixedLocale locale{usConventions()};
     RecordingPresenter presenter;
-    Environment env{store, fileSystem, clock, locale, presenter};
+    ProbePool probePool{kProbesPerCheckAll};
+    Environment env{store, fileSystem, clock, locale, presenter, probePool};
     TempDir dir;
 };
 

@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include <set>
+
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -7,11 +9,13 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "app/error_report.h"
 #include "app/location_row.h"
 #include "settings/color_names.h"
 #include "tests/app/gui_fixture.h"
 #include "widgets/band_container.h"
 #include "widgets/busy_animation.h"
+#include "widgets/event_guard.h"
 #include "widgets/glyph_check_box.h"
 #include "widgets/label3d.h"
 #include "widgets/transparent_button.h"
@@ -253,7 +257,7 @@ TEST_F(MainWindowTest, DoubleClickOnARowChecksItTwice) {
                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(hit, &dbl);
     QTest::mouseRelease(hit, Qt::LeftButton, {}, at);
-    EXPECT_EQ(m_env.fileSystem.count("isDirectory"), 6);
+    EXPECT_EQ(m_env.fileSystem.count("isDirectory"), 2);  // one row check each
     EXPECT_EQ(size(6, 1), QStringLiteral("4K"));
 }
 
@@ -271,8 +275,11 @@ TEST_F(MainWindowTest, SwitchedOffColumn) {
     clickRow(1);
     EXPECT_EQ(date(1, 1), QStringLiteral("unchecked "));
     EXPECT_EQ(size(1, 1), QString());
-    EXPECT_EQ(m_env.fileSystem.count("isDirectory"), 2);    // the other two columns only
-    EXPECT_EQ(m_env.fileSystem.count("openForLength"), 1);  // file 3 is missing
+    // The other two columns only: one directory test for the row, and the look-up and
+    // open of each of the two files (the open of the missing file 3 fails unseen).
+    EXPECT_EQ(m_env.fileSystem.count("isDirectory"), 1);
+    EXPECT_EQ(m_env.fileSystem.count("findFirst"), 2);
+    EXPECT_EQ(m_env.fileSystem.count("openForLength"), 2);
 
     // The heading flips it back.
     QTest::mouseClick(m_window.heading(3), Qt::LeftButton);
@@ -305,7 +312,7 @@ TEST_F(MainWindowTest, KeyboardReachesTheSwitchesAndCheckAllOnly) {
     m_env.fileSystem.clear();
     checkAll->setFocus();
     QTest::keyClick(checkAll, Qt::Key_Return);
-    EXPECT_EQ(m_env.fileSystem.count("isDirectory"), 30);
+    EXPECT_EQ(m_env.fileSystem.count("isDirectory"), 10);
     EXPECT_EQ(checkAll->toolTip(), QStringLiteral("Click to Check all locations"));
     EXPECT_EQ(m_window.findChild<QWidget*>(QStringLiteral("TransparentButton13"))->toolTip(),
               QStringLiteral("The Basics"));
@@ -324,19 +331,19 @@ TEST_F(MainWindowTest, CheckAllVisitsVisibleRowsInBandOrder) {
     m_window.InitVariables();
     m_env.fileSystem.clear();
     QTest::mouseClick(m_window.findChild<QWidget*>(QStringLiteral("CheckAllBtn")), Qt::LeftButton);
-    std::vector<std::string> order;
+    // One directory test for each visible row and none for the hidden one; the probes
+    // run in parallel, the rows are shown in band order (the core's tests show that).
+    std::multiset<std::string> tested;
     for (const auto& call : m_env.fileSystem.calls()) {
         if (call.kind == "isDirectory") {
-            order.push_back(call.path);
+            tested.insert(call.path);
         }
     }
-    std::vector<std::string> expected;
+    std::multiset<std::string> expected;
     for (int slot : {7, 1, 2, 3, 10, 4, 6, 8, 9}) {
-        for (int f = 0; f < 3; ++f) {
-            expected.push_back(m_window.checkSettings().path(slot));
-        }
+        expected.insert(m_window.checkSettings().path(slot));
     }
-    EXPECT_EQ(order, expected);
+    EXPECT_EQ(tested, expected);
     EXPECT_EQ(date(5, 1), QStringLiteral("???"));
     EXPECT_FALSE(m_window.busyAnimation()->isVisible());
     EXPECT_FALSE(m_window.busyAnimation()->isPlaying());
@@ -371,15 +378,16 @@ protected:
     }
 };
 
-TEST_F(MainWindowTest, WindowStaysAliveWhileASlowLocationAnswers) {
+TEST_F(MainWindowTest, WindowStaysAliveWhileALocationDoesNotAnswer) {
     start();
     useTempLocations();
-    m_env.fileSystem.setDelay(std::chrono::milliseconds(20));
+    m_env.fileSystem.holdCalls("loc9");  // the last row of Check All
     PaintCounter counter;
     m_window.installEventFilter(&counter);
     int framesSeen = 0;
     int lastFrame = -1;
     int updatesDuringCheck = 0;
+    const int before = counter.paints;
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, &m_window, [&] {
         if (!m_window.isChecking()) {
@@ -392,38 +400,128 @@ TEST_F(MainWindowTest, WindowStaysAliveWhileASlowLocationAnswers) {
         // Something that needs a repaint while the check runs.
         m_window.update();
         ++updatesDuringCheck;
+        // The other rows are shown while the last one still waits.
+        if (framesSeen > 3 && counter.paints - before > 3 &&
+            size(8, 2) == QStringLiteral("1500K")) {
+            m_env.fileSystem.releaseHeld();
+        }
     });
     probe.start(20);
-    const int before = counter.paints;
     QTest::mouseClick(m_window.findChild<QWidget*>(QStringLiteral("CheckAllBtn")), Qt::LeftButton);
     probe.stop();
     m_window.removeEventFilter(&counter);
-    EXPECT_GT(updatesDuringCheck, 10);
+    EXPECT_GT(updatesDuringCheck, 3);
     EXPECT_GT(framesSeen, 3) << "the animation did not advance during the check";
     EXPECT_GT(counter.paints - before, 3) << "the window did not repaint during the check";
     EXPECT_EQ(size(9, 2), QStringLiteral("1500K"));
 }
 
-TEST_F(MainWindowTest, ClicksAndCloseDuringACheckRunAfterwardsInOrder) {
+TEST_F(MainWindowTest, ADeadLocationEndsAtTheStoredDeadline) {
     start();
     useTempLocations();
-    m_env.fileSystem.setDelay(std::chrono::milliseconds(40));
-    std::vector<std::string> seen;
-    QTimer::singleShot(50, &m_window, [&] {
+    m_env.registry.putNumber("LocationTimeout", 1);
+    m_window.InitVariables();
+    m_env.fileSystem.holdCalls("loc3");
+    QElapsedTimer took;
+    took.start();
+    clickRow(3);
+    EXPECT_GE(took.elapsed(), 1000);
+    EXPECT_LT(took.elapsed(), 1500);
+    EXPECT_FALSE(m_window.isChecking());
+    EXPECT_GT(m_env.fileSystem.heldNow(), 0) << "the window waited for the stuck calls";
+    for (int f = 1; f <= 3; ++f) {
+        EXPECT_EQ(date(3, f), QStringLiteral("unreachable"));
+        EXPECT_EQ(m_window.row(3)->dateCell(f)->textColor(), kRed);
+    }
+    // The store value is only ever read.
+    EXPECT_EQ(storedInt("LocationTimeout"), 1);
+    m_env.fileSystem.releaseHeld();
+}
+
+// Sends a click through the window system, as a user's click arrives.
+void systemClick(QWidget& window, QWidget* target, QPoint at) {
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, target->mapTo(&window, at));
+}
+
+TEST_F(MainWindowTest, InputDuringACheckRunsAfterwardsInOrderAndNothingAfterAClose) {
+    start();
+    useTempLocations();
+    m_env.fileSystem.holdCalls("loc1");
+    m_env.registry.clearWriteLog();
+    std::size_t heldDuringCheck = 0;
+    QTimer::singleShot(0, &m_window, [&] {
         ASSERT_TRUE(m_window.isChecking());
-        m_window.rowClick(4);           // arrives during the check
-        m_window.FileNameCBoxClick(3);  // and so does this
-        m_window.close();               // and the close request
-        seen.push_back(m_window.isVisible() ? "still open" : "closed");
+        // Flip column 3, flip column 1, check row 4, flip column 2, Close, flip column 2
+        // again: all of it arrives while row 1 is being checked.
+        systemClick(m_window, m_window.columnBox(3), QPoint(5, 8));
+        systemClick(m_window, m_window.columnBox(1), QPoint(5, 8));
+        systemClick(m_window, m_window.row(4)->hitArea(), QPoint(300, 16));
+        systemClick(m_window, m_window.columnBox(2), QPoint(5, 8));
+        QWidget* close = m_window.findChild<QWidget*>(QStringLiteral("TransparentButton11"));
+        systemClick(m_window, close, QPoint(10, 10));
+        systemClick(m_window, m_window.columnBox(2), QPoint(5, 8));
+        heldDuringCheck = m_window.heldCount();
+        EXPECT_TRUE(m_env.registry.writeLog().empty()) << "input ran during the check";
+        m_env.fileSystem.releaseHeld();
     });
-    m_window.rowClick(1);
-    EXPECT_EQ(seen, (std::vector<std::string>{"still open"}));
-    EXPECT_TRUE(m_window.isVisible());
-    EXPECT_EQ(date(4, 1), QStringLiteral("???"));
-    // Afterwards: the row check of slot 4, the flip of column 3, then the close.
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window.isVisible(), 5000);
-    EXPECT_EQ(size(4, 1), QStringLiteral("4K"));
-    EXPECT_EQ(stored("FileNameCheckBox3"), "false");
+    clickRow(1);
+    EXPECT_EQ(heldDuringCheck, 12u);  // six presses and six releases
+    EXPECT_EQ(size(1, 1), QStringLiteral("4K"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_window.isVisible(); }, 5000));
+    // The flips in the order they were clicked, and none after the close.
+    EXPECT_EQ(
+        m_env.registry.writeLog(),
+        (std::vector<std::string>{"FileNameCheckBox3", "FileNameCheckBox1", "FileNameCheckBox2"}));
+    // Row 4 was checked after column 1 went off and before column 2 did.
+    EXPECT_EQ(date(4, 1), QStringLiteral("unchecked "));
+    EXPECT_EQ(date(4, 2), QStringLiteral("3/1/2024 1:00:00 PM"));
+    EXPECT_EQ(date(4, 3), QStringLiteral("unchecked "));
+    EXPECT_EQ(m_window.heldCount(), 0u);
+}
+
+TEST_F(MainWindowTest, ClosingTheWindowEndsACheckAtOnce) {
+    start();
+    useTempLocations();
+    m_env.fileSystem.holdCalls("loc7");  // the first row of Check All
+    QElapsedTimer took;
+    bool goneAtOnce = false;
+    QTimer::singleShot(0, &m_window, [&] {
+        ASSERT_TRUE(m_window.isChecking());
+        ASSERT_TRUE(m_env.fileSystem.waitForHeld(7, std::chrono::seconds(10)));
+        took.start();
+        // What the window manager's close box does.
+        m_window.windowHandle()->close();
+        goneAtOnce = !m_window.isVisible();
+    });
+    QTest::mouseClick(m_window.findChild<QWidget*>(QStringLiteral("CheckAllBtn")), Qt::LeftButton);
+    EXPECT_TRUE(goneAtOnce);
+    EXPECT_LT(took.elapsed(), 100);
+    EXPECT_FALSE(m_window.isChecking());
+    EXPECT_EQ(m_env.fileSystem.heldNow(), 7) << "the check waited for its workers";
+    EXPECT_EQ(date(7, 1), QStringLiteral("Searching File 1..."));
+    EXPECT_EQ(date(1, 1), QStringLiteral("???"));  // the rows after it were never shown
+    EXPECT_FALSE(m_window.busyAnimation()->isVisible());
+    m_env.fileSystem.releaseHeld();
+}
+
+TEST_F(MainWindowTest, AFailureAfterTheDialogsIsReportedWhenTheirButtonsAreClicked) {
+    start();
+    m_window.setModalShower([&](QDialog&) { m_env.registry.putString("ColorOld", "clNoSuch"); });
+    // The handler's own guard reports it; the application's last line of defence, which
+    // catches what unwound through the button's and the signal's frames, must not.
+    std::vector<std::string> reportedByTheGuard;
+    setFailureHandler([&](const std::exception& failure) {
+        reportedByTheGuard.emplace_back(failure.what());
+        reportFailure(failure, m_env.presenter);
+    });
+    QWidget* prefs = m_window.findChild<QWidget*>(QStringLiteral("TransparentButton12"));
+    QTest::mouseClick(prefs, Qt::LeftButton, {}, QPoint(10, 10));
+    setFailureHandler(
+        [this](const std::exception& failure) { reportFailure(failure, m_env.presenter); });
+    ASSERT_EQ(m_env.presenter.reports.size(), 1u);
+    EXPECT_TRUE(m_env.presenter.reports[0].contains(QStringLiteral("clNoSuch")))
+        << m_env.presenter.reports[0].toStdString();
+    EXPECT_EQ(reportedByTheGuard.size(), 1u);
 }
 
 }  // namespace

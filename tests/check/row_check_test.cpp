@@ -86,7 +86,7 @@ protected:
           m_fs(*m_system),
           m_clock(LocalDate{2024, 3, 10}),
           m_locale(testing::usConventions()),
-          m_runner(CellCheckEnvironment{m_fs, m_clock, m_locale}) {
+          m_runner(m_pool, CellCheckEnvironment{m_fs, m_clock, m_locale}) {
         m_settings.fileNames = {"/current.dbf", "/old.dbf", "/missing.dbf"};
         for (int slot = 1; slot <= kLocationSlotCount; ++slot) {
             const auto dir = m_dir.makeDir("loc" + std::to_string(slot));
@@ -105,12 +105,18 @@ protected:
         }
     }
 
+    ~RowCheckTest() override {
+        // Probes no cell needed may still be running; they use the fixture's file system.
+        m_pool.waitUntilQuiet(std::chrono::seconds(30));
+    }
+
     TempDir m_dir;
     std::unique_ptr<FileSystem> m_system;
     InstrumentedFileSystem m_fs;
     FixedClock m_clock;
     FixedLocale m_locale;
-    DirectCellRunner m_runner;
+    ProbePool m_pool{kProbesPerCheckAll};
+    BlockingCheckRunner m_runner;
     CheckSettings m_settings;
 };
 
@@ -192,16 +198,17 @@ TEST_F(RowCheckTest, CheckAllVisitsVisibleBandsInOrder) {
     checkAllRows(m_settings, view, m_runner);
     EXPECT_EQ(view.checkedSlots, (std::vector<int>{7, 1, 2, 4, 5, 6, 8, 9}));
     EXPECT_EQ(view.events, (std::vector<std::string>{"show", "start", "stop", "hide"}));
-    // The directory tests follow the same order.
-    std::vector<std::string> dirs;
+    // One directory test for each visible location and none for the hidden ones; the
+    // probes run in parallel, so their order is not the rows' order.
+    std::multiset<std::string> dirs;
     for (const auto& call : m_fs.calls()) {
-        if (call.kind == "isDirectory" && (dirs.empty() || dirs.back() != call.path)) {
-            dirs.push_back(call.path);
+        if (call.kind == "isDirectory") {
+            dirs.insert(call.path);
         }
     }
-    std::vector<std::string> expected;
+    std::multiset<std::string> expected;
     for (int slot : view.checkedSlots) {
-        expected.push_back(m_settings.path(slot));
+        expected.insert(m_settings.path(slot));
     }
     EXPECT_EQ(dirs, expected);
 }

@@ -1,0 +1,84 @@
+#include "app/event_loop_check_runner.h"
+
+#include <atomic>
+#include <exception>
+
+#include <QEventLoop>
+#include <QMetaObject>
+#include <QTimer>
+
+namespace tavrel {
+
+void EventLoopCheckRunner::run(const CheckRunSpec& spec, CheckRunObserver& observer) {
+    QObject context;  // the target of the workers' news; lives on this thread
+    QEventLoop loop;
+    QTimer deadlineTimer;
+    deadlineTimer.setSingleShot(true);
+    std::exception_ptr failure;
+    bool done = false;
+    std::atomic<bool> newsPosted{false};
+    // Declared last so it goes first: its end stops the workers' news before the objects
+    // that news would reach are gone.
+    CheckRun run(m_pool, m_env, spec, observer);
+
+    const auto step = [&] {
+        if (done) {
+            return;
+        }
+        try {
+            if (run.advance()) {
+                done = true;
+            }
+        } catch (...) {
+            failure = std::current_exception();
+            done = true;
+        }
+        if (done) {
+            deadlineTimer.stop();
+            loop.quit();
+            return;
+        }
+        if (const auto next = run.nextDeadline()) {
+            const auto wait =
+                std::chrono::ceil<std::chrono::milliseconds>(*next - CheckRun::SteadyClock::now());
+            deadlineTimer.start(std::max<int>(0, static_cast<int>(wait.count())));
+        }
+    };
+    QObject::connect(&deadlineTimer, &QTimer::timeout, &context, step);
+    run.setWake([&context, &newsPosted, &step] {
+        // One posted event at a time is enough: it takes in every answer there is.
+        if (!newsPosted.exchange(true)) {
+            QMetaObject::invokeMethod(
+                &context,
+                [&newsPosted, &step] {
+                    newsPosted = false;
+                    step();
+                },
+                Qt::QueuedConnection);
+        }
+    });
+
+    m_run = &run;
+    m_loop = &loop;
+    run.start();
+    step();
+    if (!done) {
+        loop.exec();
+    }
+    m_run = nullptr;
+    m_loop = nullptr;
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+void EventLoopCheckRunner::cancel() {
+    if (m_run) {
+        m_run->cancel();
+    }
+    if (m_loop) {
+        m_loop->quit();
+    }
+}
+
+}  // namespace tavrel

@@ -1,0 +1,23 @@
+#include "settings/location_timeout.h"
+
+#include "platform/errors.h"
+
+namespace tavrel {
+
+int locationTimeoutSeconds(SettingsKey& key) {
+    static constexpr const char* kName = "LocationTimeout";
+    if (!key.valueExists(kName)) {
+        return kDefaultLocationTimeoutSeconds;
+    }
+    try {
+        const int seconds = key.readInteger(kName);
+        if (seconds >= kMinLocationTimeoutSeconds && seconds <= kMaxLocationTimeoutSeconds) {
+            return seconds;
+        }
+    } catch (const RegistryError&) {
+        // A value of another type is no setting of ours; the default holds.
+    }
+    return kDefaultLocationTimeoutSeconds;
+}
+
+}  // namespace tavrel
