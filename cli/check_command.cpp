@@ -73,7 +73,7 @@ int runCheckCommand(const std::vector<std::string>& arguments, const CommandEnvi
     try {
         CheckPlan plan = readPlan(options.settingsFile.value_or(env.machineStore));
         if (options.timeoutSeconds) {
-            plan.deadline = std::chrono::seconds(*options.timeoutSeconds);
+            plan.settings.locationTimeoutSeconds = *options.timeoutSeconds;
         }
         report = runMonitoringCheck(
             plan, CheckEnvironment{env.fileSystem, env.clock, env.locale, env.pool, env.now});

@@ -1,7 +1,7 @@
 #include "cli/check_plan.h"
 
 #include "platform/errors.h"
-#include "cli/stored_timeout.h"
+#include "settings/location_timeout.h"
 
 namespace tavrel::cli {
 
@@ -59,7 +59,7 @@ CheckPlan readCheckPlan(SettingsKey& key) {
                 ? ColumnState::searching(f)
                 : std::string(ColumnState::kColumnOff);
     }
-    plan.deadline = std::chrono::seconds(locationTimeoutSeconds(key));
+    settings.locationTimeoutSeconds = locationTimeoutSeconds(key);
     return plan;
 }
 

@@ -4,7 +4,6 @@
 // visible, and how long to wait for each probe.
 
 #include <array>
-#include <chrono>
 #include <vector>
 
 #include "check/slots.h"
@@ -13,9 +12,8 @@
 namespace tavrel::cli {
 
 struct CheckPlan {
-    CheckSettings settings;  // file names, paths, threshold and column states
+    CheckSettings settings;  // file names, paths, threshold, column states and deadline
     std::array<bool, kLocationSlotCount> visible{};  // index = slot - 1
-    std::chrono::seconds deadline{20};
 
     bool isVisible(int slot) const { return visible.at(static_cast<std::size_t>(slot - 1)); }
     bool isColumnOn(int fileSlot) const;

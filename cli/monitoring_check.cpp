@@ -32,12 +32,12 @@ Report runMonitoringCheck(const CheckPlan& plan, const CheckEnvironment& env) {
     report.runLocal = env.clock.utcToLocal(env.now);
     report.utcOffsetSeconds = static_cast<int>(secondsOf(report.runLocal) - env.now.seconds);
     report.daysTooOld = plan.settings.daysTooOld;
-    report.deadline = plan.deadline;
+    report.deadline = std::chrono::seconds(plan.settings.locationTimeoutSeconds);
 
     CheckRunSpec spec;
-    spec.slots = plan.checkOrder();
+    spec.locationSlots = plan.checkOrder();
     spec.settings = plan.settings;
-    spec.deadline = plan.deadline;
+    spec.deadline = probeDeadline(plan.settings);
     spec.onFailure = OnFailure::Continue;
     CellCollector collector;
     {

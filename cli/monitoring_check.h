@@ -3,6 +3,7 @@
 // once with their deadline, a failed open reported in its cell rather than ending the run.
 
 #include "check/probe_pool.h"
+#include "check/row_check.h"
 #include "cli/check_plan.h"
 #include "cli/report.h"
 #include "platform/clock.h"
@@ -12,8 +13,7 @@
 namespace tavrel::cli {
 
 // Enough workers for every probe of a full Check All, so no probe waits for another.
-inline constexpr std::size_t kMonitoringProbeWorkers =
-    kLocationSlotCount * (1 + 2 * kFileSlotCount);
+inline constexpr std::size_t kMonitoringProbeWorkers = kProbesPerCheckAll;
 
 struct CheckEnvironment {
     // Must outlive every probe, abandoned ones included.

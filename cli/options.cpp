@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "cli/stored_timeout.h"
+#include "settings/location_timeout.h"
 
 namespace tavrel::cli {
 
