@@ -32,8 +32,10 @@ void writeRunFacts(const FileTime& runUtc, bool success, std::ostream& out) {
 
 void writePrometheus(const Report& report, std::ostream& out) {
     writeRunFacts(report.runUtc, true, out);
-    family(out, "tavrel_days_too_old", "The age in whole days beyond which a copy counts as old.");
-    out << "tavrel_days_too_old " << report.daysTooOld << '\n';
+    family(out, "tavrel_old_after_seconds",
+           "The threshold: a copy is old when its age in whole days (up to today's midnight) is "
+           "more than this many days, given in seconds.");
+    out << "tavrel_old_after_seconds " << report.daysTooOld * 86400LL << '\n';
 
     family(out, "tavrel_copy_age_seconds",
            "Age of the copy at the time of the check (its modification time, local, two-second "

@@ -456,19 +456,19 @@ TEST_F(CheckProgramTest, DatesFollowTheUsersConventions) {
                                 testing::shellQuote(locales + "/de_DE.UTF-8") + " 2>&1")
                   .status,
               0);
-    const auto text = testing::runShell(asUser(
-        "env LOCPATH=" + testing::shellQuote(locales) + " LC_ALL=de_DE.UTF-8 " +
-        testing::shellQuote(TAVREL_CHECK_PROGRAM) + " --settings " +
-        testing::shellQuote(storeFile.string())));
+    const auto text = testing::runShell(
+        asUser("env LOCPATH=" + testing::shellQuote(locales) + " LC_ALL=de_DE.UTF-8 " +
+               testing::shellQuote(TAVREL_CHECK_PROGRAM) + " --settings " +
+               testing::shellQuote(storeFile.string())));
     EXPECT_EQ(text.status, 1) << text.output;
     const auto lines = linesOf(text.output);
     ASSERT_EQ(lines.size(), 5u) << text.output;
     // German: day, month and year with dots, the time on the 24-hour clock.
     const std::regex germanStamp("[0-9]{2}\\.[0-9]{2}\\.[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}");
     for (std::size_t i = 1; i < lines.size(); ++i) {
-        const auto stamps = std::distance(
-            std::sregex_iterator(lines[i].begin(), lines[i].end(), germanStamp),
-            std::sregex_iterator());
+        const auto stamps =
+            std::distance(std::sregex_iterator(lines[i].begin(), lines[i].end(), germanStamp),
+                          std::sregex_iterator());
         EXPECT_EQ(stamps, 3) << lines[i];
     }
 }

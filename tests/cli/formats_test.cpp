@@ -137,6 +137,11 @@ for l in d["locations"]:
               c.get("errorMessage"))
 )");
     EXPECT_EQ(parsed.status, 0) << parsed.output;
+    // The parser refuses what is not JSON.
+    EXPECT_NE(testing::readJsonWithPython(
+                  testing::writeTextFile(dir.path(), "bad.json", "{\"a\": }"), "print(d)")
+                  .status,
+              0);
     EXPECT_EQ(parsed.output,
               "2026-12-22T15:00:00+01:00 critical 2 2 20\n"
               "[('current', 1), ('failed', 1), ('locations', 3), ('missing', 1), ('old', 1), "
@@ -245,6 +250,11 @@ TEST(PrometheusFormat, PromtoolAcceptsItAndTheSeriesAreThere) {
     const auto verdict = testing::promtoolCheck(file);
     EXPECT_EQ(verdict.status, 0) << verdict.output;
     EXPECT_EQ(verdict.output, "");
+    // The checker reads what it is given: it refuses a series without HELP and one in days.
+    EXPECT_NE(testing::promtoolCheck(
+                  testing::writeTextFile(dir.path(), "bad.prom", "# TYPE x_days gauge\nx_days 2\n"))
+                  .status,
+              0);
 
     const std::string admin =
         "slot=\"10\",server=\"WS-ADMIN01\",path=\"\\\\\\\\WS-ADMIN01\\\\c\\\\prod\\\\prgdata\"";
@@ -253,7 +263,7 @@ TEST(PrometheusFormat, PromtoolAcceptsItAndTheSeriesAreThere) {
     for (const std::string& line : {
              std::string("tavrel_check_success 1"),
              std::string("tavrel_check_timestamp_seconds 1797948000"),
-             std::string("tavrel_days_too_old 2"),
+             std::string("tavrel_old_after_seconds 172800"),
              // 1 day 5 h 30 min, and 5 days 1 h 17 min 24 s
              "tavrel_copy_age_seconds{" + admin + ",file=\"\\\\pstudent.dbf\"} 106200",
              "tavrel_copy_age_seconds{" + admin + ",file=\"\\\\courses.dbf\"} 436644",

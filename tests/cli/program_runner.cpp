@@ -10,7 +10,8 @@ namespace tavrel::testing {
 
 ProgramResult runShell(const std::string& command) {
     ProgramResult result;
-    FILE* pipe = popen((command + " </dev/null").c_str(), "r");
+    // The command's own redirections come after the outer one and win over it.
+    FILE* pipe = popen(("(" + command + ") </dev/null").c_str(), "r");
     if (pipe == nullptr) {
         throw std::runtime_error("cannot run " + command);
     }

@@ -13,8 +13,8 @@ struct ProgramResult {
     std::string output;
 };
 
-// Runs the command under /bin/sh with stdin from /dev/null; stdout is captured, stderr
-// too when the command redirects it.
+// Runs the command under /bin/sh with stdin from /dev/null unless the command redirects
+// it; stdout is captured, stderr too when the command redirects it.
 ProgramResult runShell(const std::string& command);
 
 // A word for the shell, quoted.
