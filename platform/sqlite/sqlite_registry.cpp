@@ -93,6 +93,42 @@ std::string failureText(const std::filesystem::path& file, sqlite3* db) {
     return text;
 }
 
+// A reader of a store in write-ahead-log mode must find the log beside it or create it.
+bool needsTheMissingLog(const std::filesystem::path& file, sqlite3* db) {
+    const int code = sqlite3_errcode(db) & 0xFF;
+    std::error_code ignored;
+    return (code == SQLITE_READONLY || code == SQLITE_CANTOPEN) &&
+           !std::filesystem::exists(file.string() + "-wal", ignored);
+}
+
+// The file opened read-only as a file nobody changes: no log, no locks, nothing created.
+Connection openUnchanging(const std::filesystem::path& file) {
+    std::string uri = "file:";
+    for (const unsigned char c : file.string()) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                           (c >= '0' && c <= '9') || c == '/' || c == '.' || c == '-' || c == '_' ||
+                           c == '~';
+        if (plain) {
+            uri += static_cast<char>(c);
+        } else {
+            constexpr char kHex[] = "0123456789ABCDEF";
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 0xF];
+        }
+    }
+    uri += "?immutable=1";
+    sqlite3* raw = nullptr;
+    const int opened =
+        sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    Connection db(raw);
+    if (opened != SQLITE_OK) {
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMilliseconds);
+    return db;
+}
+
 class SqliteRegistryKey final : public RegistryKey {
 public:
     SqliteRegistryKey(Connection db, std::string path, bool readOnly, bool hasTable)
@@ -203,7 +239,19 @@ std::unique_ptr<RegistryKey> SqliteRegistry::openKey(std::string_view path) {
 
     // Reading the schema reads the file's header first, so a file that is not a database
     // fails here with SQLITE_NOTADB before anything is written to it.
-    const std::optional<bool> hasTable = tableExists(db.get());
+    std::optional<bool> hasTable = tableExists(db.get());
+    if (!hasTable && readOnly && needsTheMissingLog(file, db.get())) {
+        // Another program (an administrator's tool, a backup) closed the store last and
+        // took the log with it; this reader may not make it again. With no log, every
+        // committed value is in the database file itself, so it is read as it stands.
+        const std::string firstFailure = failureText(file, db.get());
+        db = openUnchanging(file);
+        hasTable = db ? tableExists(db.get()) : std::nullopt;
+        if (!hasTable) {
+            m_lastFailure = firstFailure;
+            return nullptr;
+        }
+    }
     if (!hasTable) {
         m_lastFailure = failureText(file, db.get());
         return nullptr;

@@ -668,7 +668,7 @@ bool awaitByte(int fd) {
     return read(fd, &byte, 1) == 1;
 }
 
-TEST_F(SqliteRegistryTest, AReaderWhoMayNotWriteReadsTheStoreIdleOrHeldByAWriter) {
+TEST_F(SqliteRegistryTest, AReaderWhoMayNotWriteReadsTheStoreIdleHeldOrWithoutItsLog) {
     {
         SqliteRegistry registry(file);
         SettingsStore store(registry);
@@ -752,6 +752,13 @@ TEST_F(SqliteRegistryTest, AReaderWhoMayNotWriteReadsTheStoreIdleOrHeldByAWriter
     EXPECT_EQ(status, 0);
     ASSERT_TRUE(WIFEXITED(writerStatus));
     EXPECT_EQ(WEXITSTATUS(writerStatus), 0);
+
+    // The other program closed the store last and took the log and its index with it.
+    ASSERT_FALSE(fs::exists(dir.path() / "settings.db-wal"));
+    ASSERT_FALSE(fs::exists(dir.path() / "settings.db-shm"));
+    const auto withoutLog = directoryContents(dir.path());
+    EXPECT_EQ(runInChild(readAsNobody), 0);
+    EXPECT_TRUE(directoryContents(dir.path()) == withoutLog);
 }
 
 TEST(RegistryStrings, AreUtf8WithTerminatingZero) {
