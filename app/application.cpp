@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "widgets/classic_palette.h"
 #include "widgets/event_guard.h"
 
 namespace tavrel {
@@ -9,6 +10,10 @@ namespace tavrel {
 TavrelApplication::TavrelApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Tavrel"));
     setApplicationDisplayName(QStringLiteral("Tavrel"));
+    // The windows keep their classic light look under any desktop scheme.
+    applyClassicPalette();
+    // Names the desktop entry, so that Wayland compositors match the window to it.
+    setDesktopFileName(QStringLiteral("com.orvantis.Tavrel"));
     setFailureHandler(
         [this](const std::exception& failure) { reportFailure(failure, presenter()); });
 }

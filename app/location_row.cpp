@@ -3,6 +3,7 @@
 #include "app/bevel_panel.h"
 #include "widgets/window_look.h"
 #include "app/main_window_layout.h"
+#include "widgets/accessibility.h"
 #include "widgets/label3d.h"
 #include "widgets/system_colors.h"
 #include "widgets/transparent_button.h"
@@ -54,6 +55,7 @@ LocationRow::LocationRow(int slot, const QString& hitAreaName, const QString& se
     for (int f = 0; f < kFileSlotCount; ++f) {
         const auto i = static_cast<std::size_t>(f);
         auto* separator = new BevelPanel(m_panel);
+        setAccessibleRole(*separator, QAccessible::Separator);
         separator->setColor(kGrey);
         separator->setGeometry(L::kSeparatorRects[i]);
         m_dateCells[i] =
@@ -72,6 +74,22 @@ LocationRow::LocationRow(int slot, const QString& hitAreaName, const QString& se
     m_hitArea->raise();
     connect(m_hitArea, &TransparentButton::clicked, this, &LocationRow::clicked);
     resize(L::kRowPanelSizeAsBuilt);
+
+    // For assistive technology the row is a group named after its location, and the hit
+    // area the button that checks it.
+    setAccessibleRole(*this, QAccessible::Grouping);
+    connect(m_serverCaption, &Label3D::textChanged, this, &LocationRow::nameAfterLocation);
+    connect(m_pathCaption, &Label3D::textChanged, this, &LocationRow::nameAfterLocation);
+    nameAfterLocation();
+}
+
+void LocationRow::nameAfterLocation() {
+    const QString server = m_serverCaption->text().trimmed();
+    const QString path = m_pathCaption->text().trimmed();
+    const QString location =
+        server.isEmpty() || path.isEmpty() ? server + path : server + QStringLiteral(", ") + path;
+    setAccessibleName(location);
+    m_hitArea->setAccessibleName(QStringLiteral("Check ") + location);
 }
 
 void LocationRow::resizeEvent(QResizeEvent* event) {
@@ -100,6 +118,9 @@ void LocationRow::setDateTextColor(int f, ColorValue color) {
 
 void LocationRow::setDateBackground(int f, ColorValue color) {
     dateCell(f)->setBackgroundColor(color);
+    // The check marks an old copy by its background alone; say it in words too.
+    dateCell(f)->setAccessibleDescription(color == kColorButtonFace ? QString()
+                                                                    : QStringLiteral("old"));
 }
 
 void LocationRow::repaintPathCaption() {

@@ -45,6 +45,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The row's accessible name is its server and path captions; the hit area's follows.
+    void nameAfterLocation();
+
     int m_slot;
     BevelPanel* m_panel;
     Label3D* m_serverCaption;

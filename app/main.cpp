@@ -4,7 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <QFile>
+
 #include "app/application.h"
+#include "app/command_line.h"
+#include "app/display_probe.h"
 #include "app/environment.h"
 #include "app/main_window.h"
 #include "check/row_check.h"
@@ -12,9 +16,37 @@
 #include "settings/settings_store.h"
 
 int main(int argc, char** argv) {
-    tavrel::TavrelApplication app(argc, argv);
+    // The command line is read before anything needs a display, so --help, --version and
+    // a mistyped option answer anywhere.
+    const tavrel::CommandLine commandLine =
+        tavrel::readCommandLine(tavrel::commandLineArguments(argc, argv));
+    if (commandLine.exitStatus) {
+        std::fputs(commandLine.output.toLocal8Bit().constData(), stdout);
+        std::fputs(commandLine.error.toLocal8Bit().constData(), stderr);
+        return *commandLine.exitStatus;
+    }
+    auto connector = tavrel::makeSystemDisplayConnector();
+    const std::string noDisplay =
+        tavrel::displayProblem(tavrel::currentDisplaySetting(commandLine.platform.toStdString(),
+                                                             commandLine.display.toStdString()),
+                               *connector);
+    if (!noDisplay.empty()) {
+        std::fprintf(stderr, "tavrel: %s\n", noDisplay.c_str());
+        return tavrel::kExitNoDisplay;
+    }
 
+    tavrel::TavrelApplication app(argc, argv);
+    // Qt has its own connection to the display now.
+    connector.reset();
+
+#ifdef _WIN32
     const auto registry = tavrel::makeSystemRegistry();
+#else
+    const auto registry =
+        commandLine.settingsFile.isEmpty()
+            ? tavrel::makeSystemRegistry()
+            : tavrel::makeFileRegistry(QFile::encodeName(commandLine.settingsFile).toStdString());
+#endif
     const auto fileSystem = tavrel::makeSystemFileSystem();
     const auto clock = tavrel::makeSystemClock();
     const auto locale = tavrel::makeSystemLocaleFormat();

@@ -99,6 +99,7 @@ TForm1::~TForm1() = default;
 void TForm1::buildHeader() {
     m_header = new StripFrame(this);
     m_header->setObjectName(QStringLiteral("CoolBar2"));
+    m_header->setAccessibleName(QStringLiteral("Column headings"));
     m_headerPanel = new BevelPanel(m_header->inside());
     m_headerPanel->setObjectName(QStringLiteral("Panel2"));
     m_headerPanel->setColor(kGrey);
@@ -116,6 +117,7 @@ void TForm1::buildHeader() {
         const auto i = static_cast<std::size_t>(f - 1);
         auto* box = new GlyphCheckBox(m_headerPanel);
         box->setObjectName(QStringLiteral("FileNameCBox%1").arg(f));
+        box->setAccessibleName(QStringLiteral("File %1 column").arg(f));
         box->setGeometry(L::kColumnBoxRects[i]);
         box->setState(GlyphCheckBox::State::Checked);
         box->setFocusPolicy(Qt::TabFocus);
@@ -134,6 +136,7 @@ void TForm1::buildHeader() {
 void TForm1::buildRows() {
     m_rowsContainer = new BandContainer(this);
     m_rowsContainer->setObjectName(QStringLiteral("CoolBar1"));
+    m_rowsContainer->setAccessibleName(QStringLiteral("Locations"));
     m_rowsContainer->setBandHeight(L::kBandHeight);
     m_rowsContainer->setBandBorder(L::kBandPitch - L::kBandHeight);
     for (int band = 0; band < kLocationSlotCount; ++band) {
@@ -150,6 +153,7 @@ void TForm1::buildRows() {
 void TForm1::buildFooter() {
     m_footer = new StripFrame(this);
     m_footer->setObjectName(QStringLiteral("CoolBar3"));
+    m_footer->setAccessibleName(QStringLiteral("Commands"));
     m_footerPanel = new BevelPanel(m_footer->inside());
     m_footerPanel->setObjectName(QStringLiteral("Panel1"));
     m_footerPanel->setColor(kGrey);

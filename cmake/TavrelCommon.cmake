@@ -12,6 +12,8 @@ else()
 endif()
 
 target_compile_definitions(tavrel_common INTERFACE
+    # The one source of the version the program shows: the project's.
+    TAVREL_VERSION="${PROJECT_VERSION}"
     QT_NO_CAST_FROM_ASCII
     QT_NO_CONTEXTLESS_CONNECT
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)

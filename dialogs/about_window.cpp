@@ -39,7 +39,7 @@ TAbout::TAbout(QWidget* parent) : InfoWindow(kOuterSize, parent) {
     version->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     version->setWordWrap(true);
     version->setGeometry(kVersionRect);
-    version->setText(QStringLiteral("v1.5"));
+    version->setText(QStringLiteral("v" TAVREL_VERSION));
 
     m_closeBtn = makePictureButton(area, QStringLiteral("CloseBtn"), kCloseButtonRect,
                                    QStringLiteral("Close"), artworkImage(Artwork::Close));

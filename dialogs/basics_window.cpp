@@ -115,12 +115,14 @@ QStringList TBasics::helpLines() {
 TBasics::TBasics(QWidget* parent) : InfoWindow(kOuterSize, parent) {
     setObjectName(QStringLiteral("Basics"));
     setWindowTitle(QStringLiteral("  "));
+    setAccessibleName(QStringLiteral("Tavrel Basics"));  // the title bar shows no title
     QWidget* area = content();
 
     addTitle(QStringLiteral("Tavrel Basics:"), kTitlePos);
 
     m_memo = new QPlainTextEdit(area);
     m_memo->setObjectName(QStringLiteral("Memo1"));
+    m_memo->setAccessibleName(QStringLiteral("Help text"));
     m_memo->setGeometry(kMemoRect);
     m_memo->setFont(layoutFont(FontFace::MsSansSerif, kMemoFontPx));
     m_memo->setPlainText(helpLines().join(QLatin1Char('\n')));
@@ -132,6 +134,7 @@ TBasics::TBasics(QWidget* parent) : InfoWindow(kOuterSize, parent) {
     m_memo->setFocusPolicy(Qt::ClickFocus);  // selectable and copyable, but no Tab stop
 
     auto* legend = new LegendPanel(area);
+    legend->setAccessibleName(QStringLiteral("Legend"));
     legend->setGeometry(kLegendRect);
     const QFont sampleFont = layoutFont(FontFace::Arial, kLegendFontPx);
     const QFont explanationFont = layoutFont(FontFace::Arial, kLegendFontPx, true);

@@ -83,6 +83,7 @@ TPrefs::TPrefs(SettingsStore& store, PrefsSettings& settings, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("  "));
+    setAccessibleName(QStringLiteral("Preferences"));  // the title bar shows no title
     applyWindowFace(*this);
     resize(classicClientSize(L::kOuterSize));
     build();
@@ -123,9 +124,11 @@ void TPrefs::build() {
     for (int i = 0; i < 3; ++i) {
         m_fileEdits[i] = makeEdit(this, QStringLiteral("FileEdit%1").arg(i + 1),
                                   QRect(L::kFileEditPos[i], L::kEditSize));
+        m_fileEdits[i]->setAccessibleName(QStringLiteral("File%1").arg(i + 1));
     }
     m_daysOldEdit = makeEdit(this, QStringLiteral("DaysOldEdit"), L::kDaysEditRect);
     m_daysOldEdit->setText(QStringLiteral("#"));
+    m_daysOldEdit->setAccessibleName(QStringLiteral("Files considered old after (days)"));
     for (int i = 0; i < 10; ++i) {
         const L::PathLine& line = L::kPathLines[i];
         makeCaption(this, line.labelName, line.labelPos, QStringLiteral("UNC%1:").arg(i + 1),
@@ -135,12 +138,21 @@ void TPrefs::build() {
         m_rowSwitches[line.switchNumber - 1] =
             makeSwitch(this, QStringLiteral("ALedUNC%1").arg(line.switchNumber),
                        QPoint(L::kSwitchLeft, line.switchTop));
+        // Named after the path box it stands beside, whose row it shows or hides.
+        m_pathEdits[i]->setAccessibleName(QStringLiteral("UNC%1").arg(i + 1));
+        m_rowSwitches[line.switchNumber - 1]->setAccessibleName(
+            QStringLiteral("Show row UNC%1").arg(i + 1));
     }
     m_colorOldEdit = makeColorList(this, "ColorOldEdit", L::kOldListPos);
     m_colorWarningEdit = makeColorList(this, "ColorWarningEdit", L::kWarningListPos);
     m_colorDefaultEdit = makeColorList(this, "ColorDefaultEdit", L::kDefaultListPos);
     m_colorHeadingEdit = makeColorList(this, "ColorHeadingEdit", L::kHeadingListPos);
     m_aled3DHeading = makeSwitch(this, QStringLiteral("ALed3DHeading"), L::kHeadingSwitchPos);
+    m_colorOldEdit->setAccessibleName(QStringLiteral("Old"));
+    m_colorWarningEdit->setAccessibleName(QStringLiteral("Warning"));
+    m_colorDefaultEdit->setAccessibleName(QStringLiteral("Default"));
+    m_colorHeadingEdit->setAccessibleName(QStringLiteral("Heading"));
+    m_aled3DHeading->setAccessibleName(QStringLiteral("3D Heading"));
 
     QWidget* previous = m_fileEdits[0];
     const auto chain = [&previous](QWidget* next) {

@@ -1,6 +1,7 @@
 #pragma once
 // The real implementations of the platform seams for the system Tavrel was built for.
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -16,5 +17,13 @@ std::unique_ptr<Clock> makeSystemClock();
 std::unique_ptr<LocaleFormat> makeSystemLocaleFormat();
 // The per-machine store of settings values.
 std::unique_ptr<Registry> makeSystemRegistry();
+
+#ifndef _WIN32
+// The database file of that store, as built.
+std::filesystem::path systemRegistryFile();
+// A store of settings values in another database file than the machine's. Windows keeps
+// its settings in the registry only, so there is no such store there.
+std::unique_ptr<Registry> makeFileRegistry(const std::filesystem::path& databaseFile);
+#endif
 
 }  // namespace tavrel

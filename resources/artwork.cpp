@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
@@ -29,6 +30,9 @@ QImage artworkImage(Artwork which, int size, qreal devicePixelRatio) {
     if (!renderer.isValid()) {
         return {};
     }
+    if (devicePixelRatio <= 0.0) {
+        devicePixelRatio = qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0;
+    }
     const int pixels = static_cast<int>(std::lround(size * devicePixelRatio));
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -40,9 +44,11 @@ QImage artworkImage(Artwork which, int size, qreal devicePixelRatio) {
 }
 
 QIcon programIcon() {
+    // Every size at one pixel per pixel: the icon picks the rendering whose pixels match
+    // what the screen asks for, so a 32-pixel icon at twice the density gets the 64.
     QIcon icon;
     for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
-        icon.addPixmap(QPixmap::fromImage(artworkImage(Artwork::ProgramIcon, size)));
+        icon.addPixmap(QPixmap::fromImage(artworkImage(Artwork::ProgramIcon, size, 1.0)));
     }
     return icon;
 }

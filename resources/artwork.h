@@ -21,9 +21,15 @@ inline constexpr int kPictureSize = 32;
 // The resource path of a picture's SVG (":/tavrel/...").
 QString artworkPath(Artwork which);
 
+// Asks artworkImage for the finest device pixel ratio of the screens in use.
+inline constexpr qreal kScreenPixelRatio = 0.0;
+
 // The picture rendered at size x size logical pixels on a transparent background, at
-// the given device pixel ratio. A null image if the resource is missing.
-QImage artworkImage(Artwork which, int size = kPictureSize, qreal devicePixelRatio = 1.0);
+// the given device pixel ratio (by default the screens' finest, so a picture is never
+// enlarged from fewer pixels than the screen shows). A null image if the resource is
+// missing.
+QImage artworkImage(Artwork which, int size = kPictureSize,
+                    qreal devicePixelRatio = kScreenPixelRatio);
 
 // The program icon in the sizes a desktop asks for.
 QIcon programIcon();

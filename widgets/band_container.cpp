@@ -3,11 +3,14 @@
 #include <QEvent>
 #include <QPainter>
 
+#include "widgets/accessibility.h"
 #include "widgets/system_colors.h"
 
 namespace tavrel {
 
-BandContainer::BandContainer(QWidget* parent) : QWidget(parent) {}
+BandContainer::BandContainer(QWidget* parent) : QWidget(parent) {
+    installAccessibleInterfaces();
+}
 
 int BandContainer::addBand(QWidget* child) {
     Band band;

@@ -4,10 +4,12 @@
 #include <numbers>
 #include <utility>
 
+#include <QAccessible>
 #include <QPainter>
 #include <QPainterPath>
 
 #include "platform/errors.h"
+#include "widgets/accessibility.h"
 
 namespace tavrel {
 
@@ -15,11 +17,20 @@ namespace {
 
 constexpr int kFrameCount = 16;
 
-// The still part of every frame: an open folder with two sheets of written paper.
-QImage drawFolderScene() {
-    QImage scene(BusyAnimation::kWidth, BusyAnimation::kHeight,
+// A transparent picture of the clip's size at the given device pixel ratio, so that it is
+// drawn from as many pixels as the screen shows.
+QImage blankFrame(qreal devicePixelRatio) {
+    QImage image(qRound(BusyAnimation::kWidth * devicePixelRatio),
+                 qRound(BusyAnimation::kHeight * devicePixelRatio),
                  QImage::Format_ARGB32_Premultiplied);
-    scene.fill(Qt::transparent);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+// The still part of every frame: an open folder with two sheets of written paper.
+QImage drawFolderScene(qreal devicePixelRatio) {
+    QImage scene = blankFrame(devicePixelRatio);
     QPainter p(&scene);
     p.setRenderHint(QPainter::Antialiasing, true);
 
@@ -121,15 +132,18 @@ QImage drawFrame(const QImage& scene, int n) {
 }  // namespace
 
 BusyAnimation::BusyAnimation(QWidget* parent, FrameSource source)
-    : QWidget(parent), m_source(source ? std::move(source) : FrameSource(&drawnFrames)) {
+    : QWidget(parent),
+      m_source(source ? std::move(source)
+                      : FrameSource([this] { return drawnFrames(devicePixelRatioF()); })) {
+    installAccessibleInterfaces();
     setFixedSize(kWidth, kHeight);
     m_timer.setInterval(kFrameIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &BusyAnimation::advance);
     hide();
 }
 
-QList<QImage> BusyAnimation::drawnFrames() {
-    const QImage scene = drawFolderScene();
+QList<QImage> BusyAnimation::drawnFrames(qreal devicePixelRatio) {
+    const QImage scene = drawFolderScene(devicePixelRatio);
     QList<QImage> frames;
     frames.reserve(kFrameCount);
     for (int n = 0; n < kFrameCount; ++n) {
@@ -149,10 +163,22 @@ void BusyAnimation::start() {
     m_frame = 0;
     m_timer.start();
     update();
+    announceBusy();
 }
 
 void BusyAnimation::stop() {
+    const bool wasPlaying = m_timer.isActive();
     m_timer.stop();
+    if (wasPlaying) {
+        announceBusy();
+    }
+}
+
+void BusyAnimation::announceBusy() {
+    QAccessible::State changed;
+    changed.busy = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void BusyAnimation::advance() {
@@ -170,8 +196,12 @@ void BusyAnimation::paintEvent(QPaintEvent* /*event*/) {
     }
     QPainter painter(this);
     const QImage& frame = m_frames.at(m_frame);
-    // Centred, as the clip is shown in its control.
-    painter.drawImage((width() - frame.width()) / 2, (height() - frame.height()) / 2, frame);
+    // Centred, as the clip is shown in its control; a frame of a finer pixel ratio than the
+    // screen's is drawn at its logical size.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    const QSize size = frame.deviceIndependentSize().toSize();
+    painter.drawImage(
+        QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size), frame);
 }
 
 }  // namespace tavrel

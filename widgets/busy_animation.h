@@ -26,8 +26,9 @@ public:
     // With no source the animation plays its own drawn frames.
     explicit BusyAnimation(QWidget* parent = nullptr, FrameSource source = {});
 
-    // The drawn frames: kWidth x kHeight on a transparent background.
-    static QList<QImage> drawnFrames();
+    // The drawn frames: kWidth x kHeight logical pixels on a transparent background, at the
+    // given device pixel ratio (with no source the widget's own, when it first starts).
+    static QList<QImage> drawnFrames(qreal devicePixelRatio = 1.0);
 
     // Plays from the first frame; throws Error("Cannot open AVI") when there are no frames.
     void start();
@@ -44,6 +45,8 @@ protected:
 
 private:
     void advance();
+    // Tells assistive technology that the busy state changed.
+    void announceBusy();
 
     FrameSource m_source;
     QList<QImage> m_frames;

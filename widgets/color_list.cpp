@@ -5,6 +5,7 @@
 #include <QStyledItemDelegate>
 #include <QStylePainter>
 
+#include "widgets/accessibility.h"
 #include "widgets/system_colors.h"
 
 namespace tavrel {
@@ -30,6 +31,7 @@ public:
 }  // namespace
 
 ColorList::ColorList(QWidget* parent) : QComboBox(parent) {
+    installAccessibleInterfaces();
     setEditable(false);
     setItemDelegate(new ColorItemDelegate(this));
     for (const Entry& entry : entries()) {

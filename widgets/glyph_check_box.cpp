@@ -1,12 +1,18 @@
 #include "widgets/glyph_check_box.h"
 
 #include <array>
+#include <map>
+#include <utility>
 
+#include <QAccessible>
 #include <QEvent>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 
+#include "widgets/accessibility.h"
 #include "widgets/picture_utils.h"
 
 namespace tavrel {
@@ -15,24 +21,55 @@ namespace {
 
 constexpr int kCaptionGap = 4;
 
-// Draws one picture pixel by pixel so it stays crisp at its native size.
-QImage drawGlyph(GlyphCheckBox::State state) {
-    QImage image(GlyphCheckBox::kGlyphWidth, GlyphCheckBox::kGlyphHeight, QImage::Format_ARGB32);
+// Draws one picture in its logical 19 x 14 pixels. At its native size it is drawn pixel by
+// pixel so it stays crisp; on a finer screen the box keeps its straight edges and the tick
+// and question mark are drawn as smooth strokes from the finer pixels.
+QImage drawGlyph(GlyphCheckBox::State state, qreal devicePixelRatio) {
+    QImage image(qRound(GlyphCheckBox::kGlyphWidth * devicePixelRatio),
+                 qRound(GlyphCheckBox::kGlyphHeight * devicePixelRatio), QImage::Format_ARGB32);
+    image.setDevicePixelRatio(devicePixelRatio);
     image.fill(QColor(128, 128, 0));  // the transparent key colour
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, false);
+    const bool native = devicePixelRatio <= 1.0;
 
     // A 13 x 13 box at 1, 0: dark grey frame, white face with a grey inner shadow at its
     // top and left, so it reads as sunken on light and on grey backgrounds alike.
     const QRect box(1, 0, 13, 13);
     p.fillRect(box, QColor(80, 80, 80));
     p.fillRect(box.adjusted(1, 1, -1, -1), QColor(255, 255, 255));
-    p.setPen(QColor(176, 176, 176));
-    p.drawLine(box.left() + 1, box.top() + 1, box.right() - 1, box.top() + 1);
-    p.drawLine(box.left() + 1, box.top() + 1, box.left() + 1, box.bottom() - 1);
+    // Filled, not stroked, so that the shadow is a logical pixel wide at every ratio.
+    const QColor innerShadow(176, 176, 176);
+    p.fillRect(box.left() + 1, box.top() + 1, box.width() - 2, 1, innerShadow);
+    p.fillRect(box.left() + 1, box.top() + 1, 1, box.height() - 2, innerShadow);
 
     const QColor blue(0, 0, 224);
     const QColor darkBlue(0, 0, 128);
+    if (!native) {
+        p.setRenderHint(QPainter::Antialiasing, true);
+        if (state == GlyphCheckBox::State::Checked) {
+            // The same tick as a stroke: down to the right, then the long stroke up.
+            QPainterPath tick;
+            tick.moveTo(4.2, 6.9);
+            tick.lineTo(6.5, 9.2);
+            tick.lineTo(12.6, 3.1);
+            p.setPen(QPen(blue, 2.4, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+            p.drawPath(tick);
+        } else if (state == GlyphCheckBox::State::Grayed) {
+            // Hook and stem in one stroke, then the dot.
+            QPainterPath hook;
+            hook.moveTo(4.9, 5.6);
+            hook.cubicTo(4.9, 2.6, 10.4, 2.6, 10.4, 5.2);
+            hook.cubicTo(10.4, 6.8, 8.0, 6.9, 8.0, 8.9);
+            p.setPen(QPen(blue, 1.9, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+            p.drawPath(hook);
+            p.setPen(Qt::NoPen);
+            p.setBrush(blue);
+            p.drawEllipse(QPointF(8.0, 11.0), 1.1, 1.1);
+        }
+        p.end();
+        return image;
+    }
     if (state == GlyphCheckBox::State::Checked) {
         // A bold tick, its long stroke reaching up to the right.
         static constexpr std::array<std::array<int, 2>, 9> spine{
@@ -59,23 +96,25 @@ QImage drawGlyph(GlyphCheckBox::State state) {
 }  // namespace
 
 GlyphCheckBox::GlyphCheckBox(QWidget* parent) : QAbstractButton(parent) {
+    installAccessibleInterfaces();
     setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_NoSystemBackground);
 }
 
-QImage GlyphCheckBox::glyph(State state) {
-    static const std::array<QImage, 3> glyphs{drawGlyph(State::Unchecked),
-                                              drawGlyph(State::Checked), drawGlyph(State::Grayed)};
-    return glyphs.at(static_cast<std::size_t>(state));
+QImage GlyphCheckBox::glyph(State state, qreal devicePixelRatio) {
+    return drawGlyph(state, devicePixelRatio);
 }
 
-// The pictures as drawn: olive made transparent.
-const QImage& GlyphCheckBox::drawnGlyph(State state) {
-    static const std::array<QImage, 3> glyphs{withCornerTransparency(glyph(State::Unchecked)),
-                                              withCornerTransparency(glyph(State::Checked)),
-                                              withCornerTransparency(glyph(State::Grayed))};
-    return glyphs.at(static_cast<std::size_t>(state));
+// The pictures as drawn, olive made transparent, kept for each pixel ratio painted at.
+const QImage& GlyphCheckBox::drawnGlyph(State state, qreal devicePixelRatio) {
+    static std::map<std::pair<int, qreal>, QImage> drawn;
+    const std::pair<int, qreal> key{static_cast<int>(state), devicePixelRatio};
+    auto found = drawn.find(key);
+    if (found == drawn.end()) {
+        found = drawn.emplace(key, withCornerTransparency(glyph(state, devicePixelRatio))).first;
+    }
+    return found->second;
 }
 
 void GlyphCheckBox::setState(State state) {
@@ -87,6 +126,15 @@ void GlyphCheckBox::setState(State state) {
     setChecked(state == State::Checked);
     m_state = state;
     update();
+    announceState();
+}
+
+void GlyphCheckBox::announceState() {
+    QAccessible::State changed;
+    changed.checked = true;
+    changed.checkStateMixed = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void GlyphCheckBox::nextCheckState() {
@@ -106,6 +154,7 @@ void GlyphCheckBox::nextCheckState() {
     setChecked(next == State::Checked);
     m_state = next;
     update();
+    announceState();
 }
 
 // setChecked() from code: follow the checked flag.
@@ -143,7 +192,11 @@ QSize GlyphCheckBox::minimumSizeHint() const {
 void GlyphCheckBox::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     // The painter clips to the control, so a narrow box cuts off the glyph's right side.
-    painter.drawImage(glyphRect().topLeft(), drawnGlyph(m_state));
+    // At the pixel ratio of what is painted on, a screen or a picture (the engine's device,
+    // which is the picture when the widget is rendered into one).
+    const QPaintDevice* target =
+        painter.paintEngine() != nullptr ? painter.paintEngine()->paintDevice() : painter.device();
+    painter.drawImage(glyphRect().topLeft(), drawnGlyph(m_state, target->devicePixelRatio()));
     if (text().isEmpty()) {
         return;
     }

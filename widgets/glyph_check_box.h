@@ -30,8 +30,9 @@ public:
     bool allowGrayed() const { return m_allowGrayed; }
     void setAllowGrayed(bool allow) { m_allowGrayed = allow; }
 
-    // The three pictures, 19 x 14, drawn on olive (128, 128, 0) as their transparent colour.
-    static QImage glyph(State state);
+    // The three pictures, 19 x 14 logical pixels at the given device pixel ratio, drawn on
+    // olive (128, 128, 0) as their transparent colour.
+    static QImage glyph(State state, qreal devicePixelRatio = 1.0);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -44,7 +45,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    static const QImage& drawnGlyph(State state);
+    // Tells assistive technology that the checked or mixed state changed.
+    void announceState();
+    static const QImage& drawnGlyph(State state, qreal devicePixelRatio);
     QRect glyphRect() const;
     QRect captionRect() const;
 

@@ -1,10 +1,12 @@
 #include "widgets/label3d.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "widgets/accessibility.h"
 #include "widgets/system_colors.h"
 
 namespace tavrel {
@@ -16,6 +18,7 @@ Label3D::Label3D(const QString& text, QWidget* parent)
       m_text(text),
       m_textColor(systemColorValue(SystemColor::WindowText)),
       m_backgroundColor(systemColorValue(SystemColor::BtnFace)) {
+    installAccessibleInterfaces();
     fitToText();
 }
 
@@ -26,6 +29,12 @@ void Label3D::setText(const QString& text) {
     m_text = text;
     fitToText();
     update();
+    if (accessibleName().isEmpty()) {
+        // The text is the caption's accessible name.
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+    emit textChanged(m_text);
 }
 
 void Label3D::setStyle(Style style) {

@@ -56,6 +56,8 @@ public:
 
 signals:
     void clicked();
+    // The text was changed from code.
+    void textChanged(const QString& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,15 +1,18 @@
 #include "widgets/led_switch.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadialGradient>
 
+#include "widgets/accessibility.h"
 #include "widgets/system_colors.h"
 
 namespace tavrel {
 
 LedSwitch::LedSwitch(QWidget* parent) : QWidget(parent) {
+    installAccessibleInterfaces();
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(kSize, kSize);
 }
@@ -20,6 +23,11 @@ void LedSwitch::setValue(bool on) {
     }
     m_value = on;
     update();
+    // Lit is checked for assistive technology.
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void LedSwitch::setTrueColor(ColorValue color) {

@@ -48,10 +48,15 @@ constexpr bool isSystemColorValue(ColorValue v) {
     return (v & kSystemColorFlag) != 0;
 }
 
-// The colour to draw with. A system colour maps onto the palette's nearest role (classic
-// desktop defaults where the palette has none); an entry outside the scheme gives black.
+// The colour to draw with. A system colour maps onto the palette's nearest role (the
+// classic scheme's colour where the palette has none); an entry outside the scheme gives
+// black.
 // The no-colour value gives a fully transparent colour, so painting with it draws nothing.
 QColor resolveColor(ColorValue value, const QPalette& palette);
+
+// The entry's colour in the classic light desktop scheme: silver button face, white window,
+// black texts, grey shadows, navy selection and title bar.
+QColor classicSystemColor(SystemColor which);
 
 // The plain colour value of an opaque colour (alpha is dropped).
 ColorValue colorValueOf(const QColor& color);

@@ -5,12 +5,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "widgets/accessibility.h"
 #include "widgets/picture_utils.h"
 #include "widgets/system_colors.h"
 
 namespace tavrel {
 
 TransparentButton::TransparentButton(QWidget* parent) : QAbstractButton(parent) {
+    installAccessibleInterfaces();
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
 }
@@ -46,7 +48,9 @@ void TransparentButton::paintEvent(QPaintEvent* /*event*/) {
         const QPoint shift = now == Look::Pressed ? QPoint(1, 1) : QPoint(0, 0);
         const QSize size = shown.deviceIndependentSize().toSize();
         const QPoint topLeft((width() - size.width()) / 2, (height() - size.height()) / 2);
-        painter.drawImage(topLeft + shift, shown);
+        // A picture of a finer pixel ratio than this screen's is drawn smoothly at its size.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.drawImage(QRect(topLeft + shift, size), shown);
     }
     if (now == Look::Rest) {
         return;

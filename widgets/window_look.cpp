@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "widgets/classic_palette.h"
 #include "widgets/system_colors.h"
 
 namespace tavrel {
@@ -45,7 +46,9 @@ QFont layoutFont(FontFace face, int pixelHeight, bool bold, bool italic) {
 }
 
 void applyWindowFace(QWidget& window) {
-    QPalette palette = window.palette();
+    // The window keeps the classic scheme even where the application's palette was
+    // replaced after start-up.
+    QPalette palette = classicPalette();
     const QColor face = resolveColor(systemColorValue(SystemColor::BtnFace), palette);
     palette.setColor(QPalette::Window, face);
     window.setPalette(palette);

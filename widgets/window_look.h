@@ -24,8 +24,8 @@ enum class FontFace {
 // A font of the face with the given character height in pixels.
 QFont layoutFont(FontFace face, int pixelHeight, bool bold = false, bool italic = false);
 
-// Fills the window with the button face and gives it the windows' base font,
-// "MS Sans Serif" 8-point (11 pixels).
+// Gives the window the classic palette (widgets/classic_palette.h), fills it with the
+// button face and gives it the windows' base font, "MS Sans Serif" 8-point (11 pixels).
 void applyWindowFace(QWidget& window);
 
 // Moves a top-level window so that a frame of the given outer size is centred on the

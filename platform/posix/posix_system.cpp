@@ -19,5 +19,11 @@ std::unique_ptr<LocaleFormat> makeSystemLocaleFormat() {
 std::unique_ptr<Registry> makeSystemRegistry() {
     return std::make_unique<SqliteRegistry>(TAVREL_SETTINGS_DB);
 }
+std::filesystem::path systemRegistryFile() {
+    return TAVREL_SETTINGS_DB;
+}
+std::unique_ptr<Registry> makeFileRegistry(const std::filesystem::path& databaseFile) {
+    return std::make_unique<SqliteRegistry>(databaseFile);
+}
 
 }  // namespace tavrel

@@ -112,6 +112,9 @@ void glyphs() {
                                       std::pair{GlyphCheckBox::State::Grayed, "grayed"}}) {
         save(GlyphCheckBox::glyph(state), QStringLiteral("glyph_%1_x8").arg(QLatin1String(name)),
              8);
+        // The same at twice the pixel ratio, magnified to the same size.
+        save(GlyphCheckBox::glyph(state, 2.0),
+             QStringLiteral("glyph_%1_ratio2_x4").arg(QLatin1String(name)), 4);
         GlyphCheckBox box;
         box.setAllowGrayed(true);
         box.setState(state);
@@ -200,15 +203,22 @@ void bands() {
 }
 
 void animation() {
-    const QList<QImage> frames = BusyAnimation::drawnFrames();
-    QImage sheet(4 * 84, ((frames.size() + 3) / 4) * 54, QImage::Format_ARGB32);
-    sheet.fill(QColor(128, 128, 128));
-    QPainter painter(&sheet);
-    for (int i = 0; i < frames.size(); ++i) {
-        painter.drawImage((i % 4) * 84 + 2, (i / 4) * 54 + 2, frames.at(i));
+    // The frames at one and at two device pixels per pixel, the first magnified twice.
+    for (const qreal ratio : {1.0, 2.0}) {
+        const QList<QImage> frames = BusyAnimation::drawnFrames(ratio);
+        const QSize logical(4 * 84, ((frames.size() + 3) / 4) * 54);
+        QImage sheet(logical * ratio, QImage::Format_ARGB32);
+        sheet.setDevicePixelRatio(ratio);
+        sheet.fill(QColor(128, 128, 128));
+        QPainter painter(&sheet);
+        for (int i = 0; i < frames.size(); ++i) {
+            painter.drawImage((i % 4) * 84 + 2, (i / 4) * 54 + 2, frames.at(i));
+        }
+        painter.end();
+        save(sheet,
+             ratio == 1.0 ? QStringLiteral("busy_frames") : QStringLiteral("busy_frames_ratio2"),
+             ratio == 1.0 ? 2 : 1);
     }
-    painter.end();
-    save(sheet, QStringLiteral("busy_frames"), 2);
 }
 
 }  // namespace

@@ -1,0 +1,482 @@
+// tavrel_slowfs: a FUSE file system that mirrors a backing directory and answers every
+// call only after a fixed latency, as a share at the far end of a slow link does.
+//
+//   tavrel_slowfs BACKING MOUNTPOINT [--latency-ms N] [--log FILE]
+//
+// It caches nothing: entries and attributes expire at once and files are opened for
+// direct I/O, so every look-up, stat and open the kernel is asked for reaches it. It
+// serves calls on as many threads as arrive at once, so calls made in parallel overlap.
+// Every call on a path under the top-level directory "hung" blocks until the file system
+// is told to end (SIGTERM, SIGINT, SIGHUP or an unmount), as a dead share does; a signal
+// to the caller does not free it. Each call is logged as "<ms since start> <call> <path>"
+// when a log file is named. It runs in the foreground until it is ended.
+
+#define FUSE_USE_VERSION 312
+
+#include <fuse_lowlevel.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+    std::string backing;
+    std::string mountpoint;
+    std::chrono::milliseconds latency{200};
+    std::string logFile;
+};
+
+// The directory entries of one open directory, read whole when it is opened.
+struct DirHandle {
+    struct Entry {
+        std::string name;
+        struct stat st;
+    };
+    std::vector<Entry> entries;
+};
+
+class SlowFs {
+public:
+    explicit SlowFs(Options options) : m_options(std::move(options)), m_start(Clock::now()) {
+        m_nodes[FUSE_ROOT_ID] = Node{"", 1};
+        m_inodes[""] = FUSE_ROOT_ID;
+        if (!m_options.logFile.empty()) {
+            m_logFd =
+                ::open(m_options.logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+            if (m_logFd < 0) {
+                std::perror(m_options.logFile.c_str());
+                std::exit(1);
+            }
+        }
+    }
+    ~SlowFs() {
+        if (m_logFd >= 0) {
+            ::close(m_logFd);
+        }
+    }
+
+    void setSession(fuse_session* session) { m_session = session; }
+
+    // The path of a node relative to the mount, "" for the root, "/dir/file" below it.
+    std::string pathOf(fuse_ino_t ino) {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_nodes.find(ino);
+        return it == m_nodes.end() ? std::string() : it->second.path;
+    }
+    std::string backingPath(const std::string& path) const { return m_options.backing + path; }
+
+    // Counts one more kernel reference to the node of the path and returns its number.
+    fuse_ino_t remember(const std::string& path) {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_inodes.find(path);
+        if (it != m_inodes.end()) {
+            ++m_nodes[it->second].lookups;
+            return it->second;
+        }
+        const fuse_ino_t ino = m_nextIno++;
+        m_inodes[path] = ino;
+        m_nodes[ino] = Node{path, 1};
+        return ino;
+    }
+    void forget(fuse_ino_t ino, std::uint64_t count) {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_nodes.find(ino);
+        if (it == m_nodes.end() || ino == FUSE_ROOT_ID) {
+            return;
+        }
+        if (it->second.lookups <= count) {
+            m_inodes.erase(it->second.path);
+            m_nodes.erase(it);
+        } else {
+            it->second.lookups -= count;
+        }
+    }
+
+    // Every answered call passes here first: it is logged, a call under "hung" waits
+    // until the file system ends (false then), any other waits the latency (true).
+    bool arrive(const char* call, const std::string& path) {
+        log(call, path);
+        if (isHung(path)) {
+            while (!fuse_session_exited(m_session)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            return false;
+        }
+        std::this_thread::sleep_for(m_options.latency);
+        return true;
+    }
+
+private:
+    struct Node {
+        std::string path;
+        std::uint64_t lookups = 0;
+    };
+
+    static bool isHung(const std::string& path) {
+        static const std::string top = "/hung";
+        return path.compare(0, top.size(), top) == 0 &&
+               (path.size() == top.size() || path[top.size()] == '/');
+    }
+
+    void log(const char* call, const std::string& path) {
+        if (m_logFd < 0) {
+            return;
+        }
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_start).count();
+        const std::string line =
+            std::to_string(ms) + ' ' + call + ' ' + (path.empty() ? "/" : path) + '\n';
+        // One write per line on an append-only file, so lines of parallel calls never mix.
+        if (::write(m_logFd, line.data(), line.size()) < 0) {
+            std::perror("log");
+        }
+    }
+
+    Options m_options;
+    Clock::time_point m_start;
+    fuse_session* m_session = nullptr;
+    int m_logFd = -1;
+    std::mutex m_mutex;
+    std::unordered_map<fuse_ino_t, Node> m_nodes;
+    std::unordered_map<std::string, fuse_ino_t> m_inodes;
+    fuse_ino_t m_nextIno = FUSE_ROOT_ID + 1;
+};
+
+SlowFs& fs(fuse_req_t req) {
+    return *static_cast<SlowFs*>(fuse_req_userdata(req));
+}
+
+// Waits as the call's path demands; a call under "hung" is answered only when the file
+// system ends, with an error, and false tells the caller it has been answered.
+bool arrive(fuse_req_t req, const char* call, const std::string& path) {
+    if (fs(req).arrive(call, path)) {
+        return true;
+    }
+    fuse_reply_err(req, EIO);
+    return false;
+}
+
+fuse_entry_param entryOf(fuse_ino_t ino, struct stat st) {
+    fuse_entry_param e{};
+    st.st_ino = ino;
+    e.ino = ino;
+    e.attr = st;
+    e.attr_timeout = 0;
+    e.entry_timeout = 0;
+    return e;
+}
+
+void slowInit(void*, fuse_conn_info* conn) {
+    // Look-ups in one directory run in parallel, as on a share; directory listings
+    // carry no attributes, so nothing is learnt without a look-up of its own.
+    if (conn->capable & FUSE_CAP_PARALLEL_DIROPS) {
+        conn->want |= FUSE_CAP_PARALLEL_DIROPS;
+    }
+    conn->want &= ~(FUSE_CAP_READDIRPLUS | FUSE_CAP_READDIRPLUS_AUTO | FUSE_CAP_WRITEBACK_CACHE |
+                    FUSE_CAP_AUTO_INVAL_DATA);
+    conn->max_background = 64;
+}
+
+void slowLookup(fuse_req_t req, fuse_ino_t parent, const char* name) {
+    const std::string path = fs(req).pathOf(parent) + '/' + name;
+    if (!arrive(req, "lookup", path)) {
+        return;
+    }
+    struct stat st {};
+    if (::lstat(fs(req).backingPath(path).c_str(), &st) != 0) {
+        fuse_reply_err(req, errno);
+        return;
+    }
+    const fuse_entry_param e = entryOf(fs(req).remember(path), st);
+    if (fuse_reply_entry(req, &e) != 0) {
+        fs(req).forget(e.ino, 1);
+    }
+}
+
+void slowForget(fuse_req_t req, fuse_ino_t ino, std::uint64_t nlookup) {
+    // A notice without an answer: nothing waits for it, so it takes no time.
+    fs(req).forget(ino, nlookup);
+    fuse_reply_none(req);
+}
+
+void slowForgetMulti(fuse_req_t req, std::size_t count, fuse_forget_data* forgets) {
+    for (std::size_t i = 0; i < count; ++i) {
+        fs(req).forget(forgets[i].ino, forgets[i].nlookup);
+    }
+    fuse_reply_none(req);
+}
+
+void slowGetattr(fuse_req_t req, fuse_ino_t ino, fuse_file_info* fi) {
+    const std::string path = fs(req).pathOf(ino);
+    if (!arrive(req, "getattr", path)) {
+        return;
+    }
+    struct stat st {};
+    const int rc = fi ? ::fstat(static_cast<int>(fi->fh), &st)
+                      : ::lstat(fs(req).backingPath(path).c_str(), &st);
+    if (rc != 0) {
+        fuse_reply_err(req, errno);
+        return;
+    }
+    st.st_ino = ino;
+    fuse_reply_attr(req, &st, 0);
+}
+
+void slowAccess(fuse_req_t req, fuse_ino_t ino, int mask) {
+    const std::string path = fs(req).pathOf(ino);
+    if (!arrive(req, "access", path)) {
+        return;
+    }
+    fuse_reply_err(req, ::access(fs(req).backingPath(path).c_str(), mask) == 0 ? 0 : errno);
+}
+
+void slowReadlink(fuse_req_t req, fuse_ino_t ino) {
+    const std::string path = fs(req).pathOf(ino);
+    if (!arrive(req, "readlink", path)) {
+        return;
+    }
+    char target[PATH_MAX + 1];
+    const ssize_t n = ::readlink(fs(req).backingPath(path).c_str(), target, PATH_MAX);
+    if (n < 0) {
+        fuse_reply_err(req, errno);
+        return;
+    }
+    target[n] = '\0';
+    fuse_reply_readlink(req, target);
+}
+
+void slowOpen(fuse_req_t req, fuse_ino_t ino, fuse_file_info* fi) {
+    const std::string path = fs(req).pathOf(ino);
+    if (!arrive(req, "open", path)) {
+        return;
+    }
+    const int fd = ::open(fs(req).backingPath(path).c_str(), (fi->flags & ~O_NOFOLLOW) | O_CLOEXEC);
+    if (fd < 0) {
+        fuse_reply_err(req, errno);
+        return;
+    }
+    fi->fh = static_cast<std::uint64_t>(fd);
+    // No page cache: every read goes to the file system.
+    fi->direct_io = 1;
+    fi->keep_cache = 0;
+    if (fuse_reply_open(req, fi) != 0) {
+        ::close(fd);
+    }
+}
+
+void slowRead(fuse_req_t req, fuse_ino_t ino, std::size_t size, off_t off, fuse_file_info* fi) {
+    if (!arrive(req, "read", fs(req).pathOf(ino))) {
+        return;
+    }
+    std::vector<char> buffer(size);
+    const ssize_t n = ::pread(static_cast<int>(fi->fh), buffer.data(), size, off);
+    if (n < 0) {
+        fuse_reply_err(req, errno);
+        return;
+    }
+    fuse_reply_buf(req, buffer.data(), static_cast<std::size_t>(n));
+}
+
+void slowWrite(fuse_req_t req, fuse_ino_t ino, const char* data, std::size_t size, off_t off,
+               fuse_file_info* fi) {
+    if (!arrive(req, "write", fs(req).pathOf(ino))) {
+        return;
+    }
+    const ssize_t n = ::pwrite(static_cast<int>(fi->fh), data, size, off);
+    if (n < 0) {
+        fuse_reply_err(req, errno);
+        return;
+    }
+    fuse_reply_write(req, static_cast<std::size_t>(n));
+}
+
+void slowFlush(fuse_req_t req, fuse_ino_t ino, fuse_file_info*) {
+    if (!arrive(req, "flush", fs(req).pathOf(ino))) {
+        return;
+    }
+    fuse_reply_err(req, 0);
+}
+
+void slowRelease(fuse_req_t req, fuse_ino_t ino, fuse_file_info* fi) {
+    const bool answered = fs(req).arrive("release", fs(req).pathOf(ino));
+    ::close(static_cast<int>(fi->fh));
+    fuse_reply_err(req, answered ? 0 : EIO);
+}
+
+void slowFsync(fuse_req_t req, fuse_ino_t ino, int datasync, fuse_file_info* fi) {
+    if (!arrive(req, "fsync", fs(req).pathOf(ino))) {
+        return;
+    }
+    const int fd = static_cast<int>(fi->fh);
+    fuse_reply_err(req, (datasync ? ::fdatasync(fd) : ::fsync(fd)) == 0 ? 0 : errno);
+}
+
+void slowOpendir(fuse_req_t req, fuse_ino_t ino, fuse_file_info* fi) {
+    const std::string path = fs(req).pathOf(ino);
+    if (!arrive(req, "opendir", path)) {
+        return;
+    }
+    const std::string dirPath = fs(req).backingPath(path);
+    DIR* dir = ::opendir(dirPath.empty() ? "/" : dirPath.c_str());
+    if (!dir) {
+        fuse_reply_err(req, errno);
+        return;
+    }
+    auto* handle = new DirHandle;
+    while (const dirent* entry = ::readdir(dir)) {
+        DirHandle::Entry e{entry->d_name, {}};
+        e.st.st_ino = entry->d_ino;
+        e.st.st_mode = static_cast<mode_t>(DTTOIF(entry->d_type));
+        handle->entries.push_back(std::move(e));
+    }
+    ::closedir(dir);
+    fi->fh = reinterpret_cast<std::uint64_t>(handle);
+    fi->cache_readdir = 0;
+    fi->keep_cache = 0;
+    if (fuse_reply_open(req, fi) != 0) {
+        delete handle;
+    }
+}
+
+void slowReaddir(fuse_req_t req, fuse_ino_t ino, std::size_t size, off_t off, fuse_file_info* fi) {
+    if (!arrive(req, "readdir", fs(req).pathOf(ino))) {
+        return;
+    }
+    const auto* handle = reinterpret_cast<DirHandle*>(fi->fh);
+    std::vector<char> buffer(size);
+    std::size_t used = 0;
+    for (auto i = static_cast<std::size_t>(off); i < handle->entries.size(); ++i) {
+        const auto& e = handle->entries[i];
+        const std::size_t len = fuse_add_direntry(req, buffer.data() + used, size - used,
+                                                  e.name.c_str(), &e.st, static_cast<off_t>(i + 1));
+        if (len > size - used) {
+            break;
+        }
+        used += len;
+    }
+    fuse_reply_buf(req, buffer.data(), used);
+}
+
+void slowReleasedir(fuse_req_t req, fuse_ino_t ino, fuse_file_info* fi) {
+    const bool answered = fs(req).arrive("releasedir", fs(req).pathOf(ino));
+    delete reinterpret_cast<DirHandle*>(fi->fh);
+    fuse_reply_err(req, answered ? 0 : EIO);
+}
+
+void slowStatfs(fuse_req_t req, fuse_ino_t ino) {
+    const std::string path = fs(req).pathOf(ino);
+    if (!arrive(req, "statfs", path)) {
+        return;
+    }
+    struct statvfs st {};
+    const std::string root = fs(req).backingPath(path);
+    if (::statvfs(root.empty() ? "/" : root.c_str(), &st) != 0) {
+        fuse_reply_err(req, errno);
+        return;
+    }
+    fuse_reply_statfs(req, &st);
+}
+
+int usage(const char* program) {
+    std::fprintf(stderr, "usage: %s BACKING MOUNTPOINT [--latency-ms N] [--log FILE]\n", program);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--latency-ms" && i + 1 < argc) {
+            options.latency = std::chrono::milliseconds(std::strtol(argv[++i], nullptr, 10));
+        } else if (arg == "--log" && i + 1 < argc) {
+            options.logFile = argv[++i];
+        } else if (!arg.empty() && arg[0] == '-') {
+            return usage(argv[0]);
+        } else {
+            positional.push_back(arg);
+        }
+    }
+    if (positional.size() != 2) {
+        return usage(argv[0]);
+    }
+    char* backing = ::realpath(positional[0].c_str(), nullptr);
+    if (!backing) {
+        std::perror(positional[0].c_str());
+        return 1;
+    }
+    options.backing = backing;
+    std::free(backing);
+    if (options.backing == "/") {
+        options.backing.clear();
+    }
+    options.mountpoint = positional[1];
+
+    fuse_lowlevel_ops ops{};
+    ops.init = slowInit;
+    ops.lookup = slowLookup;
+    ops.forget = slowForget;
+    ops.forget_multi = slowForgetMulti;
+    ops.getattr = slowGetattr;
+    ops.access = slowAccess;
+    ops.readlink = slowReadlink;
+    ops.open = slowOpen;
+    ops.read = slowRead;
+    ops.write = slowWrite;
+    ops.flush = slowFlush;
+    ops.release = slowRelease;
+    ops.fsync = slowFsync;
+    ops.opendir = slowOpendir;
+    ops.readdir = slowReaddir;
+    ops.releasedir = slowReleasedir;
+    ops.statfs = slowStatfs;
+
+    SlowFs slowFs(options);
+    char arg0[] = "tavrel_slowfs";
+    char optFlag[] = "-o";
+    char optValue[] = "fsname=tavrel_slowfs,subtype=tavrel_slowfs";
+    char* fuseArgv[] = {arg0, optFlag, optValue, nullptr};
+    fuse_args args = FUSE_ARGS_INIT(3, fuseArgv);
+    fuse_session* session = fuse_session_new(&args, &ops, sizeof(ops), &slowFs);
+    if (!session) {
+        return 1;
+    }
+    slowFs.setSession(session);
+    int rc = 1;
+    if (fuse_set_signal_handlers(session) == 0) {
+        if (fuse_session_mount(session, options.mountpoint.c_str()) == 0) {
+            fuse_loop_config* config = fuse_loop_cfg_create();
+            // Enough threads for every probe of a check run at once, hung ones included.
+            fuse_loop_cfg_set_max_threads(config, 512);
+            fuse_loop_cfg_set_idle_threads(config, 64);
+            rc = fuse_session_loop_mt(session, config);
+            fuse_loop_cfg_destroy(config);
+            fuse_session_unmount(session);
+        }
+        fuse_remove_signal_handlers(session);
+    }
+    fuse_session_destroy(session);
+    fuse_opt_free_args(&args);
+    return rc == 0 ? 0 : 1;
+}

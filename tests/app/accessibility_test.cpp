@@ -1,0 +1,172 @@
+// The main window as assistive technology sees it: every element shown has a name, the
+// right role and its state, and the cells say their current texts.
+
+#include <iostream>
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "app/location_row.h"
+#include "app/main_window.h"
+#include "tests/app/gui_fixture.h"
+#include "tests/widgets/accessibility_walk.h"
+#include "widgets/glyph_check_box.h"
+#include "widgets/label3d.h"
+#include "widgets/transparent_button.h"
+
+namespace tavrel {
+namespace {
+
+using testing::AccessibleElement;
+using testing::findElement;
+using testing::setModified;
+using testing::utcTime;
+using testing::walkAccessibleTree;
+
+class MainWindowAccessibilityTest : public ::testing::Test {
+protected:
+    void start() {
+        m_window.show();
+        m_window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_window));
+    }
+
+    const AccessibleElement& element(const QString& objectName) {
+        m_elements = walkAccessibleTree(m_window);
+        const AccessibleElement* found = findElement(m_elements, objectName);
+        if (found == nullptr) {
+            ADD_FAILURE() << "no element " << objectName.toStdString();
+            static const AccessibleElement none;
+            return none;
+        }
+        return *found;
+    }
+
+    testing::GuiEnvironment m_env;
+    TForm1 m_window{m_env.env};
+    std::vector<AccessibleElement> m_elements;
+};
+
+TEST_F(MainWindowAccessibilityTest, EveryElementShownIsNamed) {
+    start();
+    const auto elements = walkAccessibleTree(m_window);
+    EXPECT_EQ(testing::unnamedElements(elements), QString());
+    for (const AccessibleElement& e : elements) {
+        EXPECT_TRUE(e.parentMatches) << e.objectName.toStdString();
+    }
+    const testing::AccessibleCounts counts = testing::countElements(elements);
+    EXPECT_EQ(counts.named, counts.needingName);
+    // Ten rows of nine captions and a hit area each, at least.
+    EXPECT_GE(counts.named, 100);
+    std::cout << "main window: " << counts.total << " elements, " << counts.named << " of "
+              << counts.needingName << " shown elements named, " << counts.decoration
+              << " layout containers and separators, " << counts.hidden << " hidden; "
+              << counts.namedInAll << " of " << counts.total << " named in all\n";
+}
+
+TEST_F(MainWindowAccessibilityTest, RolesNamesAndStatesAsBuilt) {
+    const struct {
+        const char* objectName;
+        QAccessible::Role role;
+        const char* name;
+    } cases[] = {
+        {"Form1", QAccessible::Window, "Tavrel"},
+        {"CoolBar2", QAccessible::Client, "Column headings"},
+        {"Label3D1", QAccessible::StaticText, "Location / UNC Path"},
+        {"Label3D3", QAccessible::StaticText, "FileName"},
+        {"Label3D5", QAccessible::StaticText, "FileName"},
+        {"FileNameCBox1", QAccessible::CheckBox, "File 1 column"},
+        {"FileNameCBox3", QAccessible::CheckBox, "File 3 column"},
+        {"CoolBar1", QAccessible::Pane, "Locations"},
+        {"LocationRow10", QAccessible::Grouping, "C Drive, ???"},
+        {"TransparentButton10", QAccessible::Button, "Check C Drive, ???"},
+        {"ServerCaption10", QAccessible::StaticText, "C Drive"},
+        {"PathCaption10", QAccessible::StaticText, "???"},
+        {"DateCell1_1", QAccessible::StaticText, "???"},
+        {"SizeCell7_3", QAccessible::StaticText, "???"},
+        {"CoolBar3", QAccessible::Client, "Commands"},
+        {"TransparentButton14", QAccessible::Button, "About"},
+        {"TransparentButton13", QAccessible::Button, "The Basics"},
+        {"TransparentButton12", QAccessible::Button, "Preferences"},
+        {"TransparentButton11", QAccessible::Button, "Close"},
+        {"CheckAllBtn", QAccessible::Button, "Check All"},
+        {"Animate1", QAccessible::Animation, "Think'n"},
+    };
+    for (const auto& c : cases) {
+        const AccessibleElement& e = element(QString::fromLatin1(c.objectName));
+        EXPECT_EQ(e.role, c.role) << c.objectName;
+        EXPECT_EQ(e.name, QString::fromUtf8(c.name)) << c.objectName;
+    }
+    for (const char* box : {"FileNameCBox1", "FileNameCBox2", "FileNameCBox3"}) {
+        const AccessibleElement& e = element(QString::fromLatin1(box));
+        EXPECT_TRUE(e.state.checkable) << box;
+        EXPECT_TRUE(e.state.checked) << box;
+        EXPECT_TRUE(e.state.focusable) << box;
+    }
+    m_window.show();
+    EXPECT_TRUE(element(QStringLiteral("Animate1")).state.invisible) << "hidden as built";
+    EXPECT_TRUE(element(QStringLiteral("Label3D2")).state.invisible) << "three spaces show nothing";
+    EXPECT_FALSE(element(QStringLiteral("DateCell1_1")).state.invisible);
+}
+
+TEST_F(MainWindowAccessibilityTest, CellsRowsAndHeadingsSayTheirCurrentTexts) {
+    start();
+    m_env.dir.makeDir("loc");
+    setModified(m_env.dir.makeFile("loc/current.dbf", 4321), utcTime(2024, 3, 9, 13));
+    setModified(m_env.dir.makeFile("loc/old.dbf", 1500000), utcTime(2024, 3, 1, 13));
+    const QString path = QString::fromStdString((m_env.dir.path() / "loc").string() + "/");
+    m_env.registry.putString("UNC1", path.toStdString());
+    m_env.registry.putString("FileName", "current.dbf");
+    m_env.registry.putString("FileName2", "old.dbf");
+    m_env.registry.putString("FileName3", "missing.dbf");
+    m_window.InitVariables();
+    m_window.rowClick(1);
+
+    LocationRow* row = m_window.row(1);
+    const QString server = row->serverCaption()->text().trimmed();
+    EXPECT_EQ(element(QStringLiteral("ServerCaption1")).name, row->serverCaption()->text());
+    EXPECT_EQ(element(QStringLiteral("PathCaption1")).name, path);
+    EXPECT_EQ(element(QStringLiteral("LocationRow1")).name, server + QStringLiteral(", ") + path);
+    EXPECT_EQ(element(QStringLiteral("TransparentButton2")).name,
+              QStringLiteral("Check ") + server + QStringLiteral(", ") + path);
+    EXPECT_EQ(element(QStringLiteral("Label3D3")).name, QStringLiteral("current.dbf"));
+    EXPECT_EQ(element(QStringLiteral("Label3D4")).name, QStringLiteral("old.dbf"));
+    for (int f = 1; f <= 3; ++f) {
+        const AccessibleElement& date = element(QStringLiteral("DateCell1_%1").arg(f));
+        EXPECT_EQ(date.name, row->dateCell(f)->text()) << f;
+        EXPECT_NE(date.name, QStringLiteral("???")) << f;
+        EXPECT_EQ(element(QStringLiteral("SizeCell1_%1").arg(f)).name, row->sizeCell(f)->text())
+            << f;
+    }
+    EXPECT_EQ(element(QStringLiteral("DateCell1_3")).name, QStringLiteral("cannot access file"));
+    // The old copy is marked by its background; it says so in words.
+    EXPECT_EQ(element(QStringLiteral("DateCell1_1")).description, QString());
+    EXPECT_EQ(element(QStringLiteral("DateCell1_2")).description, QStringLiteral("old"));
+}
+
+TEST_F(MainWindowAccessibilityTest, AColumnSwitchSaysItsStateAndTheColumnsCellsTheirs) {
+    start();
+    QTest::mouseClick(m_window.columnBox(2), Qt::LeftButton, {}, QPoint(5, 8));
+    EXPECT_FALSE(element(QStringLiteral("FileNameCBox2")).state.checked);
+    EXPECT_TRUE(element(QStringLiteral("DateCell4_2")).state.disabled);
+    EXPECT_FALSE(element(QStringLiteral("DateCell4_1")).state.disabled);
+
+    // Its toggle action is the same click.
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(m_window.columnBox(2));
+    ASSERT_NE(box->actionInterface(), nullptr);
+    box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(element(QStringLiteral("FileNameCBox2")).state.checked);
+    EXPECT_FALSE(element(QStringLiteral("DateCell4_2")).state.disabled);
+}
+
+TEST_F(MainWindowAccessibilityTest, HiddenRowsAreLeftOutAsInvisible) {
+    m_env.store.activationBookkeeping();
+    m_env.registry.putString("UNC5Bar", "False");
+    start();
+    EXPECT_TRUE(element(QStringLiteral("LocationRow5")).state.invisible);
+    EXPECT_FALSE(element(QStringLiteral("LocationRow4")).state.invisible);
+    EXPECT_EQ(testing::unnamedElements(m_elements), QString());
+}
+
+}  // namespace
+}  // namespace tavrel

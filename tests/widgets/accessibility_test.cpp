@@ -1,0 +1,195 @@
+#include "widgets/accessibility.h"
+
+#include <QAccessibleActionInterface>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "widgets/band_container.h"
+#include "widgets/busy_animation.h"
+#include "widgets/color_list.h"
+#include "widgets/glyph_check_box.h"
+#include "widgets/label3d.h"
+#include "widgets/led_switch.h"
+#include "widgets/transparent_button.h"
+
+namespace tavrel {
+namespace {
+
+QAccessibleInterface* accessible(QWidget& widget) {
+    QAccessibleInterface* found = QAccessible::queryAccessibleInterface(&widget);
+    EXPECT_NE(found, nullptr);
+    return found;
+}
+
+QString name(QWidget& widget) {
+    return accessible(widget)->text(QAccessible::Name);
+}
+
+TEST(Accessibility, ACaptionReadsOutItsCurrentText) {
+    Label3D label(QStringLiteral("???"));
+    QAccessibleInterface* a = accessible(label);
+    EXPECT_EQ(a->role(), QAccessible::StaticText);
+    EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("???"));
+
+    QSignalSpy changed(&label, &Label3D::textChanged);
+    label.setText(QStringLiteral("03/09/2024 11:20:22AM"));
+    EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("03/09/2024 11:20:22AM"));
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toString(), QStringLiteral("03/09/2024 11:20:22AM"));
+    label.setText(QStringLiteral("03/09/2024 11:20:22AM"));
+    EXPECT_EQ(changed.size(), 1) << "the same text again is no change";
+
+    // A name given by the builder wins over the text.
+    label.setAccessibleName(QStringLiteral("Date"));
+    EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("Date"));
+}
+
+TEST(Accessibility, ACaptionOfBlankTextShowsNothingAndIsLeftOut) {
+    Label3D label(QStringLiteral("   "));
+    label.show();
+    EXPECT_TRUE(accessible(label)->state().invisible);
+    EXPECT_EQ(name(label), QString());
+    label.setText(QStringLiteral("unreachable"));
+    EXPECT_FALSE(accessible(label)->state().invisible);
+}
+
+TEST(Accessibility, ADisabledCaptionIsDisabled) {
+    Label3D label(QStringLiteral("???"));
+    label.setEnabled(false);
+    EXPECT_TRUE(accessible(label)->state().disabled);
+}
+
+TEST(Accessibility, AGlyphCheckBoxIsACheckBoxInEachOfItsStates) {
+    using State = GlyphCheckBox::State;
+    const struct {
+        State state;
+        bool checked;
+        bool mixed;
+    } cases[] = {
+        {State::Unchecked, false, false},
+        {State::Checked, true, false},
+        {State::Grayed, false, true},
+    };
+    for (const auto& c : cases) {
+        GlyphCheckBox box;
+        box.setAllowGrayed(true);
+        box.setState(c.state);
+        QAccessibleInterface* a = accessible(box);
+        EXPECT_EQ(a->role(), QAccessible::CheckBox);
+        EXPECT_TRUE(a->state().checkable);
+        EXPECT_EQ(a->state().checked, c.checked) << static_cast<int>(c.state);
+        EXPECT_EQ(a->state().checkStateMixed, c.mixed) << static_cast<int>(c.state);
+    }
+}
+
+TEST(Accessibility, AGlyphCheckBoxIsNamedByItsBuilderElseCaptionElseHint) {
+    GlyphCheckBox box;
+    box.setToolTip(QStringLiteral("hint"));
+    EXPECT_EQ(name(box), QStringLiteral("hint"));
+    box.setText(QStringLiteral("caption"));
+    EXPECT_EQ(name(box), QStringLiteral("caption"));
+    box.setAccessibleName(QStringLiteral("File 1 column"));
+    EXPECT_EQ(name(box), QStringLiteral("File 1 column"));
+}
+
+TEST(Accessibility, AGlyphCheckBoxTogglesByItsActionAsByAClick) {
+    GlyphCheckBox box;
+    box.setState(GlyphCheckBox::State::Checked);
+    QSignalSpy clicks(&box, &GlyphCheckBox::clicked);
+    QAccessibleActionInterface* actions = accessible(box)->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(box.state(), GlyphCheckBox::State::Unchecked);
+    EXPECT_EQ(clicks.size(), 1);
+    EXPECT_FALSE(accessible(box)->state().checked);
+
+    box.setEnabled(false);
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(clicks.size(), 1) << "a disabled box does not toggle";
+}
+
+TEST(Accessibility, APictureButtonIsAButtonNamedByItsHint) {
+    QWidget parent;
+    TransparentButton* button =
+        makePictureButton(&parent, QStringLiteral("TransparentButton14"), QRect(2, 2, 40, 33),
+                          QStringLiteral("About"), QImage(32, 32, QImage::Format_ARGB32));
+    QAccessibleInterface* a = accessible(*button);
+    EXPECT_EQ(a->role(), QAccessible::Button);
+    EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("About"));
+    EXPECT_EQ(a->text(QAccessible::Description), QString()) << "the hint is not said twice";
+
+    QSignalSpy clicks(button, &TransparentButton::clicked);
+    ASSERT_NE(a->actionInterface(), nullptr);
+    a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(clicks.size(), 1);
+}
+
+TEST(Accessibility, ALedSwitchIsACheckBoxLitMeaningChecked) {
+    LedSwitch led;
+    led.setAccessibleName(QStringLiteral("3D Heading"));
+    QAccessibleInterface* a = accessible(led);
+    EXPECT_EQ(a->role(), QAccessible::CheckBox);
+    EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("3D Heading"));
+    EXPECT_TRUE(a->state().checkable);
+    EXPECT_FALSE(a->state().checked);
+    led.setValue(true);
+    EXPECT_TRUE(a->state().checked);
+
+    // The toggle action is a click: the owner decides, the lamp itself stays as it is.
+    QSignalSpy clicks(&led, &LedSwitch::clicked);
+    ASSERT_NE(a->actionInterface(), nullptr);
+    a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(clicks.size(), 1);
+    EXPECT_TRUE(led.value());
+}
+
+TEST(Accessibility, TheBusyAnimationIsNamedByItsHintAndBusyWhilePlaying) {
+    QWidget parent;
+    auto* animation = new BusyAnimation(&parent);
+    animation->setToolTip(QStringLiteral("Think'n"));
+    parent.show();
+    QAccessibleInterface* a = accessible(*animation);
+    EXPECT_EQ(a->role(), QAccessible::Animation);
+    EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("Think'n"));
+    EXPECT_TRUE(a->state().invisible) << "hidden as built";
+    animation->show();
+    animation->start();
+    EXPECT_FALSE(a->state().invisible);
+    EXPECT_TRUE(a->state().busy);
+    animation->stop();
+    EXPECT_FALSE(a->state().busy);
+}
+
+TEST(Accessibility, TheColourListSaysItsColourAsItsValue) {
+    ColorList list;
+    list.setAccessibleName(QStringLiteral("Old"));
+    list.setItemIndex(3);
+    QAccessibleInterface* a = accessible(list);
+    EXPECT_EQ(a->role(), QAccessible::ComboBox);
+    EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("Old"));
+    EXPECT_EQ(a->text(QAccessible::Value), QStringLiteral("Olive"));
+    list.setColorValue(0x00FF0000);
+    EXPECT_EQ(a->text(QAccessible::Value), QStringLiteral("Blue"));
+}
+
+TEST(Accessibility, ContainersTakeTheRoleTheirBuilderGives) {
+    BandContainer bands;
+    bands.setAccessibleName(QStringLiteral("Locations"));
+    EXPECT_EQ(accessible(bands)->role(), QAccessible::Pane);
+    EXPECT_EQ(name(bands), QStringLiteral("Locations"));
+
+    // A plain window is a window; a plain container inside one a client area, unless its
+    // builder says otherwise.
+    QWidget window;
+    EXPECT_EQ(accessible(window)->role(), QAccessible::Window);
+    auto* plain = new QWidget(&window);
+    EXPECT_EQ(accessible(*plain)->role(), QAccessible::Client);
+    auto* line = new QWidget(&window);
+    setAccessibleRole(*line, QAccessible::Separator);
+    EXPECT_EQ(accessible(*line)->role(), QAccessible::Separator);
+}
+
+}  // namespace
+}  // namespace tavrel

@@ -1,0 +1,298 @@
+#include "widgets/accessibility.h"
+
+#include <QAbstractItemView>
+#include <QAccessibleWidget>
+#include <QVariant>
+#include <QWidget>
+
+#include "widgets/band_container.h"
+#include "widgets/busy_animation.h"
+#include "widgets/color_list.h"
+#include "widgets/glyph_check_box.h"
+#include "widgets/label3d.h"
+#include "widgets/led_switch.h"
+#include "widgets/transparent_button.h"
+
+namespace tavrel {
+
+namespace {
+
+constexpr const char* kRoleProperty = "tavrelAccessibleRole";
+
+// The name a control takes when its builder gave it none: its caption, else its hint.
+QString nameOf(const QWidget& widget, const QString& caption) {
+    if (!widget.accessibleName().isEmpty()) {
+        return widget.accessibleName();
+    }
+    return caption.isEmpty() ? widget.toolTip() : caption;
+}
+
+// A caption reads out its text, so every date, size, server and path cell says what it
+// shows. A caption of blank text shows nothing and is left out as invisible.
+class Label3DInterface final : public QAccessibleWidget {
+public:
+    explicit Label3DInterface(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+            return isBlank() ? QString() : label().text();
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (isBlank()) {
+            s.invisible = true;
+        }
+        return s;
+    }
+
+private:
+    const Label3D& label() const { return *static_cast<const Label3D*>(object()); }
+    bool isBlank() const { return label().text().trimmed().isEmpty(); }
+};
+
+// A check box that shows its state only as a picture.
+class GlyphCheckBoxInterface final : public QAccessibleWidget {
+public:
+    explicit GlyphCheckBoxInterface(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::CheckBox) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) {
+            return nameOf(box(), box().text());
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = box().state() == GlyphCheckBox::State::Checked;
+        s.checkStateMixed = box().state() == GlyphCheckBox::State::Grayed;
+        return s;
+    }
+
+    QStringList actionNames() const override {
+        return QAccessibleWidget::actionNames() << toggleAction();
+    }
+
+    void doAction(const QString& action) override {
+        if (action == toggleAction() && box().isEnabled()) {
+            box().click();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+
+private:
+    GlyphCheckBox& box() const { return *static_cast<GlyphCheckBox*>(object()); }
+};
+
+// A picture button is named by its hint, the only words it has.
+class TransparentButtonInterface final : public QAccessibleWidget {
+public:
+    explicit TransparentButtonInterface(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::Button) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) {
+            return nameOf(button(), button().text());
+        }
+        if (t == QAccessible::Description && button().accessibleDescription().isEmpty()) {
+            // The hint is already the name; saying it twice helps nobody.
+            return QString();
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QStringList actionNames() const override {
+        return QAccessibleWidget::actionNames() << pressAction();
+    }
+
+    void doAction(const QString& action) override {
+        if (action == pressAction() && button().isEnabled()) {
+            button().click();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+
+private:
+    TransparentButton& button() const { return *static_cast<TransparentButton*>(object()); }
+};
+
+// An on/off lamp used as a switch: a check box, lit meaning checked. It takes no focus, so
+// its toggle action is how a keyboard or screen-reader user clicks it.
+class LedSwitchInterface final : public QAccessibleWidget {
+public:
+    explicit LedSwitchInterface(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::CheckBox) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) {
+            return nameOf(led(), QString());
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = led().value();
+        return s;
+    }
+
+    QStringList actionNames() const override {
+        return QAccessibleWidget::actionNames() << toggleAction();
+    }
+
+    void doAction(const QString& action) override {
+        if (action == toggleAction() && led().isEnabled()) {
+            // What a click does: the owner decides what it means.
+            emit led().clicked();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+
+private:
+    LedSwitch& led() const { return *static_cast<LedSwitch*>(object()); }
+};
+
+class BusyAnimationInterface final : public QAccessibleWidget {
+public:
+    explicit BusyAnimationInterface(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::Animation) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) {
+            return nameOf(*widget(), QString());
+        }
+        if (t == QAccessible::Description && widget()->accessibleDescription().isEmpty()) {
+            return QString();
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.busy = static_cast<const BusyAnimation*>(object())->isPlaying();
+        return s;
+    }
+};
+
+// A drop-down list named by its builder (after its caption) with its colour as its value.
+// The toolkit's own drop-down interface names a list by its current text on this desktop
+// and leaves the caption to a label that must be a QLabel; the lists' captions are 3-D
+// captions, so the list carries its caption as its own name.
+class ColorListInterface final : public QAccessibleWidget {
+public:
+    explicit ColorListInterface(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value) {
+            return list().currentText();
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        const bool open = list().view() != nullptr && list().view()->isVisible();
+        s.expandable = true;
+        s.expanded = open;
+        s.collapsed = !open;
+        return s;
+    }
+
+    // The list of colours, once it has been opened.
+    int childCount() const override { return list().view() != nullptr ? 1 : 0; }
+    QAccessibleInterface* child(int index) const override {
+        return index == 0 && list().view() != nullptr
+                   ? QAccessible::queryAccessibleInterface(list().view())
+                   : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child != nullptr && child->object() == list().view() ? 0 : -1;
+    }
+
+    QStringList actionNames() const override {
+        return QAccessibleWidget::actionNames() << showMenuAction();
+    }
+
+    void doAction(const QString& action) override {
+        if (action == showMenuAction() && list().isEnabled()) {
+            list().showPopup();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+
+private:
+    ColorList& list() const { return *static_cast<ColorList*>(object()); }
+};
+
+QAccessibleInterface* componentInterface(const QString& className, QObject* object) {
+    if (object == nullptr || !object->isWidgetType()) {
+        return nullptr;
+    }
+    auto* widget = static_cast<QWidget*>(object);
+    const auto is = [&className](const QMetaObject& meta) {
+        return className == QLatin1String(meta.className());
+    };
+    if (is(Label3D::staticMetaObject)) {
+        return new Label3DInterface(widget);
+    }
+    if (is(GlyphCheckBox::staticMetaObject)) {
+        return new GlyphCheckBoxInterface(widget);
+    }
+    if (is(TransparentButton::staticMetaObject)) {
+        return new TransparentButtonInterface(widget);
+    }
+    if (is(LedSwitch::staticMetaObject)) {
+        return new LedSwitchInterface(widget);
+    }
+    if (is(BusyAnimation::staticMetaObject)) {
+        return new BusyAnimationInterface(widget);
+    }
+    if (is(ColorList::staticMetaObject)) {
+        return new ColorListInterface(widget);
+    }
+    if (is(BandContainer::staticMetaObject)) {
+        return new QAccessibleWidget(widget, QAccessible::Pane);
+    }
+    // Reached for every widget whose own classes had no interface: a plain container
+    // whose builder gave it a role, or a plain widget that is a window of its own (the
+    // toolkit would call it a client area).
+    if (className == QLatin1String("QWidget")) {
+        const QVariant role = widget->property(kRoleProperty);
+        if (role.isValid()) {
+            return new QAccessibleWidget(widget, static_cast<QAccessible::Role>(role.toInt()));
+        }
+        if (widget->isWindow()) {
+            return new QAccessibleWidget(widget, QAccessible::Window);
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void installAccessibleInterfaces() {
+    static const bool installed = [] {
+        QAccessible::installFactory(&componentInterface);
+        return true;
+    }();
+    (void)installed;
+}
+
+void setAccessibleRole(QWidget& widget, QAccessible::Role role) {
+    installAccessibleInterfaces();
+    widget.setProperty(kRoleProperty, static_cast<int>(role));
+}
+
+}  // namespace tavrel
