@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -10,8 +12,13 @@ namespace tavrel {
 
 namespace {
 
-// Long enough for another running copy to finish any write it has begun.
-constexpr int kBusyTimeoutMilliseconds = 10000;
+// Long enough for another running copy to finish any write it has begun (each is one
+// short statement), short enough that a store locked for long by someone else (a backup
+// tool, a long transaction) refuses a write before the window seems to hang.
+constexpr int kBusyTimeoutMilliseconds = 2000;
+
+constexpr const char* kTableExists =
+    "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'registry_values'";
 
 // Names and key paths compare without regard to ASCII case, as the registry's do;
 // NOCASE folds exactly the ASCII letters.
@@ -57,13 +64,86 @@ bool bindText(sqlite3_stmt* statement, int index, std::string_view text) {
                                SQLITE_UTF8) == SQLITE_OK;
 }
 
+// Whether the table of values exists; nothing when the file cannot be read as a database.
+std::optional<bool> tableExists(sqlite3* db) {
+    const Statement statement = prepare(db, kTableExists);
+    if (!statement) {
+        return std::nullopt;
+    }
+    switch (sqlite3_step(statement.get())) {
+        case SQLITE_ROW:
+            return true;
+        case SQLITE_DONE:
+            return false;
+        default:
+            return std::nullopt;
+    }
+}
+
+// SQLite's own account of what went wrong, with the operating system's where there is one.
+std::string failureText(const std::filesystem::path& file, sqlite3* db) {
+    std::string text = file.string() + ": ";
+    text += db != nullptr ? sqlite3_errmsg(db) : "out of memory";
+    const int systemError = db != nullptr ? sqlite3_system_errno(db) : 0;
+    if (systemError != 0) {
+        text += " (";
+        text += std::strerror(systemError);
+        text += ")";
+    }
+    return text;
+}
+
+// A reader of a store in write-ahead-log mode must find the log beside it or create it.
+bool needsTheMissingLog(const std::filesystem::path& file, sqlite3* db) {
+    const int code = sqlite3_errcode(db) & 0xFF;
+    std::error_code ignored;
+    return (code == SQLITE_READONLY || code == SQLITE_CANTOPEN) &&
+           !std::filesystem::exists(file.string() + "-wal", ignored);
+}
+
+// The file opened read-only as a file nobody changes: no log, no locks, nothing created.
+Connection openUnchanging(const std::filesystem::path& file) {
+    std::string uri = "file:";
+    for (const unsigned char c : file.string()) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                           (c >= '0' && c <= '9') || c == '/' || c == '.' || c == '-' || c == '_' ||
+                           c == '~';
+        if (plain) {
+            uri += static_cast<char>(c);
+        } else {
+            constexpr char kHex[] = "0123456789ABCDEF";
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 0xF];
+        }
+    }
+    uri += "?immutable=1";
+    sqlite3* raw = nullptr;
+    const int opened =
+        sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    Connection db(raw);
+    if (opened != SQLITE_OK) {
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMilliseconds);
+    return db;
+}
+
 class SqliteRegistryKey final : public RegistryKey {
 public:
-    SqliteRegistryKey(Connection db, std::string path)
-        : m_db(std::move(db)), m_path(std::move(path)) {}
+    SqliteRegistryKey(Connection db, std::string path, bool readOnly, bool hasTable)
+        : m_db(std::move(db)),
+          m_path(std::move(path)),
+          m_readOnly(readOnly),
+          m_hasTable(hasTable) {}
 
     RegistryValue query(std::string_view name) override {
         RegistryValue value;
+        if (!m_hasTable) {
+            // A reader of a store nobody has written yet: every value is missing.
+            value.status = RegistryValue::Status::Missing;
+            return value;
+        }
         value.status = RegistryValue::Status::Refused;
         const Statement statement = prepare(m_db.get(), kSelectValue);
         if (!statement || !bindText(statement.get(), 1, m_path) ||
@@ -91,6 +171,9 @@ public:
 
     bool set(std::string_view name, std::uint32_t type,
              const std::vector<std::uint8_t>& data) override {
+        if (m_readOnly) {
+            return false;
+        }
         const Statement statement = prepare(m_db.get(), kUpsertValue);
         if (!statement || !bindText(statement.get(), 1, m_path) ||
             !bindText(statement.get(), 2, name) ||
@@ -112,12 +195,14 @@ public:
 private:
     Connection m_db;
     std::string m_path;
+    bool m_readOnly;
+    bool m_hasTable;
 };
 
 }  // namespace
 
-SqliteRegistry::SqliteRegistry(std::filesystem::path databaseFile)
-    : m_databaseFile(std::move(databaseFile)) {}
+SqliteRegistry::SqliteRegistry(std::filesystem::path databaseFile, Access access)
+    : m_databaseFile(std::move(databaseFile)), m_access(access) {}
 
 std::unique_ptr<RegistryKey> SqliteRegistry::openKey(std::string_view path) {
     // An absolute path always starts with "/", so SQLite never reads it as a "file:" URI.
@@ -126,29 +211,66 @@ std::unique_ptr<RegistryKey> SqliteRegistry::openKey(std::string_view path) {
     if (file.empty()) {
         file = m_databaseFile;
     }
-    std::filesystem::create_directories(file.parent_path(), ignored);
+    const bool readOnly = m_access == Access::ReadOnly;
+    if (!readOnly) {
+        std::filesystem::create_directories(file.parent_path(), ignored);
+    }
 
     sqlite3* raw = nullptr;
-    const int opened =
-        sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int flags =
+        readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    const int opened = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
     Connection db(raw);
     if (opened != SQLITE_OK) {
+        m_lastFailure = failureText(file, db.get());
         return nullptr;
     }
     // SQLite quietly falls back to reading a file it may not write; that is no opening
     // for full access.
-    if (sqlite3_db_readonly(db.get(), "main") != 0) {
+    if (!readOnly && sqlite3_db_readonly(db.get(), "main") != 0) {
+        m_lastFailure = file.string() + ": the file may only be read";
         return nullptr;
     }
     sqlite3_busy_timeout(db.get(), kBusyTimeoutMilliseconds);
-    // Creating the table reads the file's header first, so a file that is not a database
+    // The log and its index stay beside the database when the last connection closes,
+    // so a reader that may not create files in the directory can still read the store.
+    int persist = 1;
+    sqlite3_file_control(db.get(), "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+
+    // Reading the schema reads the file's header first, so a file that is not a database
     // fails here with SQLITE_NOTADB before anything is written to it.
-    if (sqlite3_exec(db.get(), "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr) !=
-            SQLITE_OK ||
-        sqlite3_exec(db.get(), kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    std::optional<bool> hasTable = tableExists(db.get());
+    if (!hasTable && readOnly && needsTheMissingLog(file, db.get())) {
+        // Another program (an administrator's tool, a backup) closed the store last and
+        // took the log with it; this reader may not make it again. With no log, every
+        // committed value is in the database file itself, so it is read as it stands.
+        const std::string firstFailure = failureText(file, db.get());
+        db = openUnchanging(file);
+        hasTable = db ? tableExists(db.get()) : std::nullopt;
+        if (!hasTable) {
+            m_lastFailure = firstFailure;
+            return nullptr;
+        }
+    }
+    if (!hasTable) {
+        m_lastFailure = failureText(file, db.get());
         return nullptr;
     }
-    return std::make_unique<SqliteRegistryKey>(std::move(db), std::string(path));
+    if (!readOnly) {
+        // A store that cannot be switched to the log now (locked by another program in the
+        // older journal mode) still works as it is, and is switched at a later opening.
+        sqlite3_exec(db.get(), "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+        if (sqlite3_exec(db.get(), "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr) !=
+                SQLITE_OK ||
+            (!*hasTable &&
+             sqlite3_exec(db.get(), kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK)) {
+            m_lastFailure = failureText(file, db.get());
+            return nullptr;
+        }
+    }
+    m_lastFailure.clear();
+    return std::make_unique<SqliteRegistryKey>(std::move(db), std::string(path), readOnly,
+                                               readOnly ? *hasTable : true);
 }
 
 }  // namespace tavrel

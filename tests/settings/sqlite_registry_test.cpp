@@ -9,12 +9,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -97,6 +101,66 @@ int runInChild(const std::function<int()>& body) {
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Root ignores file modes, so a child running as root first becomes nobody.
+bool dropPrivileges() {
+    if (geteuid() != 0) {
+        return true;
+    }
+    return setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
+}
+
+// A connection of its own to the database file, as another program holds one.
+class RawConnection final {
+public:
+    explicit RawConnection(const fs::path& file) {
+        if (sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr) != SQLITE_OK) {
+            throw std::runtime_error("cannot open " + file.string());
+        }
+    }
+    ~RawConnection() { sqlite3_close_v2(m_db); }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    bool exec(const std::string& sql) {
+        return sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    // The first column of the first row of a query, as text.
+    std::string text(const std::string& sql) {
+        sqlite3_stmt* statement = nullptr;
+        std::string result;
+        if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW) {
+            const auto* chars = sqlite3_column_text(statement, 0);
+            result = chars != nullptr ? reinterpret_cast<const char*>(chars) : "";
+        }
+        sqlite3_finalize(statement);
+        return result;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+// Every file in the directory with its contents; the log's index is SQLite's shared
+// memory, which every reader may update, so only its presence counts.
+std::map<std::string, std::string> directoryContents(const fs::path& dir) {
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        const bool index = name.size() > 4 && name.compare(name.size() - 4, 4, "-shm") == 0;
+        contents[name] = index ? std::string("(index)") : fileContents(entry.path());
+    }
+    return contents;
+}
+
+using MonotonicClock = std::chrono::steady_clock;
+
+long long millisecondsSince(MonotonicClock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(MonotonicClock::now() - start)
+        .count();
 }
 
 class SqliteRegistryTest : public ::testing::Test {
@@ -283,6 +347,12 @@ TEST_P(NotADatabase, IsRefusedAndLeftUntouched) {
     EXPECT_EQ(fileContents(file), GetParam());
     // Nothing was left beside it either.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+
+    SqliteRegistry reader(file, SqliteRegistry::Access::ReadOnly);
+    EXPECT_EQ(reader.openKey(kKey), nullptr);
+    EXPECT_NE(reader.lastFailure().find(file.string()), std::string::npos) << reader.lastFailure();
+    EXPECT_EQ(fileContents(file), GetParam());
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
 std::string longText() {
@@ -328,10 +398,8 @@ TEST_F(SqliteRegistryTest, AFileThatMayOnlyBeReadRefusesTheOpening) {
     const std::string before = fileContents(file);
 
     const int status = runInChild([&] {
-        if (geteuid() == 0) {
-            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) {
-                return 20;
-            }
+        if (!dropPrivileges()) {
+            return 20;
         }
         // The premise of the test: readable, not writable.
         if (access(file.c_str(), R_OK) != 0) {
@@ -440,6 +508,257 @@ TEST_F(SqliteRegistryTest, TwoWritersAtOnceLoseNoWrite) {
     const auto shared = key->query("Shared").data;
     EXPECT_TRUE(shared == bytes(std::string("Parent\0", 7)) ||
                 shared == bytes(std::string("Child\0", 6)));
+}
+
+TEST_F(SqliteRegistryTest, TheStoreKeepsItsWriteAheadLogBesideIt) {
+    {
+        SqliteRegistry registry(file);
+        auto key = registry.openKey(kKey);
+        ASSERT_TRUE(key);
+        ASSERT_TRUE(key->set("FileName", kString, {'a', 0}));
+    }
+    // Every connection is closed; the log and its index stay for readers that may not
+    // create them.
+    EXPECT_TRUE(fs::exists(dir.path() / "settings.db-wal"));
+    EXPECT_TRUE(fs::exists(dir.path() / "settings.db-shm"));
+    RawConnection raw(file);
+    EXPECT_EQ(raw.text("PRAGMA journal_mode"), "wal");
+}
+
+TEST_F(SqliteRegistryTest, AStoreInTheOlderJournalModeIsSwitchedAndKeepsItsValues) {
+    {
+        RawConnection raw(file);
+        ASSERT_TRUE(raw.exec("PRAGMA journal_mode = DELETE"));
+        ASSERT_TRUE(
+            raw.exec("CREATE TABLE registry_values (key_path TEXT NOT NULL COLLATE NOCASE,"
+                     " name TEXT NOT NULL COLLATE NOCASE, type INTEGER NOT NULL,"
+                     " data BLOB NOT NULL, PRIMARY KEY (key_path, name)) WITHOUT ROWID"));
+        ASSERT_TRUE(
+            raw.exec("INSERT INTO registry_values VALUES"
+                     " ('Software\\Orvantis\\Tavrel', 'NumDayTooOld', 4, x'02000000')"));
+        ASSERT_EQ(raw.text("PRAGMA journal_mode"), "delete");
+    }
+    SqliteRegistry registry(file);
+    auto key = registry.openKey(kKey);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->query("NumDayTooOld").data, number(2));
+    EXPECT_TRUE(key->set("WindowSize", kNumber, number(342)));
+    RawConnection raw(file);
+    EXPECT_EQ(raw.text("PRAGMA journal_mode"), "wal");
+}
+
+// Another program holds a write transaction open on the store, with a change of its own
+// not yet committed.
+class LockedStoreTest : public SqliteRegistryTest {
+protected:
+    void SetUp() override {
+        SqliteRegistry registry(file);
+        SettingsStore store(registry);
+        store.activationBookkeeping();  // a first start: Build, Launched, the defaults
+        m_locker = std::make_unique<RawConnection>(file);
+        ASSERT_TRUE(m_locker->exec("BEGIN IMMEDIATE"));
+        ASSERT_TRUE(
+            m_locker->exec("UPDATE registry_values SET data = x'00000000'"
+                           " WHERE name = 'WindowSize'"));
+    }
+    void release() { ASSERT_TRUE(m_locker->exec("COMMIT")); }
+
+    std::unique_ptr<RawConnection> m_locker;
+};
+
+TEST_F(LockedStoreTest, ReadingDoesNotWaitAndWritingGivesUpWithinTheBusyTimeout) {
+    SqliteRegistry registry(file);
+    const auto opening = MonotonicClock::now();
+    auto key = registry.openKey(kKey);
+    ASSERT_TRUE(key) << registry.lastFailure();
+    // What was committed before the lock was taken.
+    EXPECT_EQ(key->query("WindowSize").data, number(342));
+    const long long readMs = millisecondsSince(opening);
+    // Waiting at all would mean waiting the whole busy timeout of 2 s.
+    EXPECT_LT(readMs, 1000);
+
+    const auto writing = MonotonicClock::now();
+    EXPECT_FALSE(key->set("ColorOld", kString, {'x', 0}));
+    const long long writeMs = millisecondsSince(writing);
+    EXPECT_GE(writeMs, 1500);
+    EXPECT_LE(writeMs, 4000);
+    RecordProperty("read_ms", std::to_string(readMs));
+    RecordProperty("refused_write_ms", std::to_string(writeMs));
+
+    release();
+    EXPECT_TRUE(key->set("ColorOld", kString, {'x', 0}));
+    EXPECT_EQ(key->query("WindowSize").data, number(0));
+}
+
+TEST_F(LockedStoreTest, AtStartUpOnlyTheBookkeepingFailsAndTheSettingsAreRead) {
+    SqliteRegistry registry(file);
+    SettingsStore store(registry);
+    const auto start = MonotonicClock::now();
+    // "Build" is there and positive, so the first write is the count of starts.
+    EXPECT_EQ(registryErrorOf([&] { store.activationBookkeeping(); }),
+              "Failed to set data for 'Launched'");
+    const long long bookkeepingMs = millisecondsSince(start);
+    EXPECT_LE(bookkeepingMs, 4000);
+    RecordProperty("bookkeeping_ms", std::to_string(bookkeepingMs));
+
+    const auto reading = MonotonicClock::now();
+    SettingsKey key = store.open();
+    ASSERT_TRUE(key.isOpen());
+    EXPECT_TRUE(key.valueExists("FileName"));
+    EXPECT_EQ(key.readString("UNC10Bar"), "True");
+    EXPECT_EQ(key.readInteger("WindowSize"), 342);
+    EXPECT_EQ(key.readInteger("Launched"), 1);
+    EXPECT_LT(millisecondsSince(reading), 1000);
+}
+
+TEST_F(SqliteRegistryTest, AReadOnlyOpeningNeverCreatesTheStore) {
+    const fs::path missing = dir.path() / "var" / "lib" / "tavrel" / "settings.db";
+    SqliteRegistry registry(missing, SqliteRegistry::Access::ReadOnly);
+    EXPECT_EQ(registry.openKey(kKey), nullptr);
+    EXPECT_EQ(registry.lastFailure(),
+              missing.string() + ": unable to open database file (No such file or directory)");
+    EXPECT_FALSE(fs::exists(dir.path() / "var"));
+
+    SqliteRegistry inPlace(file, SqliteRegistry::Access::ReadOnly);
+    EXPECT_EQ(inPlace.openKey(kKey), nullptr);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+TEST_F(SqliteRegistryTest, AReadOnlyOpeningReadsAndRefusesEveryWrite) {
+    {
+        SqliteRegistry registry(file);
+        SettingsStore store(registry);
+        store.activationBookkeeping();
+    }
+    const auto before = directoryContents(dir.path());
+    SqliteRegistry registry(file, SqliteRegistry::Access::ReadOnly);
+    {
+        auto key = registry.openKey(kKey);
+        ASSERT_TRUE(key) << registry.lastFailure();
+        EXPECT_TRUE(registry.lastFailure().empty());
+        EXPECT_EQ(key->query("WindowSize").data, number(342));
+        EXPECT_EQ(key->query("Missing").status, RegistryValue::Status::Missing);
+        EXPECT_FALSE(key->set("WindowSize", kNumber, number(1)));
+        EXPECT_FALSE(key->set("New", kString, {'n', 0}));
+        EXPECT_EQ(key->query("New").status, RegistryValue::Status::Missing);
+    }
+    SettingsStore store(registry);
+    EXPECT_EQ(registryErrorOf([&] { store.activationBookkeeping(); }),
+              "Failed to set data for 'Launched'");
+    EXPECT_TRUE(directoryContents(dir.path()) == before);
+}
+
+TEST_F(SqliteRegistryTest, AReadOnlyOpeningOfADatabaseWithoutValuesFindsNone) {
+    {
+        RawConnection raw(file);
+        ASSERT_TRUE(raw.exec("CREATE TABLE other (x)"));
+    }
+    const auto before = directoryContents(dir.path());
+    SqliteRegistry registry(file, SqliteRegistry::Access::ReadOnly);
+    auto key = registry.openKey(kKey);
+    ASSERT_TRUE(key) << registry.lastFailure();
+    EXPECT_EQ(key->query("FileName").status, RegistryValue::Status::Missing);
+    EXPECT_TRUE(directoryContents(dir.path()) == before);
+}
+
+// Waits for one byte on the pipe; false when the other end closed first.
+bool awaitByte(int fd) {
+    char byte = 0;
+    return read(fd, &byte, 1) == 1;
+}
+
+TEST_F(SqliteRegistryTest, AReaderWhoMayNotWriteReadsTheStoreIdleHeldOrWithoutItsLog) {
+    {
+        SqliteRegistry registry(file);
+        SettingsStore store(registry);
+        store.activationBookkeeping();
+    }
+    // Anyone may enter the directory and read the files; only the owner may write.
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec);
+    const auto readAsNobody = [&] {
+        if (!dropPrivileges()) {
+            return 20;
+        }
+        // The premise of the test: the files may be read, nothing may be written.
+        if (access(file.c_str(), R_OK) != 0 || access(dir.path().c_str(), W_OK) == 0 ||
+            access(file.c_str(), W_OK) == 0) {
+            return 21;
+        }
+        SqliteRegistry registry(file, SqliteRegistry::Access::ReadOnly);
+        auto key = registry.openKey(kKey);
+        if (!key) {
+            return 22;
+        }
+        if (key->query("WindowSize").data != number(342) ||
+            key->query("UNC10Bar").data != bytes(std::string("True\0", 5))) {
+            return 23;
+        }
+        // Full access is refused to this user, as before.
+        SqliteRegistry writable(file);
+        return writable.openKey(kKey) == nullptr ? 0 : 24;
+    };
+
+    // With nobody else holding the store: every connection has been closed.
+    const auto closed = directoryContents(dir.path());
+    EXPECT_EQ(runInChild(readAsNobody), 0);
+    EXPECT_TRUE(directoryContents(dir.path()) == closed);
+
+    // The writer is a process of its own that holds an uncommitted change until told to go.
+    int locked[2];
+    int go[2];
+    ASSERT_EQ(pipe(locked), 0);
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        close(locked[0]);
+        close(go[1]);
+        int code = 0;
+        try {
+            RawConnection raw(file);
+            if (!raw.exec("BEGIN IMMEDIATE") ||
+                !raw.exec("UPDATE registry_values SET data = x'00000000'"
+                          " WHERE name = 'WindowSize'")) {
+                code = 1;
+            }
+            const char byte = 'l';
+            if (write(locked[1], &byte, 1) != 1) {
+                code = 2;
+            }
+            awaitByte(go[0]);
+            raw.exec("ROLLBACK");
+        } catch (...) {
+            code = 3;
+        }
+        _exit(code);
+    }
+    close(locked[1]);
+    close(go[0]);
+    ASSERT_TRUE(awaitByte(locked[0]));
+    const auto before = directoryContents(dir.path());
+
+    const int status = runInChild(readAsNobody);
+    // The reader wrote nothing and left nothing behind.
+    EXPECT_TRUE(directoryContents(dir.path()) == before);
+    const char byte = 'g';
+    ASSERT_EQ(write(go[1], &byte, 1), 1);
+    int writerStatus = 0;
+    waitpid(writer, &writerStatus, 0);
+    close(locked[0]);
+    close(go[1]);
+    EXPECT_EQ(status, 0);
+    ASSERT_TRUE(WIFEXITED(writerStatus));
+    EXPECT_EQ(WEXITSTATUS(writerStatus), 0);
+
+    // The other program closed the store last and took the log and its index with it.
+    ASSERT_FALSE(fs::exists(dir.path() / "settings.db-wal"));
+    ASSERT_FALSE(fs::exists(dir.path() / "settings.db-shm"));
+    const auto withoutLog = directoryContents(dir.path());
+    EXPECT_EQ(runInChild(readAsNobody), 0);
+    EXPECT_TRUE(directoryContents(dir.path()) == withoutLog);
 }
 
 TEST(RegistryStrings, AreUtf8WithTerminatingZero) {

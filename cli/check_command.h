@@ -1,0 +1,32 @@
+#pragma once
+// tavrel-check from its arguments to its exit status: reads the options, opens the store
+// read-only, runs the check and writes the chosen format.
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "check/probe_pool.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "platform/locale_format.h"
+
+namespace tavrel::cli {
+
+struct CommandEnvironment {
+    // Must outlive every probe, abandoned ones included.
+    FileSystem& fileSystem;
+    const Clock& clock;
+    const LocaleFormat& locale;
+    ProbePool& pool;
+    std::string machineStore;  // the store read without --settings
+    FileTime now;              // the time of the run
+    bool colour = false;       // stdout is a terminal
+};
+
+// The exit status: 0 OK, 1 some copy old, 2 a location unreachable, a copy that cannot
+// be accessed or an error, 3 the check could not run.
+int runCheckCommand(const std::vector<std::string>& arguments, const CommandEnvironment& env,
+                    std::ostream& out, std::ostream& err);
+
+}  // namespace tavrel::cli

@@ -1,0 +1,46 @@
+// tavrel-check: Check All without a window, for monitoring systems and scripts.
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "check/probe_pool.h"
+#include "cli/check_command.h"
+#include "cli/monitoring_check.h"
+#include "platform/system.h"
+
+int main(int argc, char** argv) {
+    // The seams and the pool are never destroyed: a probe abandoned at its deadline may
+    // still be inside a file-system call when the program ends.
+    auto* fileSystem = tavrel::makeSystemFileSystem().release();
+    auto* clock = tavrel::makeSystemClock().release();
+    auto* locale = tavrel::makeSystemLocaleFormat().release();
+    auto* pool = new tavrel::ProbePool(tavrel::cli::kMonitoringProbeWorkers);
+
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now);
+    const tavrel::FileTime nowUtc{
+        seconds.count(),
+        static_cast<std::int32_t>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(now - seconds).count())};
+
+    const tavrel::cli::CommandEnvironment env{*fileSystem,
+                                              *clock,
+                                              *locale,
+                                              *pool,
+                                              TAVREL_SETTINGS_DB,
+                                              nowUtc,
+                                              isatty(STDOUT_FILENO) == 1};
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const int status = tavrel::cli::runCheckCommand(arguments, env, std::cout, std::cerr);
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    // Ends at once, without running destructors that abandoned workers could still need.
+    std::_Exit(status);
+}

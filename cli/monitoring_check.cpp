@@ -1,0 +1,66 @@
+#include "cli/monitoring_check.h"
+
+#include <array>
+#include <map>
+
+#include "check/check_run.h"
+
+namespace tavrel::cli {
+
+namespace {
+
+// Keeps every cell the run hands on, by slot.
+class CellCollector final : public CheckRunObserver {
+public:
+    void rowStarted(int, const std::string&,
+                    const std::array<std::string, kFileSlotCount>&) override {}
+    void cellChecked(int slot, int fileSlot, const CellOutcome& outcome) override {
+        m_cells[slot].at(static_cast<std::size_t>(fileSlot - 1)) = outcome;
+    }
+
+    const std::array<CellOutcome, kFileSlotCount>& cellsOf(int slot) { return m_cells[slot]; }
+
+private:
+    std::map<int, std::array<CellOutcome, kFileSlotCount>> m_cells;
+};
+
+}  // namespace
+
+Report runMonitoringCheck(const CheckPlan& plan, const CheckEnvironment& env) {
+    Report report;
+    report.runUtc = env.now;
+    report.runLocal = env.clock.utcToLocal(env.now);
+    report.utcOffsetSeconds = static_cast<int>(secondsOf(report.runLocal) - env.now.seconds);
+    report.daysTooOld = plan.settings.daysTooOld;
+    report.deadline = std::chrono::seconds(plan.settings.locationTimeoutSeconds);
+
+    CheckRunSpec spec;
+    spec.locationSlots = plan.checkOrder();
+    spec.settings = plan.settings;
+    spec.deadline = probeDeadline(plan.settings);
+    spec.onFailure = OnFailure::Continue;
+    CellCollector collector;
+    {
+        CheckRun run(env.pool, CellCheckEnvironment{env.fileSystem, env.clock, env.locale}, spec,
+                     collector);
+        run.runToEnd();
+    }
+
+    for (const int slot : plan.bandOrder()) {
+        LocationReport location;
+        location.slot = slot;
+        location.path = plan.settings.path(slot);
+        location.server = StripServer(location.path);
+        for (int f = 1; f <= kFileSlotCount; ++f) {
+            if (plan.isColumnOn(f)) {
+                location.cells.push_back(
+                    {f, plan.settings.fileName(f),
+                     collector.cellsOf(slot).at(static_cast<std::size_t>(f - 1))});
+            }
+        }
+        report.locations.push_back(std::move(location));
+    }
+    return report;
+}
+
+}  // namespace tavrel::cli

@@ -1,0 +1,29 @@
+#pragma once
+// Runs Check All without a window: every visible location of the plan, all probes at
+// once with their deadline, a failed open reported in its cell rather than ending the run.
+
+#include "check/probe_pool.h"
+#include "check/row_check.h"
+#include "cli/check_plan.h"
+#include "cli/report.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "platform/locale_format.h"
+
+namespace tavrel::cli {
+
+// Enough workers for every probe of a full Check All, so no probe waits for another.
+inline constexpr std::size_t kMonitoringProbeWorkers = kProbesPerCheckAll;
+
+struct CheckEnvironment {
+    // Must outlive every probe, abandoned ones included.
+    FileSystem& fileSystem;
+    const Clock& clock;
+    const LocaleFormat& locale;
+    ProbePool& pool;
+    FileTime now;  // the time of the run
+};
+
+Report runMonitoringCheck(const CheckPlan& plan, const CheckEnvironment& env);
+
+}  // namespace tavrel::cli

@@ -1,0 +1,78 @@
+#include "cli/escaping.h"
+#include "cli/formats.h"
+
+namespace tavrel::cli {
+
+namespace {
+
+void family(std::ostream& out, const char* name, const char* help) {
+    out << "# HELP " << name << ' ' << help << "\n# TYPE " << name << " gauge\n";
+}
+
+std::string labelsOf(const LocationReport& location, const CellReport& cell) {
+    return "slot=\"" + std::to_string(location.slot) + "\",server=\"" +
+           prometheusLabelValue(location.server) + "\",path=\"" +
+           prometheusLabelValue(location.path) + "\",file=\"" +
+           prometheusLabelValue(cell.fileName) + "\"";
+}
+
+constexpr CellStatus kReportedStatuses[] = {CellStatus::Current, CellStatus::Old,
+                                            CellStatus::Unreachable, CellStatus::CannotAccess,
+                                            CellStatus::Failed};
+
+void writeRunFacts(const FileTime& runUtc, bool success, std::ostream& out) {
+    family(out, "tavrel_check_success", "Whether the check could run (1) or not (0).");
+    out << "tavrel_check_success " << (success ? 1 : 0) << '\n';
+    family(out, "tavrel_check_timestamp_seconds",
+           "When the check ran, in seconds since 1970-01-01 00:00:00 UTC.");
+    out << "tavrel_check_timestamp_seconds " << runUtc.seconds << '\n';
+}
+
+}  // namespace
+
+void writePrometheus(const Report& report, std::ostream& out) {
+    writeRunFacts(report.runUtc, true, out);
+    family(out, "tavrel_old_after_seconds",
+           "The threshold: a copy is old when its age in whole days (up to today's midnight) is "
+           "more than this many days, given in seconds.");
+    out << "tavrel_old_after_seconds " << report.daysTooOld * 86400LL << '\n';
+
+    family(out, "tavrel_copy_age_seconds",
+           "Age of the copy at the time of the check (its modification time, local, two-second "
+           "resolution); only for copies found.");
+    for (const LocationReport& location : report.locations) {
+        for (const CellReport& cell : location.cells) {
+            if (const auto age = ageSeconds(report, cell.outcome); age && cell.outcome.bytes) {
+                out << "tavrel_copy_age_seconds{" << labelsOf(location, cell) << "} " << *age
+                    << '\n';
+            }
+        }
+    }
+    family(out, "tavrel_copy_size_bytes", "Size of the copy in bytes; only for copies found.");
+    for (const LocationReport& location : report.locations) {
+        for (const CellReport& cell : location.cells) {
+            if (cell.outcome.bytes) {
+                out << "tavrel_copy_size_bytes{" << labelsOf(location, cell) << "} "
+                    << *cell.outcome.bytes << '\n';
+            }
+        }
+    }
+    family(out, "tavrel_copy_status",
+           "Status of the copy: 1 for its status (current, old, unreachable, cannot_access, "
+           "failed), 0 for the others.");
+    for (const LocationReport& location : report.locations) {
+        for (const CellReport& cell : location.cells) {
+            const std::string labels = labelsOf(location, cell);
+            for (const CellStatus status : kReportedStatuses) {
+                out << "tavrel_copy_status{" << labels << ",status=\"" << statusName(status)
+                    << "\"} " << (cell.outcome.status == status ? 1 : 0) << '\n';
+            }
+        }
+    }
+}
+
+void writePrometheusFailure(const FileTime& runUtc, std::ostream& out) {
+    writeRunFacts(runUtc, false, out);
+}
+
+}  // namespace tavrel::cli

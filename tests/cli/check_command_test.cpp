@@ -1,0 +1,499 @@
+#include "cli/check_command.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/monitoring_check.h"
+#include "platform/posix/posix_file_system.h"
+#include "platform/sqlite/sqlite_registry.h"
+#include "settings/settings_store.h"
+#include "tests/cli/hanging_file_system.h"
+#include "tests/cli/program_runner.h"
+#include "tests/fixtures/fake_platform.h"
+#include "tests/fixtures/temp_dir.h"
+
+namespace tavrel::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::setModified;
+using testing::utcTime;
+
+constexpr const char* kFile1 = "\\pstudent.dbf";
+constexpr const char* kFile2 = "\\courses.dbf";
+constexpr const char* kFile3 = "\\grades.dbf";
+
+// What is stored; every slot has a location of its own below the test's directory.
+struct Layout {
+    std::array<bool, kFileSlotCount> columns{true, true, true};
+    std::set<int> hiddenSlots;
+    int daysTooOld = 2;
+    std::optional<int> locationTimeout;
+    bool withThreshold = true;
+};
+
+void writeSettings(const fs::path& store, const std::array<std::string, kLocationSlotCount>& paths,
+                   const Layout& layout) {
+    SqliteRegistry registry(store);
+    SettingsStore settings(registry);
+    SettingsKey key = settings.open();
+    ASSERT_TRUE(key.isOpen()) << registry.lastFailure();
+    key.writeString("FileName", kFile1);
+    key.writeString("FileName2", kFile2);
+    key.writeString("FileName3", kFile3);
+    for (int slot = 1; slot <= kLocationSlotCount; ++slot) {
+        key.writeString(SlotTable::pathSetting(slot), paths.at(static_cast<std::size_t>(slot - 1)));
+        key.writeString(SlotTable::visibilitySetting(slot),
+                        layout.hiddenSlots.count(slot) ? "False" : "True");
+    }
+    for (int f = 1; f <= kFileSlotCount; ++f) {
+        key.writeString(SlotTable::columnSwitchSetting(f),
+                        layout.columns.at(static_cast<std::size_t>(f - 1)) ? "true" : "false");
+    }
+    if (layout.withThreshold) {
+        key.writeInteger("NumDayTooOld", layout.daysTooOld);
+    }
+    if (layout.locationTimeout) {
+        key.writeInteger("LocationTimeout", *layout.locationTimeout);
+    }
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+FileTime fileTimeOf(std::chrono::system_clock::time_point when) {
+    return FileTime{
+        std::chrono::duration_cast<std::chrono::seconds>(when.time_since_epoch()).count(), 0};
+}
+
+struct CommandResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class CheckCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (int slot = 1; slot <= kLocationSlotCount; ++slot) {
+            paths[static_cast<std::size_t>(slot - 1)] = location(slot);
+            for (const char* name : {"pstudent.dbf", "courses.dbf", "grades.dbf"}) {
+                copy(slot, name, current);
+            }
+        }
+    }
+    void TearDown() override {
+        hanging.release();
+        // Abandoned probes end on their own; none may still use the file systems.
+        EXPECT_TRUE(pool.waitUntilQuiet(std::chrono::seconds(10)));
+    }
+
+    std::string location(int slot) const {
+        return (dir.path() / ("loc" + std::to_string(slot))).string();
+    }
+    // How a problem line names a location: its caption, then its path.
+    std::string where(int slot) const { return StripServer(location(slot)) + " " + location(slot); }
+    void copy(int slot, const std::string& name, std::chrono::system_clock::time_point modified,
+              std::uintmax_t size = 4321) {
+        setModified(dir.makeFile("loc" + std::to_string(slot) + "/" + name, size), modified);
+    }
+    void store(const Layout& layout = {}) { writeSettings(storeFile, paths, layout); }
+
+    CommandResult run(std::vector<std::string> arguments, bool withStore = true) {
+        if (withStore) {
+            arguments.insert(arguments.begin(), {"--settings", storeFile.string()});
+        }
+        const CommandEnvironment env{hanging, clock, locale, pool, "/nonexistent/settings.db",
+                                     now,     false};
+        std::ostringstream out;
+        std::ostringstream err;
+        CommandResult result;
+        result.status = runCheckCommand(arguments, env, out, err);
+        result.out = out.str();
+        result.err = err.str();
+        return result;
+    }
+
+    testing::TempDir dir;
+    fs::path storeFile = dir.path() / "store" / "settings.db";
+    std::array<std::string, kLocationSlotCount> paths;
+    const std::chrono::system_clock::time_point current = utcTime(2026, 12, 21, 10, 0, 0);
+    const std::chrono::system_clock::time_point old = utcTime(2026, 12, 15, 10, 0, 0);
+    const FileTime now = fileTimeOf(utcTime(2026, 12, 22, 12, 0, 0));
+
+    PosixFileSystem posix;
+    testing::InstrumentedFileSystem instrumented{posix};
+    testing::HangingFileSystem hanging{instrumented};
+    testing::FixedClock clock{{2026, 12, 22}, 0};
+    testing::FixedLocale locale{testing::usConventions()};
+    ProbePool pool{kMonitoringProbeWorkers};
+};
+
+TEST_F(CheckCommandTest, TheExitStatusFollowsWhatTheCheckFinds) {
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        int status;
+        std::string statusLine;
+        std::vector<std::string> problems;
+    };
+    const std::vector<Case> cases = {
+        {"all current", [] {}, 0, "TAVREL OK: 10 locations, 30 copies current", {}},
+        {"one old copy",
+         [&] { copy(4, "courses.dbf", old); },
+         1,
+         "TAVREL WARNING: 10 locations, 29 copies current, 1 old",
+         {"WARNING: " + where(4) + kFile2 + ": old, 12/15/2026 10:00:00 AM, 7 days (more than 2)"}},
+        {"a location gone",
+         [&] { fs::remove_all(location(5)); },
+         2,
+         "TAVREL CRITICAL: 10 locations, 27 copies current, 3 unreachable",
+         {"CRITICAL: " + where(5) + ": unreachable"}},
+        {"a copy missing",
+         [&] { fs::remove(location(6) + "/grades.dbf"); },
+         2,
+         "TAVREL CRITICAL: 10 locations, 29 copies current, 1 missing",
+         {"CRITICAL: " + where(6) + kFile3 + ": cannot access file"}},
+        // Slot 2 is checked third; the rows after it are still checked.
+        {"a copy that cannot be opened",
+         [&] { instrumented.failOpen(location(2) + kFile1, 5); },
+         2,
+         "TAVREL CRITICAL: 10 locations, 29 copies current, 1 failed",
+         {"CRITICAL: " + where(2) + kFile1 + ": File access denied"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        c.arrange();
+        store();
+        const CommandResult result = run({"--format", "nagios"});
+        EXPECT_EQ(result.status, c.status);
+        const auto lines = linesOf(result.out);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0].substr(0, lines[0].find(" | ")), c.statusLine);
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), c.problems);
+        EXPECT_EQ(result.err, "");
+        // Every format gives the same status.
+        for (const char* format : {"text", "json", "prometheus"}) {
+            EXPECT_EQ(run({"--format", format}).status, c.status) << format;
+        }
+    }
+}
+
+TEST_F(CheckCommandTest, OnlyVisibleRowsAndColumnsThatAreOnAreChecked) {
+    Layout layout;
+    layout.hiddenSlots = {10, 3};
+    layout.columns = {true, false, true};
+    store(layout);
+    const CommandResult result = run({"--format", "json"});
+    EXPECT_EQ(result.status, 0);
+    const auto file = testing::writeTextFile(dir.path(), "out.json", result.out);
+    const auto parsed = testing::readJsonWithPython(file, R"(
+print([l["slot"] for l in d["locations"]])
+c = d["locations"][0]["cells"]
+print([x["fileName"] for x in c], c[0]["status"], c[0]["dateText"], c[0]["localTime"], c[0]["ageDays"], c[0]["bytes"])
+)");
+    // Top to bottom as the window shows them.
+    EXPECT_EQ(parsed.output,
+              "[9, 8, 6, 5, 4, 2, 1, 7]\n"
+              "['\\\\pstudent.dbf', '\\\\grades.dbf'] current 12/21/2026 10:00:00 AM "
+              "2026-12-21T10:00:00+00:00 1 4321\n")
+        << result.out;
+    for (const auto& call : instrumented.calls()) {
+        EXPECT_EQ(call.path.find(location(10)), std::string::npos) << call.path;
+        EXPECT_EQ(call.path.find(location(3) + "\\"), std::string::npos) << call.path;
+        EXPECT_NE(call.path, location(3));
+        EXPECT_EQ(call.path.find("courses"), std::string::npos) << call.path;
+    }
+    EXPECT_EQ(instrumented.count("isDirectory"), 8);
+}
+
+TEST_F(CheckCommandTest, WhenTheCheckCannotRunTheStatusIsUnknownWithTheReason) {
+    const fs::path missing = dir.path() / "none" / "settings.db";
+    const fs::path notADatabase = dir.path() / "text.db";
+    std::ofstream(notADatabase) << "FileName=\\pstudent.dbf\n";
+    const fs::path empty = dir.path() / "empty" / "settings.db";
+    {
+        SqliteRegistry registry(empty);
+        ASSERT_TRUE(registry.openKey(kSettingsKeyPath));
+    }
+    const fs::path noThreshold = dir.path() / "partial" / "settings.db";
+    Layout partial;
+    partial.withThreshold = false;
+    writeSettings(noThreshold, paths, partial);
+
+    struct Case {
+        fs::path store;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {missing, "cannot read the settings store " + missing.string() +
+                      ": unable to open database file (No such file or directory)"},
+        {notADatabase,
+         "cannot read the settings store " + notADatabase.string() + ": file is not a database"},
+        {empty, "cannot read the settings in " + empty.string() +
+                    ": no settings are stored (\"FileName\" is missing)"},
+        {noThreshold, "cannot read the settings in " + noThreshold.string() +
+                          ": Failed to get data for 'NumDayTooOld'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.store);
+        const std::vector<std::string> settings = {"--settings", c.store.string()};
+        auto with = [&](std::vector<std::string> more) {
+            more.insert(more.begin(), settings.begin(), settings.end());
+            return run(more, false);
+        };
+        const CommandResult nagios = with({"--format", "nagios"});
+        EXPECT_EQ(nagios.status, 3);
+        EXPECT_EQ(nagios.out, "TAVREL UNKNOWN: " + c.reason + "\n");
+        const CommandResult text = with({});
+        EXPECT_EQ(text.status, 3);
+        EXPECT_EQ(text.out, "");
+        EXPECT_EQ(text.err, "tavrel-check: " + c.reason + "\n");
+        const CommandResult prometheus = with({"--format", "prometheus"});
+        EXPECT_EQ(prometheus.status, 3);
+        EXPECT_NE(prometheus.out.find("\ntavrel_check_success 0\n"), std::string::npos);
+        EXPECT_EQ(with({"--format", "json"}).status, 3);
+    }
+    // Nothing was created or written by reading.
+    EXPECT_FALSE(fs::exists(dir.path() / "none"));
+    std::ifstream in(notADatabase);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "FileName=\\pstudent.dbf\n");
+
+    const CommandResult badArguments = run({"--format", "xml"});
+    EXPECT_EQ(badArguments.status, 3);
+    EXPECT_EQ(badArguments.out, "");
+    EXPECT_EQ(badArguments.err,
+              "tavrel-check: unknown format 'xml' (text, json, nagios or prometheus)\n"
+              "Try 'tavrel-check --help'.\n");
+    // Without --settings the machine's store is read.
+    const CommandResult machine = run({"--format", "nagios"}, false);
+    EXPECT_EQ(machine.status, 3);
+    EXPECT_NE(machine.out.find("/nonexistent/settings.db"), std::string::npos) << machine.out;
+}
+
+TEST_F(CheckCommandTest, AHungLocationEndsAtTheDeadline) {
+    store();
+    hanging.hangUnder(location(5));           // the whole location
+    hanging.hangUnder(location(6) + kFile2);  // one file's look-up and open
+    const auto start = std::chrono::steady_clock::now();
+    const CommandResult result = run({"--format", "nagios", "--timeout", "1"});
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(result.status, 2);
+    const auto lines = linesOf(result.out);
+    ASSERT_EQ(lines.size(), 3u) << result.out;
+    EXPECT_EQ(lines[0].substr(0, lines[0].find(" | ")),
+              "TAVREL CRITICAL: 10 locations, 26 copies current, 3 unreachable, 1 missing");
+    EXPECT_EQ(lines[1],
+              "CRITICAL: " + where(6) + kFile2 + ": cannot access file (no answer within 1 s)");
+    EXPECT_EQ(lines[2], "CRITICAL: " + where(5) + ": unreachable (no answer within 1 s)");
+    EXPECT_GE(elapsed, std::chrono::seconds(1));
+    EXPECT_LT(elapsed, std::chrono::seconds(10));
+    // The hung calls were given up on, not waited for.
+    EXPECT_GE(hanging.held(), 2);
+}
+
+TEST_F(CheckCommandTest, TheStoredDeadlineCountsUnlessTheCommandLineSetsOne) {
+    Layout layout;
+    layout.locationTimeout = 1;
+    store(layout);
+    hanging.hangUnder(location(7));
+    const auto start = std::chrono::steady_clock::now();
+    const CommandResult stored = run({"--format", "json"});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(stored.status, 2);
+    EXPECT_NE(stored.out.find("\"timeoutSeconds\": 1,"), std::string::npos);
+    EXPECT_NE(stored.out.find("\"status\": \"unreachable\", \"dateText\": \"unreachable\", "
+                              "\"localTime\": null, \"ageDays\": null, \"bytes\": null, "
+                              "\"sizeText\": null, \"timedOut\": true"),
+              std::string::npos)
+        << stored.out;
+    hanging.release();
+    const CommandResult overridden = run({"--format", "json", "--timeout", "7"});
+    EXPECT_EQ(overridden.status, 0);
+    EXPECT_NE(overridden.out.find("\"timeoutSeconds\": 7,"), std::string::npos);
+}
+
+TEST_F(CheckCommandTest, HelpAndVersion) {
+    const CommandResult version = run({"--version"}, false);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("tavrel-check ") + TAVREL_VERSION_TEXT + "\n");
+    const CommandResult help = run({"--help"}, false);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: tavrel-check [--format text|json|nagios|prometheus]", 0), 0u);
+}
+
+// The program itself, run as a user who may read the store and the locations but write
+// neither; as root it first becomes nobody.
+class CheckProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto now = std::chrono::system_clock::now();
+        for (int slot = 1; slot <= kLocationSlotCount; ++slot) {
+            paths[static_cast<std::size_t>(slot - 1)] =
+                (dir.path() / ("loc" + std::to_string(slot))).string();
+            for (const char* name : {"pstudent.dbf", "courses.dbf", "grades.dbf"}) {
+                const auto file = dir.makeFile("loc" + std::to_string(slot) + "/" + name, 2048);
+                setModified(file, now - std::chrono::hours(3));
+                // The check opens each copy for reading and writing.
+                fs::permissions(file, fs::perms::others_write | fs::perms::group_write,
+                                fs::perm_options::add);
+            }
+        }
+        setModified(dir.path() / "loc1" / "grades.dbf", now - std::chrono::hours(24 * 9));
+        Layout layout;
+        layout.hiddenSlots = {4, 5, 6, 8, 9, 10};
+        writeSettings(storeFile, paths, layout);
+        // Anyone may enter and read; nobody but the owner may write, and as the test's own
+        // user nobody may write the store's directory at all.
+        fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read |
+                                        fs::perms::others_exec);
+        if (geteuid() != 0) {
+            fs::permissions(storeFile.parent_path(), fs::perms::owner_write,
+                            fs::perm_options::remove);
+        }
+    }
+    void TearDown() override {
+        fs::permissions(storeFile.parent_path(), fs::perms::owner_write, fs::perm_options::add);
+    }
+
+    // The command as the unprivileged user.
+    static std::string asUser(const std::string& command) {
+        return (geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups -- " : "") +
+               command;
+    }
+    testing::ProgramResult runProgram(const std::string& arguments) {
+        return testing::runShell(asUser(testing::shellQuote(TAVREL_CHECK_PROGRAM) + " --settings " +
+                                        testing::shellQuote(storeFile.string()) + " " + arguments));
+    }
+
+    std::map<std::string, std::string> storeFiles() const {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::directory_iterator(storeFile.parent_path())) {
+            const std::string name = entry.path().filename().string();
+            std::ifstream in(entry.path(), std::ios::binary);
+            // The log's index is shared memory that any reader may update.
+            files[name] = name.ends_with("-shm")
+                              ? std::string("(index)")
+                              : std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        return files;
+    }
+
+    testing::TempDir dir;
+    fs::path storeFile = dir.path() / "store" / "settings.db";
+    std::array<std::string, kLocationSlotCount> paths;
+};
+
+TEST_F(CheckProgramTest, AUserWhoMayNotWriteTheStoreGetsEveryFormat) {
+    const auto before = storeFiles();
+    // The premise: the user may read the store but write neither it nor its directory.
+    const std::string dirWord = testing::shellQuote(storeFile.parent_path().string());
+    const std::string fileWord = testing::shellQuote(storeFile.string());
+    ASSERT_EQ(testing::runShell(asUser("test -r " + fileWord)).status, 0);
+    ASSERT_NE(testing::runShell(asUser("test -w " + dirWord)).status, 0);
+    ASSERT_NE(testing::runShell(asUser("test -w " + fileWord)).status, 0);
+
+    const auto json = runProgram("--format json");
+    EXPECT_EQ(json.status, 1) << json.output;
+    const auto parsed =
+        testing::readJsonWithPython(testing::writeTextFile(dir.path(), "out.json", json.output),
+                                    "print(d['status'], [l['slot'] for l in d['locations']], "
+                                    "[[c['status'] for c in l['cells']] for l in d['locations']])");
+    EXPECT_EQ(parsed.output,
+              "warning [3, 2, 1, 7] [['current', 'current', 'current'], ['current', 'current', "
+              "'current'], ['current', 'current', 'old'], ['current', 'current', 'current']]\n")
+        << json.output;
+
+    const auto prometheus = runProgram("--format prometheus");
+    EXPECT_EQ(prometheus.status, 1);
+    const auto verdict =
+        testing::promtoolCheck(testing::writeTextFile(dir.path(), "out.prom", prometheus.output));
+    EXPECT_EQ(verdict.status, 0) << verdict.output;
+    EXPECT_NE(prometheus.output.find("status=\"old\"} 1\n"), std::string::npos);
+
+    const auto nagios = runProgram("--format nagios");
+    EXPECT_EQ(nagios.status, 1);
+    EXPECT_EQ(nagios.output.rfind("TAVREL WARNING: 4 locations, 11 copies current, 1 old | ", 0),
+              0u)
+        << nagios.output;
+
+    const auto text = runProgram("");
+    EXPECT_EQ(text.status, 1);
+    // Not a terminal: no colour.
+    EXPECT_EQ(text.output.find('\x1b'), std::string::npos);
+    EXPECT_EQ(linesOf(text.output).size(), 5u) << text.output;
+
+    EXPECT_TRUE(storeFiles() == before);
+}
+
+TEST_F(CheckProgramTest, DatesFollowTheUsersConventions) {
+    // A locale compiled for the test, so it does not depend on what the machine has.
+    const std::string locales = (dir.path() / "locales").string();
+    fs::create_directories(locales);
+    ASSERT_EQ(testing::runShell("localedef -i de_DE -f UTF-8 " +
+                                testing::shellQuote(locales + "/de_DE.UTF-8") + " 2>&1")
+                  .status,
+              0);
+    const auto text = testing::runShell(
+        asUser("env LOCPATH=" + testing::shellQuote(locales) + " LC_ALL=de_DE.UTF-8 " +
+               testing::shellQuote(TAVREL_CHECK_PROGRAM) + " --settings " +
+               testing::shellQuote(storeFile.string())));
+    EXPECT_EQ(text.status, 1) << text.output;
+    const auto lines = linesOf(text.output);
+    ASSERT_EQ(lines.size(), 5u) << text.output;
+    // German: day, month and year with dots, the time on the 24-hour clock.
+    const std::regex germanStamp("[0-9]{2}\\.[0-9]{2}\\.[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}");
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const auto stamps =
+            std::distance(std::sregex_iterator(lines[i].begin(), lines[i].end(), germanStamp),
+                          std::sregex_iterator());
+        EXPECT_EQ(stamps, 3) << lines[i];
+    }
+}
+
+TEST_F(CheckProgramTest, TheTableIsColouredOnlyOnATerminal) {
+    const std::string command = testing::shellQuote(TAVREL_CHECK_PROGRAM) + " --settings " +
+                                testing::shellQuote(storeFile.string());
+    // script(1) gives the program a terminal of its own.
+    const auto terminal =
+        testing::runShell("script -qec " + testing::shellQuote(command) + " /dev/null");
+    EXPECT_NE(terminal.output.find("\x1b[33mOLD\x1b[0m"), std::string::npos) << terminal.output;
+    const auto pipe = testing::runShell(command);
+    EXPECT_EQ(pipe.status, 1);
+    EXPECT_EQ(pipe.output.find('\x1b'), std::string::npos);
+}
+
+TEST_F(CheckProgramTest, AStoreThatCannotBeReadEndsWithStatusThree) {
+    const auto result = testing::runShell(testing::shellQuote(TAVREL_CHECK_PROGRAM) +
+                                          " --format nagios --settings " +
+                                          testing::shellQuote((dir.path() / "none.db").string()));
+    EXPECT_EQ(result.status, 3);
+    EXPECT_EQ(result.output.rfind("TAVREL UNKNOWN: cannot read the settings store ", 0), 0u)
+        << result.output;
+    EXPECT_FALSE(fs::exists(dir.path() / "none.db"));
+}
+
+}  // namespace
+}  // namespace tavrel::cli

@@ -1,0 +1,54 @@
+#include "tests/cli/program_runner.h"
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+
+namespace tavrel::testing {
+
+ProgramResult runShell(const std::string& command) {
+    ProgramResult result;
+    // The command's own redirections come after the outer one and win over it.
+    FILE* pipe = popen(("(" + command + ") </dev/null").c_str(), "r");
+    if (pipe == nullptr) {
+        throw std::runtime_error("cannot run " + command);
+    }
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        result.output.append(buffer, got);
+    }
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::string shellQuote(const std::string& word) {
+    std::string quoted = "'";
+    for (const char c : word) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+std::filesystem::path writeTextFile(const std::filesystem::path& dir, const std::string& name,
+                                    const std::string& text) {
+    const auto file = dir / name;
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    return file;
+}
+
+ProgramResult readJsonWithPython(const std::filesystem::path& file, const std::string& script) {
+    const std::string program =
+        "import json, sys\nd = json.load(open(sys.argv[1], encoding='utf-8'))\n" + script;
+    return runShell("PYTHONIOENCODING=utf-8 python3 -c " + shellQuote(program) + " " +
+                    shellQuote(file.string()) + " 2>&1");
+}
+
+ProgramResult promtoolCheck(const std::filesystem::path& file) {
+    return runShell("promtool check metrics < " + shellQuote(file.string()) + " 2>&1");
+}
+
+}  // namespace tavrel::testing
