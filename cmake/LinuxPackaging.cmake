@@ -100,13 +100,17 @@ each with its modification date and time and its size. Copies older than
 a threshold are highlighted; unreachable locations and missing files are
 shown as such.
 .
+tavrel-check runs the same check without a window and prints it as a table,
+as JSON, for monitoring plugins (Nagios, Icinga) or for Prometheus.
+.
 All users of a machine share one set of settings; the members of the
 group tavrel may change them.")
 # The libraries the binaries link, found by dpkg-shlibdeps, and what the program needs
-# besides: the faces its layout was measured with, and adduser for the maintainer
+# besides: the faces its layout was measured with (Liberation, and FreeSans for the
+# 8-point face), and adduser for the maintainer
 # scripts. The Wayland plugin is recommended: without it Qt uses X11 (XWayland).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, adduser")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, fonts-freefont-ttf, adduser")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${gen}/debian/postinst;${gen}/debian/postrm")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
