@@ -5,24 +5,48 @@ target_compile_features(tavrel_common INTERFACE cxx_std_20)
 set(CMAKE_CXX_EXTENSIONS OFF)
 set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 
+option(TAVREL_WERROR "Treat compiler warnings as errors" OFF)
+
 if(MSVC)
     target_compile_options(tavrel_common INTERFACE /W4 /utf-8)
+    if(TAVREL_WERROR)
+        target_compile_options(tavrel_common INTERFACE /WX)
+    endif()
 else()
-    target_compile_options(tavrel_common INTERFACE -Wall -Wextra -Wpedantic)
+    target_compile_options(tavrel_common INTERFACE -Wall -Wextra -Wpedantic
+        -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual)
+    if(TAVREL_WERROR)
+        target_compile_options(tavrel_common INTERFACE -Werror)
+    endif()
 endif()
 
 target_compile_definitions(tavrel_common INTERFACE
     # The one source of the version the program shows: the project's.
     TAVREL_VERSION="${PROJECT_VERSION}"
     QT_NO_CAST_FROM_ASCII
+    QT_NO_CAST_TO_ASCII
+    QT_NO_CAST_FROM_BYTEARRAY
     QT_NO_CONTEXTLESS_CONNECT
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+if(WIN32)
+    # windows.h without its rarely used parts and its min/max macros; the wide API.
+    target_compile_definitions(tavrel_common INTERFACE
+        WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE)
+endif()
 
 if(TAVREL_SANITIZE)
     set(san -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_compile_options(tavrel_common INTERFACE ${san})
     target_link_options(tavrel_common INTERFACE ${san})
-    # GoogleTest is built from source below, so it takes the same flags.
+    # GoogleTest is built from source then, so it takes the same flags.
     add_compile_options(${san})
     add_link_options(${san})
+endif()
+
+if(TAVREL_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "TAVREL_FUZZ needs clang and its libFuzzer")
+    endif()
+    # Coverage feedback from the code under test; the fuzz targets link libFuzzer itself.
+    target_compile_options(tavrel_common INTERFACE -fsanitize=fuzzer-no-link)
 endif()
