@@ -14,8 +14,8 @@ void drawBevel(QPainter& painter, const QRect& r, BevelPanel::Bevel bevel, const
     if (bevel == BevelPanel::Bevel::None) {
         return;
     }
-    const QColor light = resolveColor(systemColorValue(SystemColor::BtnHighlight), pal);
-    const QColor dark = resolveColor(systemColorValue(SystemColor::BtnShadow), pal);
+    const QColor light = systemColor(SystemColor::BtnHighlight, pal);
+    const QColor dark = systemColor(SystemColor::BtnShadow, pal);
     const QColor topLeft = bevel == BevelPanel::Bevel::Raised ? light : dark;
     const QColor bottomRight = bevel == BevelPanel::Bevel::Raised ? dark : light;
     drawFrame(painter, r, topLeft, bottomRight);
@@ -23,10 +23,9 @@ void drawBevel(QPainter& painter, const QRect& r, BevelPanel::Bevel bevel, const
 
 }  // namespace
 
-BevelPanel::BevelPanel(QWidget* parent)
-    : QWidget(parent), m_color(systemColorValue(SystemColor::BtnFace)) {}
+BevelPanel::BevelPanel(QWidget* parent) : QWidget(parent) {}
 
-void BevelPanel::setColor(ColorValue color) {
+void BevelPanel::setColor(const WidgetColor& color) {
     m_color = color;
     update();
 }
@@ -39,7 +38,7 @@ void BevelPanel::setBevels(Bevel outer, Bevel inner) {
 
 void BevelPanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), resolveColor(m_color, palette()));
+    painter.fillRect(rect(), m_color.resolve(palette()));
     QRect r = rect();
     drawBevel(painter, r, m_outer, palette());
     if (m_outer != Bevel::None) {
@@ -67,9 +66,9 @@ void StripFrame::resizeEvent(QResizeEvent* event) {
 void StripFrame::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QPalette& pal = palette();
-    painter.fillRect(rect(), resolveColor(systemColorValue(SystemColor::BtnFace), pal));
-    const QColor light = resolveColor(systemColorValue(SystemColor::BtnHighlight), pal);
-    const QColor dark = resolveColor(systemColorValue(SystemColor::BtnShadow), pal);
+    painter.fillRect(rect(), systemColor(SystemColor::BtnFace, pal));
+    const QColor light = systemColor(SystemColor::BtnHighlight, pal);
+    const QColor dark = systemColor(SystemColor::BtnShadow, pal);
     // Etched: a lowered outer line and a raised inner one.
     const QRect outer = rect();
     const QRect inner = rect().adjusted(1, 1, -1, -1);

@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-#include "check/slots.h"
+#include "widgets/system_colors.h"
 
 namespace tavrel {
 
@@ -16,7 +16,7 @@ public:
 
     explicit BevelPanel(QWidget* parent = nullptr);
 
-    void setColor(ColorValue color);
+    void setColor(const WidgetColor& color);
     void setBevels(Bevel outer, Bevel inner);
 
 signals:
@@ -27,7 +27,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    ColorValue m_color;
+    WidgetColor m_color = SystemColor::BtnFace;
     Bevel m_outer = Bevel::None;
     Bevel m_inner = Bevel::None;
 };

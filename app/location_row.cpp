@@ -3,6 +3,7 @@
 #include "app/bevel_panel.h"
 #include "widgets/window_look.h"
 #include "app/main_window_layout.h"
+#include "dialogs/stored_color.h"
 #include "widgets/accessibility.h"
 #include "widgets/label3d.h"
 #include "widgets/system_colors.h"
@@ -14,19 +15,19 @@ namespace L = MainWindowLayout;
 
 namespace {
 
-constexpr ColorValue kBlue = 0x00FF0000;
-constexpr ColorValue kBlack = 0x00000000;
-constexpr ColorValue kGrey = 0x00808080;
+constexpr QColor kBlue{0, 0, 255};
+constexpr QColor kBlack{0, 0, 0};
+constexpr QColor kGrey{128, 128, 128};
 
 Label3D* caption(QWidget* parent, const QString& name, QPoint pos, const QFont& font,
-                 ColorValue color, bool opaque) {
+                 const QColor& color, bool opaque) {
     auto* label = new Label3D(QStringLiteral("???"), parent);
     label->setObjectName(name);
     label->setStyle(Label3D::Style::Flat);
     label->setFont(font);
     label->setTextColor(color);
     label->setOpaque(opaque);
-    label->setBackgroundColor(systemColorValue(SystemColor::BtnFace));
+    label->setBackgroundColor(SystemColor::BtnFace);
     label->move(pos);
     return label;
 }
@@ -113,11 +114,11 @@ void LocationRow::setSizeText(int f, const std::string& text) {
 }
 
 void LocationRow::setDateTextColor(int f, ColorValue color) {
-    dateCell(f)->setTextColor(color);
+    dateCell(f)->setTextColor(widgetColor(color));
 }
 
 void LocationRow::setDateBackground(int f, ColorValue color) {
-    dateCell(f)->setBackgroundColor(color);
+    dateCell(f)->setBackgroundColor(widgetColor(color));
     // The check marks an old copy by its background alone; say it in words too.
     dateCell(f)->setAccessibleDescription(color == kColorButtonFace ? QString()
                                                                     : QStringLiteral("old"));

@@ -14,6 +14,7 @@
 #include "app/event_loop_check_runner.h"
 #include "app/input_hold.h"
 #include "dialogs/prefs_settings.h"
+#include "dialogs/stored_color.h"
 #include "platform/errors.h"
 #include "settings/color_names.h"
 #include "settings/location_timeout.h"
@@ -32,8 +33,8 @@ namespace L = MainWindowLayout;
 
 namespace {
 
-constexpr ColorValue kRed = 0x000000FF;
-constexpr ColorValue kGrey = 0x00808080;
+constexpr QColor kRed{255, 0, 0};
+constexpr QColor kGrey{128, 128, 128};
 
 // A push button that Enter presses as well as Space.
 class CheckAllButton final : public QPushButton {
@@ -75,9 +76,8 @@ TForm1::TForm1(Environment& env, QWidget* parent)
     setWindowIcon(programIcon());
     setFont(layoutFont(FontFace::MsSansSerif, L::kSmallFontPx));
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, resolveColor(systemColorValue(SystemColor::BtnFace), pal));
-    pal.setColor(QPalette::WindowText,
-                 resolveColor(systemColorValue(SystemColor::WindowText), pal));
+    pal.setColor(QPalette::Window, systemColor(SystemColor::BtnFace, pal));
+    pal.setColor(QPalette::WindowText, systemColor(SystemColor::WindowText, pal));
     setPalette(pal);
     setAutoFillBackground(true);
 
@@ -188,7 +188,7 @@ void TForm1::buildFooter() {
     m_checkAllButton->setFont(layoutFont(FontFace::MsSansSerif, L::kSmallFontPx));
     m_checkAllButton->setFocusPolicy(Qt::TabFocus);
     QPalette pal = m_checkAllButton->palette();
-    pal.setColor(QPalette::ButtonText, resolveColor(kRed, pal));
+    pal.setColor(QPalette::ButtonText, kRed);
     m_checkAllButton->setPalette(pal);
     connect(m_checkAllButton, &QPushButton::clicked, this,
             guardedSlot([this] { CheckAllBtnClick(); }));
@@ -319,13 +319,13 @@ void TForm1::InitVariables() {
     setRowsHeight(m_settings.windowSize);
     resize(width(), clientHeightFor(m_settings.windowSize));
     for (auto* heading : m_headings) {
-        heading->setTextColor(m_settings.headingColor);
+        heading->setTextColor(widgetColor(m_settings.headingColor));
         heading->setStyle(heading3D == "True" ? Label3D::Style::Raised : Label3D::Style::Flat);
     }
     for (auto* r : m_rows) {
-        r->pathCaption()->setTextColor(m_settings.defaultColor);
+        r->pathCaption()->setTextColor(widgetColor(m_settings.defaultColor));
         for (int f = 1; f <= kFileSlotCount; ++f) {
-            r->sizeCell(f)->setTextColor(m_settings.defaultColor);
+            r->sizeCell(f)->setTextColor(widgetColor(m_settings.defaultColor));
         }
     }
 }
@@ -433,7 +433,9 @@ void TForm1::showBusyAnimation(bool visible) {
 }
 
 void TForm1::startBusyAnimation() {
-    m_animation->start();
+    if (!m_animation->start()) {
+        throw Error("Cannot open AVI");
+    }
 }
 
 void TForm1::stopBusyAnimation() {

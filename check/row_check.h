@@ -10,10 +10,6 @@
 
 namespace tavrel {
 
-// System colours the row check uses besides the configured ones.
-inline constexpr ColorValue kColorWindowText = 0x80000008;  // clWindowText
-inline constexpr ColorValue kColorButtonFace = 0x8000000F;  // clBtnFace
-
 // What the row check writes of one location row. The repaint calls ask for the change
 // to reach the screen at once.
 class RowView {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "settings/color_value.h"
 #include "settings/location_timeout.h"
 
 namespace tavrel {
@@ -44,9 +45,6 @@ struct CellResult {
     bool old = false;
     friend bool operator==(const CellResult&, const CellResult&) = default;
 };
-
-// A colour value: 0x00BBGGRR, a system colour with the top bit set, or 0x1FFFFFFF for none.
-using ColorValue = std::uint32_t;
 
 // The main window's in-memory copy of what the checks and the display use.
 struct CheckSettings {

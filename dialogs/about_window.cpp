@@ -18,7 +18,7 @@ constexpr QRect kVersionRect{193, 28, 36, 24};
 constexpr int kVersionFontPx = 21;
 constexpr QRect kCloseButtonRect{210, 174, 32, 33};
 
-constexpr ColorValue kRed = rgbColorValue(255, 0, 0);
+constexpr QColor kRed{255, 0, 0};
 
 }  // namespace
 

@@ -53,10 +53,10 @@ constexpr std::array<LegendLine, 5> kLegend{{
      "=   File not checked for date and time."},
 }};
 
-constexpr ColorValue kBlack = rgbColorValue(0, 0, 0);
-constexpr ColorValue kWhite = rgbColorValue(255, 255, 255);
-constexpr ColorValue kYellow = rgbColorValue(255, 255, 0);
-constexpr ColorValue kRed = rgbColorValue(255, 0, 0);
+constexpr QColor kBlack{0, 0, 0};
+constexpr QColor kWhite{255, 255, 255};
+constexpr QColor kYellow{255, 255, 0};
+constexpr QColor kRed{255, 0, 0};
 
 // A white panel inside a sunken client edge, with a raised bevel and a 2-pixel border
 // inside that. Children are placed relative to the inside of the client edge.
@@ -72,11 +72,11 @@ protected:
     void paintEvent(QPaintEvent* /*event*/) override {
         QPainter painter(this);
         const QPalette& pal = palette();
-        const QColor shadow = resolveColor(systemColorValue(SystemColor::BtnShadow), pal);
-        const QColor highlight = resolveColor(systemColorValue(SystemColor::BtnHighlight), pal);
-        const QColor dark = resolveColor(systemColorValue(SystemColor::DkShadow3D), pal);
-        const QColor light = resolveColor(systemColorValue(SystemColor::Light3D), pal);
-        painter.fillRect(rect(), resolveColor(kWhite, pal));
+        const QColor shadow = systemColor(SystemColor::BtnShadow, pal);
+        const QColor highlight = systemColor(SystemColor::BtnHighlight, pal);
+        const QColor dark = systemColor(SystemColor::DkShadow3D, pal);
+        const QColor light = systemColor(SystemColor::Light3D, pal);
+        painter.fillRect(rect(), kWhite);
         // The sunken client edge: two lines, the outer shadow and highlight, the inner dark.
         drawFrame(painter, rect(), shadow, highlight);
         drawFrame(painter, rect().adjusted(1, 1, -1, -1), dark, light);
@@ -86,7 +86,7 @@ protected:
 };
 
 Label3D* makeCaption(QWidget* parent, const char* name, const QString& text, const QFont& font,
-                     ColorValue color) {
+                     const QColor& color) {
     auto* label = new Label3D(parent);
     label->setObjectName(QString::fromUtf8(name));
     label->setStyle(Label3D::Style::Flat);
@@ -153,7 +153,7 @@ TBasics::TBasics(QWidget* parent) : InfoWindow(kOuterSize, parent) {
             case SampleLook::Unchecked:
                 // The look of a date cell that was not checked: embossed grey on the face.
                 sample->setOpaque(true);
-                sample->setBackgroundColor(systemColorValue(SystemColor::BtnFace));
+                sample->setBackgroundColor(SystemColor::BtnFace);
                 sample->setEnabled(false);
                 break;
             case SampleLook::Normal:

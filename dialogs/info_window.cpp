@@ -18,7 +18,7 @@ Label3D* InfoWindow::addTitle(const QString& text, QPoint topLeft) {
     title->setObjectName(QStringLiteral("Label3D2"));
     title->setStyle(Label3D::Style::RaisedHeavy);
     title->setFont(layoutFont(FontFace::ArialBlack, kTitleFontPx));
-    title->setTextColor(rgbColorValue(0, 0, 128));
+    title->setTextColor(QColor(0, 0, 128));
     title->setText(text);
     title->setAutoSize(false);
     title->setGeometry(QRect(topLeft, QSize(title->sizeHint().width(), kTitleHeight)));

@@ -10,6 +10,7 @@
 
 #include "check/slots.h"
 #include "dialogs/prefs_layout.h"
+#include "dialogs/stored_color.h"
 #include "resources/artwork.h"
 #include "settings/color_names.h"
 #include "settings/integer_text.h"
@@ -27,8 +28,8 @@ namespace L = PrefsLayout;
 
 namespace {
 
-constexpr ColorValue kNavy = rgbColorValue(0, 0, 128);
-constexpr ColorValue kMaroon = rgbColorValue(128, 0, 0);
+constexpr QColor kNavy{0, 0, 128};
+constexpr QColor kMaroon{128, 0, 0};
 
 QString q(const std::string& text) {
     return QString::fromStdString(text);
@@ -41,7 +42,7 @@ std::string numbered(const char* prefix, int number, const char* suffix = "") {
 }
 
 Label3D* makeCaption(QWidget* parent, const char* name, QPoint pos, const QString& text,
-                     ColorValue color) {
+                     const WidgetColor& color) {
     auto* label = new Label3D(parent);
     label->setObjectName(q(name));
     label->setStyle(Label3D::Style::Flat);
@@ -61,7 +62,7 @@ QLineEdit* makeEdit(QWidget* parent, const QString& name, QRect rect) {
 }
 
 ColorList* makeColorList(QWidget* parent, const char* name, QPoint pos) {
-    auto* list = new ColorList(parent);
+    auto* list = new ColorList(colorListEntries(), parent);
     list->setObjectName(q(name));
     list->setGeometry(QRect(pos, L::kColorListSize));
     return list;
@@ -110,10 +111,9 @@ void TPrefs::build() {
     heading->setGeometry(L::kHeadingRect);
     heading->setText(QStringLiteral("Preferences:"));
 
-    const ColorValue windowText = systemColorValue(SystemColor::WindowText);
     for (const L::Caption& caption : L::kCaptions) {
         makeCaption(this, caption.name, caption.pos, q(caption.text),
-                    caption.maroon ? kMaroon : windowText);
+                    caption.maroon ? WidgetColor(kMaroon) : WidgetColor(SystemColor::WindowText));
     }
     makeCaption(this, "Label21", L::kPathExamplePos,
                 QStringLiteral("Example:  \\\\") + q(defaultServerName(1)) +
@@ -132,7 +132,7 @@ void TPrefs::build() {
     for (int i = 0; i < 10; ++i) {
         const L::PathLine& line = L::kPathLines[i];
         makeCaption(this, line.labelName, line.labelPos, QStringLiteral("UNC%1:").arg(i + 1),
-                    windowText);
+                    SystemColor::WindowText);
         m_pathEdits[i] = makeEdit(this, QStringLiteral("UNCEdit%1").arg(i + 1),
                                   QRect(QPoint(L::kPathEditLeft, line.editTop), L::kEditSize));
         m_rowSwitches[line.switchNumber - 1] =
@@ -323,19 +323,19 @@ void TPrefs::DaysOldEditChange() {
 }
 
 void TPrefs::ColorOldEdit3Change() {
-    writeString("ColorOld", ColorToName(m_colorOldEdit->colorValue()));
+    writeString("ColorOld", ColorToName(storedColor(m_colorOldEdit->color())));
 }
 
 void TPrefs::ColorDefaultEditChange() {
-    writeString("ColorDefault", ColorToName(m_colorDefaultEdit->colorValue()));
+    writeString("ColorDefault", ColorToName(storedColor(m_colorDefaultEdit->color())));
 }
 
 void TPrefs::ColorHeadingEditChange() {
-    writeString("ColorHeading", ColorToName(m_colorHeadingEdit->colorValue()));
+    writeString("ColorHeading", ColorToName(storedColor(m_colorHeadingEdit->color())));
 }
 
 void TPrefs::ColorWarningEditChange() {
-    writeString("ColorWarning", ColorToName(m_colorWarningEdit->colorValue()));
+    writeString("ColorWarning", ColorToName(storedColor(m_colorWarningEdit->color())));
 }
 
 void TPrefs::ALedUNCClick(int number) {

@@ -6,12 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "check/slots.h"
+#include "settings/color_value.h"
 
 namespace tavrel {
-
-inline constexpr ColorValue kColorNone = 0x1FFFFFFF;
-inline constexpr ColorValue kSystemColorFlag = 0x80000000;
 
 struct NamedColor {
     const char* caption;  // "Olive"

@@ -142,9 +142,9 @@ QSize BandContainer::minimumSizeHint() const {
 void BandContainer::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     const QPalette& pal = palette();
-    const QColor highlight = resolveColor(systemColorValue(SystemColor::BtnHighlight), pal);
-    const QColor shadow = resolveColor(systemColorValue(SystemColor::BtnShadow), pal);
-    const QColor face = resolveColor(systemColorValue(SystemColor::BtnFace), pal);
+    const QColor highlight = systemColor(SystemColor::BtnHighlight, pal);
+    const QColor shadow = systemColor(SystemColor::BtnShadow, pal);
+    const QColor face = systemColor(SystemColor::BtnFace, pal);
     painter.fillRect(rect(), face);
 
     if (m_etchedEdge) {

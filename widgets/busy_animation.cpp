@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "platform/errors.h"
 #include "widgets/accessibility.h"
 
 namespace tavrel {
@@ -152,18 +151,24 @@ QList<QImage> BusyAnimation::drawnFrames(qreal devicePixelRatio) {
     return frames;
 }
 
-void BusyAnimation::start() {
+void BusyAnimation::setFrameSource(FrameSource source) {
+    m_source = std::move(source);
+    m_frames.clear();
+}
+
+bool BusyAnimation::start() {
     // The clip is opened when first played, as a file-backed clip would be.
     if (m_frames.isEmpty()) {
         m_frames = m_source();
     }
     if (m_frames.isEmpty()) {
-        throw Error("Cannot open AVI");
+        return false;
     }
     m_frame = 0;
     m_timer.start();
     update();
     announceBusy();
+    return true;
 }
 
 void BusyAnimation::stop() {

@@ -30,8 +30,11 @@ public:
     // given device pixel ratio (with no source the widget's own, when it first starts).
     static QList<QImage> drawnFrames(qreal devicePixelRatio = 1.0);
 
-    // Plays from the first frame; throws Error("Cannot open AVI") when there are no frames.
-    void start();
+    // Where the frames come from when the animation is next started (they are loaded once).
+    void setFrameSource(FrameSource source);
+
+    // Plays from the first frame; false, and nothing plays, when there are no frames.
+    [[nodiscard]] bool start();
     void stop();
     bool isPlaying() const { return m_timer.isActive(); }
 

@@ -6,7 +6,6 @@
 #include <QStylePainter>
 
 #include "widgets/accessibility.h"
-#include "widgets/system_colors.h"
 
 namespace tavrel {
 
@@ -14,40 +13,43 @@ namespace {
 
 class ColorItemDelegate final : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit ColorItemDelegate(ColorList* list) : QStyledItemDelegate(list), m_list(list) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
-        ColorList::paintItem(*painter, option.rect, index.row(), option.palette,
-                             (option.state & QStyle::State_Selected) != 0);
+        m_list->paintItem(*painter, option.rect, index.row(), option.palette,
+                          (option.state & QStyle::State_Selected) != 0);
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         return {QStyledItemDelegate::sizeHint(option, index).width() + ColorList::kCaptionLeft,
                 ColorList::kItemHeight};
     }
+
+private:
+    ColorList* m_list;
 };
 
 }  // namespace
 
-ColorList::ColorList(QWidget* parent) : QComboBox(parent) {
+ColorList::ColorList(const QList<Entry>& entries, QWidget* parent)
+    : QComboBox(parent), m_entries(entries) {
     installAccessibleInterfaces();
     setEditable(false);
     setItemDelegate(new ColorItemDelegate(this));
-    for (const Entry& entry : entries()) {
-        addItem(QString::fromLatin1(entry.caption));
+    for (const Entry& entry : m_entries) {
+        addItem(entry.caption);
     }
     // A choice by the user, by mouse or keyboard; programmatic selection does not emit it.
     connect(this, &QComboBox::activated, this, &ColorList::userChose);
-    setCurrentIndex(0);
-    m_value = entries().front().value;
+    setItemIndex(0);
 }
 
-void ColorList::setColorValue(ColorValue value) {
-    m_value = value;
+void ColorList::setColor(const WidgetColor& color) {
+    m_value = color;
     int found = -1;
-    for (int i = 0; i < static_cast<int>(entries().size()); ++i) {
-        if (entries().at(static_cast<std::size_t>(i)).value == value) {
+    for (int i = 0; i < m_entries.size(); ++i) {
+        if (WidgetColor(m_entries.at(i).color) == color) {
             found = i;
             break;
         }
@@ -60,7 +62,7 @@ void ColorList::setItemIndex(int index) {
         setCurrentIndex(-1);
         return;
     }
-    m_value = entries().at(static_cast<std::size_t>(index)).value;
+    m_value = m_entries.at(index).color;
     setCurrentIndex(index);
 }
 
@@ -68,29 +70,28 @@ void ColorList::userChose(int index) {
     if (index < 0 || index >= count()) {
         return;
     }
-    m_value = entries().at(static_cast<std::size_t>(index)).value;
+    m_value = m_entries.at(index).color;
     emit changed();
 }
 
 void ColorList::paintItem(QPainter& painter, const QRect& rect, int index, const QPalette& palette,
-                          bool selected) {
-    if (index < 0 || index >= static_cast<int>(entries().size())) {
+                          bool selected) const {
+    if (index < 0 || index >= m_entries.size()) {
         return;
     }
-    const Entry& entry = entries().at(static_cast<std::size_t>(index));
+    const Entry& entry = m_entries.at(index);
     painter.save();
     painter.fillRect(rect, palette.color(selected ? QPalette::Highlight : QPalette::Base));
     const QRect swatch(rect.left() + kSwatchInset, rect.top() + kSwatchInset, kSwatchWidth,
                        rect.height() - 2 * kSwatchInset);
-    painter.fillRect(swatch, resolveColor(entry.value, palette));
+    painter.fillRect(swatch, entry.color);
     painter.setPen(QColor(0, 0, 0));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(swatch.adjusted(0, 0, -1, -1));
     painter.setPen(palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
     const QRect caption(rect.left() + kCaptionLeft, rect.top(), rect.width() - kCaptionLeft,
                         rect.height());
-    painter.drawText(caption, static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter),
-                     QString::fromLatin1(entry.caption));
+    painter.drawText(caption, static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter), entry.caption);
     painter.restore();
 }
 

@@ -1,15 +1,13 @@
 #pragma once
-// A drop-down list (no free text) of the sixteen list colours, each item drawn as a
-// swatch and its caption. A choice by the user sets colorValue() first and then emits
+// A drop-down list (no free text) of the colours its owner gives, each item drawn as a
+// swatch and its caption. A choice by the user sets color() first and then emits
 // changed(); selecting from code emits nothing.
 
-#include <array>
-
 #include <QComboBox>
+#include <QList>
+#include <QString>
 
-#include "settings/color_names.h"
-
-#include "check/slots.h"
+#include "widgets/system_colors.h"
 
 namespace tavrel {
 
@@ -17,27 +15,30 @@ class ColorList final : public QComboBox {
     Q_OBJECT
 
 public:
-    using Entry = NamedColor;
+    struct Entry {
+        QString caption;  // "Olive"
+        QColor color;
+    };
     static constexpr int kItemHeight = 16;
     static constexpr int kSwatchInset = 2;
     static constexpr int kSwatchWidth = 22;
     static constexpr int kCaptionLeft = 28;
 
-    // The list colours in list order, "Black" at position 0 to "White" at 15.
-    static const std::array<Entry, 16>& entries() { return ColorNameTable(); }
+    // The colours in list order; the first is selected.
+    explicit ColorList(const QList<Entry>& entries, QWidget* parent = nullptr);
 
-    explicit ColorList(QWidget* parent = nullptr);
+    const QList<Entry>& entries() const { return m_entries; }
 
     // The colour of the position last chosen or set.
-    ColorValue colorValue() const { return m_value; }
-    // From code, emit nothing. A value not in the list leaves no position selected.
-    void setColorValue(ColorValue value);
+    WidgetColor color() const { return m_value; }
+    // From code, emit nothing. A colour not in the list leaves no position selected.
+    void setColor(const WidgetColor& color);
     int itemIndex() const { return currentIndex(); }
     void setItemIndex(int index);
 
     // Draws one item (swatch and caption) into rect; shared by the list and the closed box.
-    static void paintItem(QPainter& painter, const QRect& rect, int index, const QPalette& palette,
-                          bool selected);
+    void paintItem(QPainter& painter, const QRect& rect, int index, const QPalette& palette,
+                   bool selected) const;
 
 signals:
     void changed();
@@ -48,7 +49,8 @@ protected:
 private:
     void userChose(int index);
 
-    ColorValue m_value = 0;
+    QList<Entry> m_entries;
+    WidgetColor m_value;
 };
 
 }  // namespace tavrel

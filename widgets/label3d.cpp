@@ -7,17 +7,12 @@
 #include <QPainter>
 
 #include "widgets/accessibility.h"
-#include "widgets/system_colors.h"
 
 namespace tavrel {
 
 Label3D::Label3D(QWidget* parent) : Label3D(QString(), parent) {}
 
-Label3D::Label3D(const QString& text, QWidget* parent)
-    : QWidget(parent),
-      m_text(text),
-      m_textColor(systemColorValue(SystemColor::WindowText)),
-      m_backgroundColor(systemColorValue(SystemColor::BtnFace)) {
+Label3D::Label3D(const QString& text, QWidget* parent) : QWidget(parent), m_text(text) {
     installAccessibleInterfaces();
     fitToText();
 }
@@ -46,7 +41,7 @@ void Label3D::setStyle(Style style) {
     update();
 }
 
-void Label3D::setTextColor(ColorValue color) {
+void Label3D::setTextColor(const WidgetColor& color) {
     if (color == m_textColor) {
         return;
     }
@@ -54,7 +49,7 @@ void Label3D::setTextColor(ColorValue color) {
     update();
 }
 
-void Label3D::setBackgroundColor(ColorValue color) {
+void Label3D::setBackgroundColor(const WidgetColor& color) {
     if (color == m_backgroundColor) {
         return;
     }
@@ -143,7 +138,7 @@ void Label3D::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     const QPalette& pal = palette();
     if (m_opaque) {
-        painter.fillRect(rect(), resolveColor(m_backgroundColor, pal));
+        painter.fillRect(rect(), m_backgroundColor.resolve(pal));
     }
     if (m_text.isEmpty()) {
         return;
@@ -155,8 +150,8 @@ void Label3D::paintEvent(QPaintEvent* /*event*/) {
         painter.setPen(color);
         painter.drawText(textRect.translated(dx, dy), flags, m_text);
     };
-    const QColor highlight = resolveColor(systemColorValue(SystemColor::BtnHighlight), pal);
-    const QColor shadow = resolveColor(systemColorValue(SystemColor::BtnShadow), pal);
+    const QColor highlight = systemColor(SystemColor::BtnHighlight, pal);
+    const QColor shadow = systemColor(SystemColor::BtnShadow, pal);
 
     if (!isEnabled()) {
         // Embossed: a highlight copy one pixel down-right under the text in shadow grey.
@@ -170,7 +165,7 @@ void Label3D::paintEvent(QPaintEvent* /*event*/) {
     if (m_style != Style::Flat) {
         drawAt(-1, -1, highlight);
     }
-    drawAt(0, 0, resolveColor(m_textColor, pal));
+    drawAt(0, 0, m_textColor.resolve(pal));
 }
 
 void Label3D::mousePressEvent(QMouseEvent* event) {

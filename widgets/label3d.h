@@ -6,7 +6,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "check/slots.h"
+#include "widgets/system_colors.h"
 
 namespace tavrel {
 
@@ -29,12 +29,13 @@ public:
     Style style() const { return m_style; }
     void setStyle(Style style);
 
-    ColorValue textColor() const { return m_textColor; }
-    void setTextColor(ColorValue color);
+    // Starts as the window text.
+    WidgetColor textColor() const { return m_textColor; }
+    void setTextColor(const WidgetColor& color);
 
     // Used only in opaque mode; starts as the button face.
-    ColorValue backgroundColor() const { return m_backgroundColor; }
-    void setBackgroundColor(ColorValue color);
+    WidgetColor backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(const WidgetColor& color);
 
     // Opaque: the label fills its rectangle with its background colour before the text.
     bool isOpaque() const { return m_opaque; }
@@ -72,8 +73,8 @@ private:
 
     QString m_text;
     Style m_style = Style::Raised;
-    ColorValue m_textColor;
-    ColorValue m_backgroundColor;
+    WidgetColor m_textColor = SystemColor::WindowText;
+    WidgetColor m_backgroundColor = SystemColor::BtnFace;
     bool m_opaque = false;
     bool m_autoSize = true;
     bool m_wordWrap = false;

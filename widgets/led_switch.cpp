@@ -7,7 +7,6 @@
 #include <QRadialGradient>
 
 #include "widgets/accessibility.h"
-#include "widgets/system_colors.h"
 
 namespace tavrel {
 
@@ -30,7 +29,7 @@ void LedSwitch::setValue(bool on) {
     QAccessible::updateAccessibility(&event);
 }
 
-void LedSwitch::setTrueColor(ColorValue color) {
+void LedSwitch::setTrueColor(const QColor& color) {
     if (color == m_trueColor) {
         return;
     }
@@ -40,7 +39,7 @@ void LedSwitch::setTrueColor(ColorValue color) {
     }
 }
 
-void LedSwitch::setFalseColor(ColorValue color) {
+void LedSwitch::setFalseColor(const QColor& color) {
     if (color == m_falseColor) {
         return;
     }
@@ -68,7 +67,7 @@ void LedSwitch::paintEvent(QPaintEvent* /*event*/) {
     painter.drawEllipse(outer);
 
     // The lamp, brightest off-centre towards the light.
-    const QColor lamp = resolveColor(m_value ? m_trueColor : m_falseColor, palette());
+    const QColor lamp = m_value ? m_trueColor : m_falseColor;
     const QRectF glass = outer.adjusted(2.5, 2.5, -2.5, -2.5);
     QRadialGradient shine(glass.center() - QPointF(1.5, 1.5), glass.width() * 0.7);
     shine.setColorAt(0.0, lamp.lighter(160));

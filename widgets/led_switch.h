@@ -2,9 +2,8 @@
 // A round 16 x 16 lamp in a grey bezel used as an on/off switch: lit in its on colour,
 // out in its off colour. A click only emits clicked(); the owner decides what it means.
 
+#include <QColor>
 #include <QWidget>
-
-#include "check/slots.h"
 
 namespace tavrel {
 
@@ -13,8 +12,8 @@ class LedSwitch final : public QWidget {
 
 public:
     static constexpr int kSize = 16;
-    static constexpr ColorValue kLime = 0x0000FF00;
-    static constexpr ColorValue kRed = 0x000000FF;
+    static constexpr QColor kLime{0, 255, 0};
+    static constexpr QColor kRed{255, 0, 0};
 
     explicit LedSwitch(QWidget* parent = nullptr);
 
@@ -22,10 +21,10 @@ public:
     // From code: changes the lamp, emits nothing.
     void setValue(bool on);
 
-    ColorValue trueColor() const { return m_trueColor; }
-    void setTrueColor(ColorValue color);
-    ColorValue falseColor() const { return m_falseColor; }
-    void setFalseColor(ColorValue color);
+    QColor trueColor() const { return m_trueColor; }
+    void setTrueColor(const QColor& color);
+    QColor falseColor() const { return m_falseColor; }
+    void setFalseColor(const QColor& color);
 
     QSize sizeHint() const override;
 
@@ -41,8 +40,8 @@ protected:
 private:
     bool m_value = false;
     bool m_pressed = false;
-    ColorValue m_trueColor = kLime;
-    ColorValue m_falseColor = kRed;
+    QColor m_trueColor = kLime;
+    QColor m_falseColor = kRed;
 };
 
 }  // namespace tavrel

@@ -8,8 +8,9 @@ QColor fromPalette(QPalette::ColorRole role, const QPalette& p) {
     return p.color(QPalette::Active, role);
 }
 
-QColor systemColor(int index, const QPalette& p) {
-    const auto which = static_cast<SystemColor>(index);
+}  // namespace
+
+QColor systemColor(SystemColor which, const QPalette& p) {
     switch (which) {
         case SystemColor::Menu:
             return fromPalette(QPalette::Window, p);
@@ -58,8 +59,6 @@ QColor systemColor(int index, const QPalette& p) {
     return QColor(0, 0, 0);
 }
 
-}  // namespace
-
 QColor classicSystemColor(SystemColor which) {
     switch (which) {
         case SystemColor::ScrollBar:
@@ -97,22 +96,6 @@ QColor classicSystemColor(SystemColor which) {
             return QColor(255, 255, 225);
     }
     return QColor(0, 0, 0);
-}
-
-QColor resolveColor(ColorValue value, const QPalette& palette) {
-    if (value == kColorNone) {
-        return QColor(Qt::transparent);
-    }
-    if (isSystemColorValue(value)) {
-        return systemColor(static_cast<int>(value & 0xFFu), palette);
-    }
-    // Only the three colour bytes count; the top byte of an ordinary colour is ignored.
-    return QColor(static_cast<int>(value & 0xFFu), static_cast<int>((value >> 8) & 0xFFu),
-                  static_cast<int>((value >> 16) & 0xFFu));
-}
-
-ColorValue colorValueOf(const QColor& color) {
-    return rgbColorValue(color.red(), color.green(), color.blue());
 }
 
 }  // namespace tavrel

@@ -1,15 +1,13 @@
 #pragma once
-// Turns a stored colour value (0x00BBGGRR, a system colour with the top bit set, or the
-// no-colour value) into a QColor at the moment something is drawn with it.
+// The entries of the desktop's colour scheme and the colours a widget draws with, taken
+// from the palette at the moment something is drawn.
 
 #include <QColor>
 #include <QPalette>
 
-#include "settings/color_names.h"
-
 namespace tavrel {
 
-// The desktop colour scheme entries a system colour value selects (value 0x80000000 + n).
+// The entries of the desktop's colour scheme, by their index in it.
 enum class SystemColor : int {
     ScrollBar = 0,
     Background,
@@ -38,27 +36,38 @@ enum class SystemColor : int {
     InfoBk,
 };
 
-constexpr ColorValue systemColorValue(SystemColor c) {
-    return kSystemColorFlag | static_cast<ColorValue>(c);
-}
-constexpr ColorValue rgbColorValue(int red, int green, int blue) {
-    return static_cast<ColorValue>((red & 0xFF) | ((green & 0xFF) << 8) | ((blue & 0xFF) << 16));
-}
-constexpr bool isSystemColorValue(ColorValue v) {
-    return (v & kSystemColorFlag) != 0;
-}
-
-// The colour to draw with. A system colour maps onto the palette's nearest role (the
-// classic scheme's colour where the palette has none); an entry outside the scheme gives
-// black.
-// The no-colour value gives a fully transparent colour, so painting with it draws nothing.
-QColor resolveColor(ColorValue value, const QPalette& palette);
+// The entry's colour in the palette: the nearest role (the classic scheme's colour where
+// the palette has none).
+QColor systemColor(SystemColor which, const QPalette& palette);
 
 // The entry's colour in the classic light desktop scheme: silver button face, white window,
 // black texts, grey shadows, navy selection and title bar.
 QColor classicSystemColor(SystemColor which);
 
-// The plain colour value of an opaque colour (alpha is dropped).
-ColorValue colorValueOf(const QColor& color);
+// The colour a widget draws with: a fixed colour, or an entry of the desktop's scheme,
+// taken from the widget's palette each time it is drawn (so it follows theme changes).
+class WidgetColor {
+public:
+    WidgetColor() = default;  // black
+    // Implicit, as QColor's own conversions are: a widget takes either where it takes a colour.
+    WidgetColor(const QColor& fixed) : m_fixed(fixed) {}
+    WidgetColor(Qt::GlobalColor fixed) : m_fixed(fixed) {}
+    WidgetColor(SystemColor entry) : m_system(true), m_entry(entry) {}
+
+    bool isSystem() const { return m_system; }
+    SystemColor systemEntry() const { return m_entry; }
+    QColor fixedColor() const { return m_fixed; }
+
+    QColor resolve(const QPalette& palette) const {
+        return m_system ? systemColor(m_entry, palette) : m_fixed;
+    }
+
+    friend bool operator==(const WidgetColor&, const WidgetColor&) = default;
+
+private:
+    QColor m_fixed = QColor(0, 0, 0);
+    bool m_system = false;
+    SystemColor m_entry = SystemColor::WindowText;
+};
 
 }  // namespace tavrel

@@ -56,8 +56,8 @@ void TransparentButton::paintEvent(QPaintEvent* /*event*/) {
         return;
     }
     const QPalette& pal = palette();
-    const QColor highlight = resolveColor(systemColorValue(SystemColor::BtnHighlight), pal);
-    const QColor shadow = resolveColor(systemColorValue(SystemColor::BtnShadow), pal);
+    const QColor highlight = systemColor(SystemColor::BtnHighlight, pal);
+    const QColor shadow = systemColor(SystemColor::BtnShadow, pal);
     const QColor& topLeftColor = now == Look::Hover ? highlight : shadow;
     const QColor& bottomRightColor = now == Look::Hover ? shadow : highlight;
     const QRect r = rect();

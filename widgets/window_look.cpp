@@ -127,7 +127,7 @@ void applyWindowFace(QWidget& window) {
     // The window keeps the classic scheme even where the application's palette was
     // replaced after start-up.
     QPalette palette = classicPalette();
-    const QColor face = resolveColor(systemColorValue(SystemColor::BtnFace), palette);
+    const QColor face = systemColor(SystemColor::BtnFace, palette);
     palette.setColor(QPalette::Window, face);
     window.setPalette(palette);
     window.setAutoFillBackground(true);

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "dialogs/stored_color.h"
 #include "app/error_report.h"
 #include "app/location_row.h"
 #include "settings/color_names.h"
@@ -103,13 +104,13 @@ TEST_F(MainWindowTest, FirstStartOnACleanStore) {
     }
     for (int i = 1; i <= 5; ++i) {
         EXPECT_EQ(m_window.heading(i)->style(), Label3D::Style::Raised);
-        EXPECT_EQ(m_window.heading(i)->textColor(), kSilver);
+        EXPECT_EQ(storedColor(m_window.heading(i)->textColor()), kSilver);
     }
     EXPECT_EQ(m_window.heading(3)->text(), QStringLiteral("\\pstudent.dbf"));
     const std::string path1 = stored("UNC1");
     EXPECT_EQ(m_window.row(1)->pathCaption()->text().toStdString(), path1);
     EXPECT_EQ(m_window.row(1)->serverCaption()->text().toStdString(), StripServer(path1));
-    EXPECT_EQ(m_window.row(1)->pathCaption()->textColor(), kBlue);
+    EXPECT_EQ(storedColor(m_window.row(1)->pathCaption()->textColor()), kBlue);
     EXPECT_EQ(m_window.checkSettings().oldColor, kOlive);
     EXPECT_EQ(m_window.checkSettings().daysTooOld, 2);
     EXPECT_EQ(m_window.focusWidget(), m_window.columnBox(1));
@@ -175,7 +176,7 @@ TEST_F(MainWindowTest, SwitchTextsAreCaseSensitive) {
     m_env.registry.putString("ColorHeading", "CLRED");
     start();
     EXPECT_EQ(m_window.heading(1)->style(), Label3D::Style::Flat);
-    EXPECT_EQ(m_window.heading(1)->textColor(), kRed);
+    EXPECT_EQ(storedColor(m_window.heading(1)->textColor()), kRed);
     EXPECT_TRUE(ColumnState::isOff(m_window.checkSettings().columnState(1)));
     EXPECT_EQ(stored("FileNameCheckBox1"), "false");
     EXPECT_FALSE(m_window.rowsContainer()->isBandVisible(SlotTable::bandOfSlot(1)));
@@ -211,13 +212,13 @@ TEST_F(MainWindowTest, RowCheckShowsCurrentOldMissingAndUnreachable) {
     clickRow(3);
     EXPECT_EQ(date(3, 1), QStringLiteral("3/9/2024 1:00:00 PM"));
     EXPECT_EQ(size(3, 1), QStringLiteral("4K"));
-    EXPECT_EQ(m_window.row(3)->dateCell(1)->backgroundColor(), kColorButtonFace);
+    EXPECT_EQ(storedColor(m_window.row(3)->dateCell(1)->backgroundColor()), kColorButtonFace);
     EXPECT_EQ(date(3, 2), QStringLiteral("3/1/2024 1:00:00 PM"));
     EXPECT_EQ(size(3, 2), QStringLiteral("1500K"));
-    EXPECT_EQ(m_window.row(3)->dateCell(2)->backgroundColor(), kOlive);
+    EXPECT_EQ(storedColor(m_window.row(3)->dateCell(2)->backgroundColor()), kOlive);
     EXPECT_EQ(date(3, 3), QStringLiteral("cannot access file"));
-    EXPECT_EQ(m_window.row(3)->dateCell(3)->textColor(), kRed);
-    EXPECT_EQ(m_window.row(3)->sizeCell(3)->textColor(), kBlue);
+    EXPECT_EQ(storedColor(m_window.row(3)->dateCell(3)->textColor()), kRed);
+    EXPECT_EQ(storedColor(m_window.row(3)->sizeCell(3)->textColor()), kBlue);
     EXPECT_EQ(m_window.row(4)->dateCell(1)->text(), QStringLiteral("???"));
 
     // Slot 10 keeps the window-text colour for "unreachable"; slot 9 does not.
@@ -229,8 +230,8 @@ TEST_F(MainWindowTest, RowCheckShowsCurrentOldMissingAndUnreachable) {
     clickRow(10);
     clickRow(9);
     EXPECT_EQ(date(10, 1), QStringLiteral("unreachable"));
-    EXPECT_EQ(m_window.row(10)->dateCell(1)->textColor(), kColorWindowText);
-    EXPECT_EQ(m_window.row(9)->dateCell(1)->textColor(), kRed);
+    EXPECT_EQ(storedColor(m_window.row(10)->dateCell(1)->textColor()), kColorWindowText);
+    EXPECT_EQ(storedColor(m_window.row(9)->dateCell(1)->textColor()), kRed);
     EXPECT_TRUE(m_env.presenter.reports.empty());
 }
 
@@ -364,6 +365,17 @@ TEST_F(MainWindowTest, CheckAllEndsOnAnInputOutputError) {
     EXPECT_FALSE(m_window.isChecking());
 }
 
+TEST_F(MainWindowTest, CheckAllReportsAnAnimationThatCannotPlay) {
+    start();
+    useTempLocations();
+    m_window.busyAnimation()->setFrameSource([] { return QList<QImage>(); });
+    QTest::mouseClick(m_window.findChild<QWidget*>(QStringLiteral("CheckAllBtn")), Qt::LeftButton);
+    ASSERT_EQ(m_env.presenter.reports.size(), 1u);
+    EXPECT_EQ(m_env.presenter.reports[0], QStringLiteral("Cannot open AVI."));
+    EXPECT_FALSE(m_window.busyAnimation()->isPlaying());
+    EXPECT_FALSE(m_window.isChecking());
+}
+
 // Counts the paint events a widget receives.
 class PaintCounter final : public QObject {
 public:
@@ -431,7 +443,7 @@ TEST_F(MainWindowTest, ADeadLocationEndsAtTheStoredDeadline) {
     EXPECT_GT(m_env.fileSystem.heldNow(), 0) << "the window waited for the stuck calls";
     for (int f = 1; f <= 3; ++f) {
         EXPECT_EQ(date(3, f), QStringLiteral("unreachable"));
-        EXPECT_EQ(m_window.row(3)->dateCell(f)->textColor(), kRed);
+        EXPECT_EQ(storedColor(m_window.row(3)->dateCell(f)->textColor()), kRed);
     }
     // The store value is only ever read.
     EXPECT_EQ(storedInt("LocationTimeout"), 1);

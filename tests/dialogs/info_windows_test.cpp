@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "dialogs/stored_color.h"
 #include "dialogs/about_window.h"
 #include "dialogs/basics_window.h"
 #include "recording_application.h"
@@ -186,10 +187,10 @@ TEST_F(InfoWindowTest, TheLegendHasFixedSamplesAlignedOnTwoEdges) {
         ASSERT_NE(sample, nullptr) << s.sample;
         ASSERT_NE(explanation, nullptr) << s.explanation;
         EXPECT_EQ(sample->text(), QString::fromLatin1(s.text));
-        EXPECT_EQ(sample->textColor(), s.color) << s.sample;
+        EXPECT_EQ(storedColor(sample->textColor()), s.color) << s.sample;
         EXPECT_EQ(sample->isOpaque(), s.opaque) << s.sample;
         if (s.opaque) {
-            EXPECT_EQ(sample->backgroundColor(), s.background) << s.sample;
+            EXPECT_EQ(storedColor(sample->backgroundColor()), s.background) << s.sample;
         }
         EXPECT_EQ(sample->isEnabled(), s.enabled) << s.sample;
         // Inside the panel's 2-pixel client edge: samples end at 119, explanations start at 130.
@@ -201,7 +202,7 @@ TEST_F(InfoWindowTest, TheLegendHasFixedSamplesAlignedOnTwoEdges) {
         EXPECT_GE(sample->x() - 2, 3) << s.sample << " touches the bevel";
         EXPECT_EQ(explanation->pos(), QPoint(2 + 130, 2 + s.top)) << s.explanation;
         EXPECT_TRUE(explanation->text().startsWith(QStringLiteral("=   "))) << s.explanation;
-        EXPECT_EQ(explanation->textColor(), black);
+        EXPECT_EQ(storedColor(explanation->textColor()), black);
         EXPECT_TRUE(explanation->font().bold());
     }
 }
@@ -214,13 +215,13 @@ TEST_F(InfoWindowTest, AboutShowsTheTitleCentredAndTheRedVersion) {
     ASSERT_NE(version, nullptr);
     EXPECT_EQ(title->text(), QStringLiteral("Tavrel"));
     EXPECT_EQ(title->style(), Label3D::Style::RaisedHeavy);
-    EXPECT_EQ(title->textColor(), rgbColorValue(0, 0, 128));
+    EXPECT_EQ(storedColor(title->textColor()), rgbColorValue(0, 0, 128));
     EXPECT_EQ(title->y(), 7);
     EXPECT_EQ(title->height(), 33);
     EXPECT_LE(std::abs(title->geometry().center().x() - 248 / 2), 1);
     EXPECT_EQ(version->text(), QStringLiteral("v1.5"));
     EXPECT_EQ(version->geometry(), QRect(193, 28, 36, 24));
-    EXPECT_EQ(version->textColor(), rgbColorValue(255, 0, 0));
+    EXPECT_EQ(storedColor(version->textColor()), rgbColorValue(255, 0, 0));
     EXPECT_TRUE(version->font().italic());
     EXPECT_TRUE(version->font().bold());
     EXPECT_EQ(about.findChild<QWidget*>(QStringLiteral("CloseBtn"))->geometry(),

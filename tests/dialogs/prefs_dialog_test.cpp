@@ -192,7 +192,7 @@ TEST_F(PrefsDialogTest, ChoosingAColourStoresItsName) {
         QTest::keyClick(colors, Qt::Key_Down);
         const int chosen = c.from + 1;
         ASSERT_EQ(colors->currentIndex(), chosen) << c.list;
-        const std::string name = std::string("cl") + ColorList::entries().at(chosen).caption;
+        const std::string name = "cl" + colors->entries().at(chosen).caption.toStdString();
         EXPECT_EQ(registry.string(c.value), name) << c.list;
         EXPECT_THAT(registry.writtenNames(), ElementsAre(c.value));
         dialog.reset();

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "dialogs/stored_color.h"
 #include "widgets/band_container.h"
 #include "widgets/busy_animation.h"
 #include "widgets/color_list.h"
@@ -155,7 +156,7 @@ TEST(Accessibility, TheBusyAnimationIsNamedByItsHintAndBusyWhilePlaying) {
     EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("Think'n"));
     EXPECT_TRUE(a->state().invisible) << "hidden as built";
     animation->show();
-    animation->start();
+    ASSERT_TRUE(animation->start());
     EXPECT_FALSE(a->state().invisible);
     EXPECT_TRUE(a->state().busy);
     animation->stop();
@@ -163,14 +164,14 @@ TEST(Accessibility, TheBusyAnimationIsNamedByItsHintAndBusyWhilePlaying) {
 }
 
 TEST(Accessibility, TheColourListSaysItsColourAsItsValue) {
-    ColorList list;
+    ColorList list(colorListEntries());
     list.setAccessibleName(QStringLiteral("Old"));
     list.setItemIndex(3);
     QAccessibleInterface* a = accessible(list);
     EXPECT_EQ(a->role(), QAccessible::ComboBox);
     EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("Old"));
     EXPECT_EQ(a->text(QAccessible::Value), QStringLiteral("Olive"));
-    list.setColorValue(0x00FF0000);
+    list.setColor(widgetColor(0x00FF0000));
     EXPECT_EQ(a->text(QAccessible::Value), QStringLiteral("Blue"));
 }
 

@@ -5,8 +5,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "platform/errors.h"
-
 namespace tavrel {
 namespace {
 
@@ -22,7 +20,7 @@ TEST(BusyAnimation, HiddenAndStoppedAsBuilt) {
 TEST(BusyAnimation, FramesAdvanceWhileStartedAndWrapAround) {
     BusyAnimation animation;
     animation.show();
-    animation.start();
+    ASSERT_TRUE(animation.start());
     EXPECT_TRUE(animation.isPlaying());
     EXPECT_EQ(animation.frameIndex(), 0);
     ASSERT_GT(animation.frameCount(), 1);
@@ -49,14 +47,9 @@ TEST(BusyAnimation, FramesAdvanceWhileStartedAndWrapAround) {
     EXPECT_EQ(animation.frameIndex(), stoppedAt);
 }
 
-TEST(BusyAnimation, StartFailsWithCannotOpenAviWhenTheFramesCannotBeLoaded) {
+TEST(BusyAnimation, StartFailsWhenTheFramesCannotBeLoaded) {
     BusyAnimation animation(nullptr, [] { return QList<QImage>(); });
-    try {
-        animation.start();
-        FAIL() << "start() did not throw";
-    } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "Cannot open AVI");
-    }
+    EXPECT_FALSE(animation.start());
     EXPECT_FALSE(animation.isPlaying());
 }
 
@@ -66,10 +59,10 @@ TEST(BusyAnimation, RestartBeginsAtTheFirstFrame) {
         ++loads;
         return BusyAnimation::drawnFrames();
     });
-    animation.start();
+    ASSERT_TRUE(animation.start());
     EXPECT_TRUE(QTest::qWaitFor([&] { return animation.frameIndex() > 1; }, 5000));
     animation.stop();
-    animation.start();
+    ASSERT_TRUE(animation.start());
     EXPECT_EQ(animation.frameIndex(), 0);
     EXPECT_EQ(loads, 1);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dialogs/stored_color.h"
 #include "widgets/system_colors.h"
 
 namespace tavrel {
@@ -71,7 +72,7 @@ TEST(ClassicPalette, ContrastRatioFollowsTheAccessibilityGuidelines) {
 }
 
 TEST(ClassicPalette, TheDarkFixedTextColoursReadOnTheClassicFace) {
-    const QColor face = resolveColor(systemColorValue(SystemColor::BtnFace), classicPalette());
+    const QColor face = systemColor(SystemColor::BtnFace, classicPalette());
     const struct {
         const char* name;
         ColorValue value;

@@ -9,11 +9,13 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "dialogs/stored_color.h"
+
 namespace tavrel {
 namespace {
 
 TEST(ColorList, HoldsTheSixteenColoursInListOrder) {
-    ColorList list;
+    ColorList list(colorListEntries());
     ASSERT_EQ(list.count(), 16);
     const struct {
         int position;
@@ -25,33 +27,34 @@ TEST(ColorList, HoldsTheSixteenColoursInListOrder) {
     for (const auto& c : cases) {
         EXPECT_EQ(list.itemText(c.position), QLatin1String(c.caption));
         list.setItemIndex(c.position);
-        EXPECT_EQ(list.colorValue(), c.value) << c.caption;
+        EXPECT_EQ(storedColor(list.color()), c.value) << c.caption;
     }
     EXPECT_FALSE(list.isEditable());
 }
 
 TEST(ColorList, SelectingFromCodeEmitsNothing) {
-    ColorList list;
+    ColorList list(colorListEntries());
     QSignalSpy changes(&list, &ColorList::changed);
     list.setItemIndex(9);
-    list.setColorValue(0x00FF0000);
+    list.setColor(widgetColor(0x00FF0000));
     EXPECT_EQ(list.itemIndex(), 12);
-    EXPECT_EQ(list.colorValue(), 0x00FF0000u);
+    EXPECT_EQ(storedColor(list.color()), 0x00FF0000u);
     EXPECT_EQ(changes.count(), 0);
 }
 
 TEST(ColorList, AValueOutsideTheListSelectsNoPosition) {
-    ColorList list;
-    list.setColorValue(0x8000000F);
+    ColorList list(colorListEntries());
+    list.setColor(widgetColor(0x8000000F));
     EXPECT_EQ(list.itemIndex(), -1);
-    EXPECT_EQ(list.colorValue(), 0x8000000Fu);
+    EXPECT_EQ(storedColor(list.color()), 0x8000000Fu);
 }
 
 TEST(ColorList, KeyboardChoiceSetsTheValueBeforeEmitting) {
-    ColorList list;
+    ColorList list(colorListEntries());
     list.setItemIndex(3);
     std::vector<ColorValue> seen;
-    QObject::connect(&list, &ColorList::changed, &list, [&] { seen.push_back(list.colorValue()); });
+    QObject::connect(&list, &ColorList::changed, &list,
+                     [&] { seen.push_back(storedColor(list.color())); });
     QTest::keyClick(&list, Qt::Key_Down);
     QTest::keyClick(&list, Qt::Key_Down);
     QTest::keyClick(&list, Qt::Key_Up);
@@ -61,13 +64,14 @@ TEST(ColorList, KeyboardChoiceSetsTheValueBeforeEmitting) {
 
 TEST(ColorList, MouseChoiceInTheOpenListSetsTheValueBeforeEmitting) {
     QWidget window;
-    auto* list = new ColorList(&window);
+    auto* list = new ColorList(colorListEntries(), &window);
     list->setGeometry(10, 10, 164, 22);
     window.resize(300, 400);
     window.show();
     list->setItemIndex(3);
     std::vector<ColorValue> seen;
-    QObject::connect(list, &ColorList::changed, list, [&] { seen.push_back(list->colorValue()); });
+    QObject::connect(list, &ColorList::changed, list,
+                     [&] { seen.push_back(storedColor(list->color())); });
 
     list->showPopup();
     QAbstractItemView* view = list->view();
@@ -87,7 +91,7 @@ TEST(ColorList, ItemIsASwatchInsetTwoOutlinedBlackThenTheCaption) {
     QPainter painter(&image);
     QPalette pal;
     pal.setColor(QPalette::Base, Qt::white);
-    ColorList::paintItem(painter, image.rect(), 9, pal, false);  // Red
+    ColorList(colorListEntries()).paintItem(painter, image.rect(), 9, pal, false);  // Red
     painter.end();
     EXPECT_EQ(QColor(image.pixel(1, 8)), QColor(Qt::white));    // inset 2 from the left
     EXPECT_EQ(QColor(image.pixel(2, 2)), QColor(0, 0, 0));      // outline corner

@@ -49,9 +49,8 @@ std::vector<CaptionContrast> captionContrasts(QWidget& window) {
         c.text = label->text();
         c.enabled = label->isEnabled();
         // A disabled caption is drawn in the button shadow, whatever its own colour.
-        c.textColor =
-            resolveColor(c.enabled ? label->textColor() : systemColorValue(SystemColor::BtnShadow),
-                         label->palette());
+        c.textColor = (c.enabled ? label->textColor() : WidgetColor(SystemColor::BtnShadow))
+                          .resolve(label->palette());
         const QRect logical(label->mapTo(&window, QPoint(0, 0)), label->size());
         const QRect pixels(logical.topLeft() * ratio, logical.size() * ratio);
         c.background = mostFrequentColour(picture, pixels);

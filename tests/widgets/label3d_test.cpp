@@ -46,7 +46,7 @@ TEST(Label3D, WithoutAutoSizeKeepsItsSize) {
 TEST(Label3D, OpaqueFillsWithItsBackgroundColour) {
     Label3D label(QStringLiteral("???"));
     label.setStyle(Label3D::Style::Flat);
-    label.setBackgroundColor(rgbColorValue(255, 255, 0));
+    label.setBackgroundColor(QColor(255, 255, 0));
 
     QImage transparent(label.size(), QImage::Format_ARGB32);
     transparent.fill(Qt::transparent);
@@ -65,7 +65,7 @@ TEST(Label3D, RaisedDrawsAHighlightCopyUpLeft) {
     QFont font = label.font();
     font.setPixelSize(20);
     label.setFont(font);
-    label.setTextColor(rgbColorValue(255, 0, 0));
+    label.setTextColor(QColor(255, 0, 0));
     QPalette pal = label.palette();
     pal.setColor(QPalette::Light, QColor(0, 255, 0));
     label.setPalette(pal);

@@ -3,6 +3,8 @@
 #include <QPalette>
 #include <gtest/gtest.h>
 
+#include "dialogs/stored_color.h"
+
 namespace tavrel {
 namespace {
 

@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include "dialogs/stored_color.h"
 #include "resources/artwork.h"
 #include "widgets/band_container.h"
 #include "widgets/busy_animation.h"
@@ -84,7 +85,7 @@ void labels() {
     bold.setPixelSize(13);
     bold.setBold(true);
     raised->setFont(bold);
-    raised->setTextColor(rgbColorValue(255, 0, 0));
+    raised->setTextColor(QColor(255, 0, 0));
     raised->move(4, 4);
     auto* heavy = new Label3D(QStringLiteral("Tavrel Basics:"), &host);
     QFont black(QStringLiteral("DejaVu Sans"));
@@ -92,12 +93,12 @@ void labels() {
     black.setWeight(QFont::Black);
     heavy->setFont(black);
     heavy->setStyle(Label3D::Style::RaisedHeavy);
-    heavy->setTextColor(rgbColorValue(0, 0, 128));
+    heavy->setTextColor(QColor(0, 0, 128));
     heavy->move(4, 24);
     auto* opaque = new Label3D(QStringLiteral("07/23/1998 11:20:22AM"), &host);
     opaque->setStyle(Label3D::Style::Flat);
     opaque->setOpaque(true);
-    opaque->setBackgroundColor(rgbColorValue(255, 255, 0));
+    opaque->setBackgroundColor(QColor(255, 255, 0));
     opaque->move(4, 64);
     auto* disabled = new Label3D(QStringLiteral("unchecked"), &host);
     disabled->setStyle(Label3D::Style::Flat);
@@ -157,7 +158,7 @@ void leds() {
 }
 
 void colorList() {
-    ColorList list;
+    ColorList list(colorListEntries());
     list.resize(164, 22);
     list.setItemIndex(3);
     save(list.grab().toImage(), QStringLiteral("colorlist_closed"), 2);
@@ -166,7 +167,7 @@ void colorList() {
     items.fill(Qt::white);
     QPainter painter(&items);
     for (int i = 0; i < 16; ++i) {
-        ColorList::paintItem(painter, QRect(0, i * 16, 164, 16), i, list.palette(), i == 3);
+        list.paintItem(painter, QRect(0, i * 16, 164, 16), i, list.palette(), i == 3);
     }
     painter.end();
     save(items, QStringLiteral("colorlist_items"), 2);
@@ -180,7 +181,7 @@ void bands() {
         panel->setAutoSize(false);
         panel->setStyle(Label3D::Style::Flat);
         panel->setOpaque(true);
-        panel->setBackgroundColor(rgbColorValue(255, 255, 255));
+        panel->setBackgroundColor(QColor(255, 255, 255));
         container.addBand(panel);
     }
     container.setBandVisible(0, false);

@@ -1,5 +1,8 @@
 #include "tests/win32/win32_test_support.h"
 
+// FSCTL_SET_SPARSE; windows.h leaves it out with WIN32_LEAN_AND_MEAN.
+#include <winioctl.h>
+
 #include <random>
 #include <stdexcept>
 
