@@ -44,7 +44,7 @@ void TForm1::BasicsBtnClick() {
 
 void TForm1::PrefsBtnClick() {
     launch<TPrefs>("Could not show Preferences box.",
-                   [this] { return new TPrefs(m_env.store, *m_prefsSettings, this); });
+                   [this] { return new TPrefs(m_env.store, this); });
     InitVariables();
 }
 

@@ -67,7 +67,6 @@ Label3D* headingLabel(QWidget* parent, const QString& name, const QString& text,
 TForm1::TForm1(Environment& env, QWidget* parent)
     : QWidget(parent),
       m_env(env),
-      m_prefsSettings(std::make_unique<PrefsSettings>()),
       m_rowsHeight(L::kRowsHeightAsBuilt),
       m_inputHold(std::make_unique<InputHold>(
           *this, [this](std::function<void()> deliver) { m_held.push_back(std::move(deliver)); })) {
@@ -286,13 +285,12 @@ void TForm1::InitVariables() {
                 row(slot)->serverCaption()->setText(QString::fromStdString(StripServer(path)));
             }
             m_settings.oldColor = NameToColor(key.readString("ColorOld"));
-            m_settings.defaultColor = NameToColor(key.readString("ColorDefault"));
-            m_settings.headingColor = NameToColor(key.readString("ColorHeading"));
+            m_defaultColor = NameToColor(key.readString("ColorDefault"));
+            m_headingColor = NameToColor(key.readString("ColorHeading"));
             m_settings.warningColor = NameToColor(key.readString("ColorWarning"));
             heading3D = key.readString("ColorHeading3D");
-            m_settings.heading3D = heading3D;
             m_settings.daysTooOld = key.readInteger("NumDayTooOld");
-            m_settings.windowSize = key.readInteger("WindowSize");
+            m_windowSize = key.readInteger("WindowSize");
             m_settings.locationTimeoutSeconds = locationTimeoutSeconds(key);
             // "UNC1Bar" .. "UNC10Bar" in this order; each governs the row of its slot.
             for (int n = 1; n <= kLocationSlotCount; ++n) {
@@ -316,16 +314,16 @@ void TForm1::InitVariables() {
         m_headings[static_cast<std::size_t>(f + 1)]->setText(
             QString::fromStdString(m_settings.fileName(f)));
     }
-    setRowsHeight(m_settings.windowSize);
-    resize(width(), clientHeightFor(m_settings.windowSize));
+    setRowsHeight(m_windowSize);
+    resize(width(), clientHeightFor(m_windowSize));
     for (auto* heading : m_headings) {
-        heading->setTextColor(widgetColor(m_settings.headingColor));
+        heading->setTextColor(widgetColor(m_headingColor));
         heading->setStyle(heading3D == "True" ? Label3D::Style::Raised : Label3D::Style::Flat);
     }
     for (auto* r : m_rows) {
-        r->pathCaption()->setTextColor(widgetColor(m_settings.defaultColor));
+        r->pathCaption()->setTextColor(widgetColor(m_defaultColor));
         for (int f = 1; f <= kFileSlotCount; ++f) {
-            r->sizeCell(f)->setTextColor(widgetColor(m_settings.defaultColor));
+            r->sizeCell(f)->setTextColor(widgetColor(m_defaultColor));
         }
     }
 }

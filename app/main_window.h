@@ -29,7 +29,6 @@ class Label3D;
 class LocationRow;
 class StripFrame;
 class TransparentButton;
-struct PrefsSettings;
 
 class TForm1 final : public QWidget, private CheckAllView, private ColumnSwitchView {
     Q_OBJECT
@@ -115,7 +114,10 @@ private:
 
     Environment& m_env;
     CheckSettings m_settings;
-    std::unique_ptr<PrefsSettings> m_prefsSettings;
+    // The window's own state from the settings, besides what the checks use.
+    ColorValue m_defaultColor = 0;
+    ColorValue m_headingColor = 0;
+    std::int32_t m_windowSize = 0;
     ModalShower m_showModal = &TForm1::showModal;
 
     StripFrame* m_header = nullptr;

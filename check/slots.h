@@ -46,17 +46,13 @@ struct CellResult {
     friend bool operator==(const CellResult&, const CellResult&) = default;
 };
 
-// The main window's in-memory copy of what the checks and the display use.
+// The in-memory copy of the settings the checks use.
 struct CheckSettings {
     std::array<std::string, kFileSlotCount> fileNames;
     std::array<std::string, kLocationSlotCount> paths;  // index = slot - 1
     ColorValue oldColor = 0;
-    ColorValue defaultColor = 0;
-    ColorValue headingColor = 0;
     ColorValue warningColor = 0;
-    std::string heading3D;
     std::int32_t daysTooOld = 0;
-    std::int32_t windowSize = 0;
     std::array<std::string, kFileSlotCount> columnStates;  // index = file slot - 1
     // How long a check waits for one file-system probe.
     int locationTimeoutSeconds = kDefaultLocationTimeoutSeconds;

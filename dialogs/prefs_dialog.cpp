@@ -78,8 +78,7 @@ LedSwitch* makeSwitch(QWidget* parent, const QString& name, QPoint pos) {
 
 }  // namespace
 
-TPrefs::TPrefs(SettingsStore& store, PrefsSettings& settings, QWidget* parent)
-    : QDialog(parent), m_store(store), m_settings(settings) {
+TPrefs::TPrefs(SettingsStore& store, QWidget* parent) : QDialog(parent), m_store(store) {
     setObjectName(QStringLiteral("Prefs"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
@@ -244,8 +243,8 @@ void TPrefs::FormActivate() {
         s.launchCount = std::to_string(key.readInteger("Launched"));
         m_appExec->setText(QStringLiteral("Application executed ") + q(s.launchCount) +
                            QStringLiteral(" times."));
-        s.threshold = key.readInteger("NumDayTooOld");
-        s.height = key.readInteger("WindowSize");
+        s.daysTooOld = key.readInteger("NumDayTooOld");
+        s.windowSize = key.readInteger("WindowSize");
         m_heightLoaded = true;
         for (int number = 1; number <= 10; ++number) {
             rowSwitch(number)->setValue(key.readString(numbered("UNC", number, "Bar")) == "True");
@@ -265,7 +264,7 @@ void TPrefs::FormActivate() {
     m_colorHeadingEdit->setItemIndex(ColorNum(s.colorHeading));
     m_colorWarningEdit->setItemIndex(ColorNum(s.colorWarning));
     m_aled3DHeading->setValue(s.heading3D != "False");
-    fill(m_daysOldEdit, QStringLiteral(" ") + QString::number(s.threshold),
+    fill(m_daysOldEdit, QStringLiteral(" ") + QString::number(s.daysTooOld),
          [this] { DaysOldEditChange(); });
 }
 
@@ -289,7 +288,7 @@ void TPrefs::FormClose() {
     // boxes still hold their initial texts and the height may be an earlier opening's.
     if (m_heightLoaded) {
         SettingsKey key = m_store.open();
-        key.writeInteger("WindowSize", m_settings.height);
+        key.writeInteger("WindowSize", m_settings.windowSize);
     }
     if (!m_pathsShown) {
         return;
@@ -344,11 +343,11 @@ void TPrefs::ALedUNCClick(int number) {
     if (led->value()) {
         led->setValue(false);
         writeString(name, "False");
-        m_settings.height -= L::kRowHeight;
+        m_settings.windowSize -= L::kRowHeight;
     } else {
         led->setValue(true);
         writeString(name, "True");
-        m_settings.height += L::kRowHeight;
+        m_settings.windowSize += L::kRowHeight;
     }
 }
 

@@ -25,8 +25,10 @@ class TPrefs final : public QDialog {
     Q_OBJECT
 
 public:
-    // The settings outlive the dialog: one instance serves every opening of the run.
-    TPrefs(SettingsStore& store, PrefsSettings& settings, QWidget* parent = nullptr);
+    explicit TPrefs(SettingsStore& store, QWidget* parent = nullptr);
+
+    // The values as the last load read them and the switches changed them.
+    const PrefsSettings& settings() const { return m_settings; }
 
     // The load routine: reads every value into the settings (writing the dialog fallback
     // defaults first when "FileName" is missing) and fills the fields from them. Runs once
@@ -96,7 +98,7 @@ private:
     QLineEdit* pathEdit(int number) const;
 
     SettingsStore& m_store;
-    PrefsSettings& m_settings;
+    PrefsSettings m_settings;
 
     std::array<QLineEdit*, 3> m_fileEdits{};
     std::array<QLineEdit*, 10> m_pathEdits{};

@@ -1,6 +1,6 @@
 #pragma once
-// The preferences dialog's working copy of the values it shows. One instance lives for the
-// whole run and is handed to every opening of the dialog; each load overwrites it.
+// The preferences dialog's working copy of the values it shows, filled by each opening's
+// load; the names are those of the same values in the main window.
 
 #include <array>
 #include <cstdint>
@@ -17,8 +17,8 @@ struct PrefsSettings {
     std::string colorWarning;
     std::string heading3D;       // "ColorHeading3D": "True", "False" or whatever was stored
     std::string launchCount;     // "Launched" in decimal
-    std::int32_t threshold = 0;  // "NumDayTooOld", days
-    std::int32_t height = 0;     // "WindowSize", moved by the row switches, stored at close
+    std::int32_t daysTooOld = 0;  // "NumDayTooOld"
+    std::int32_t windowSize = 0;  // "WindowSize", moved by the row switches, stored at close
 };
 
 }  // namespace tavrel

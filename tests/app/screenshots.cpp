@@ -94,8 +94,7 @@ int main(int argc, char** argv) {
     {
         testing::GuiEnvironment fresh;
         fresh.store.activationBookkeeping();
-        PrefsSettings settings;
-        TPrefs prefs(fresh.store, settings, nullptr);
+        TPrefs prefs(fresh.store, nullptr);
         prefs.show();
         prefs.activateWindow();
         if (!QTest::qWaitForWindowActive(&prefs)) {

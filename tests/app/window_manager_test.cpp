@@ -106,26 +106,26 @@ std::string shownTitle(const QWidget& window) {
 struct WindowKind {
     const char* name;
     const char* title;
-    std::function<std::unique_ptr<QWidget>(testing::GuiEnvironment&, PrefsSettings&)> make;
+    std::function<std::unique_ptr<QWidget>(testing::GuiEnvironment&)> make;
 };
 
 std::vector<WindowKind> kinds() {
     return {
         {"main window", "Tavrel",
-         [](testing::GuiEnvironment& env, PrefsSettings&) {
+         [](testing::GuiEnvironment& env) {
              return std::make_unique<TForm1>(env.env);
          }},
         {"preferences", "  ",
-         [](testing::GuiEnvironment& env, PrefsSettings& settings) {
+         [](testing::GuiEnvironment& env) {
              env.store.activationBookkeeping();
-             return std::make_unique<TPrefs>(env.store, settings, nullptr);
+             return std::make_unique<TPrefs>(env.store, nullptr);
          }},
         {"Basics", "  ",
-         [](testing::GuiEnvironment&, PrefsSettings&) {
+         [](testing::GuiEnvironment&) {
              return std::make_unique<TBasics>(nullptr);
          }},
         {"About", "About",
-         [](testing::GuiEnvironment&, PrefsSettings&) {
+         [](testing::GuiEnvironment&) {
              return std::make_unique<TAbout>(nullptr);
          }},
     };
@@ -135,8 +135,7 @@ TEST(WindowManagerTest, TitlesAreTheCaptionsAndFramesAreCentred) {
     for (const WindowKind& kind : kinds()) {
         SCOPED_TRACE(kind.name);
         testing::GuiEnvironment env;
-        PrefsSettings settings;
-        std::unique_ptr<QWidget> window = kind.make(env, settings);
+        std::unique_ptr<QWidget> window = kind.make(env);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         const QPoint centre = window->screen()->geometry().center();

@@ -69,7 +69,7 @@ protected:
 
     std::unique_ptr<TPrefs> openPrefs() {
         store.activationBookkeeping();
-        auto dialog = std::make_unique<TPrefs>(store, settings, nullptr);
+        auto dialog = std::make_unique<TPrefs>(store, nullptr);
         dialog->show();
         QCoreApplication::processEvents();
         return dialog;
@@ -77,7 +77,6 @@ protected:
 
     testing::MemoryRegistry registry;
     SettingsStore store{registry};
-    PrefsSettings settings;
 };
 
 TEST_F(DialogAccessibilityTest, ThePreferencesDialogNamesEveryControlByItsCaption) {

@@ -61,7 +61,7 @@ protected:
 
     // A fresh dialog, shown; its load runs from the event loop.
     void open() {
-        dialog = std::make_unique<TPrefs>(store, settings, nullptr);
+        dialog = std::make_unique<TPrefs>(store, nullptr);
         dialog->show();
         QCoreApplication::processEvents();
     }
@@ -85,7 +85,6 @@ protected:
 
     RecordingRegistry registry;
     SettingsStore store{registry};
-    PrefsSettings settings;
     std::unique_ptr<TPrefs> dialog;
 };
 
@@ -109,11 +108,11 @@ TEST_F(PrefsDialogTest, FirstOpeningAfterAFirstStartShowsTheStartupDefaults) {
     EXPECT_EQ(edit(QStringLiteral("DaysOldEdit"))->text(), QStringLiteral(" 2"));
     EXPECT_EQ(appExec(), QStringLiteral("Application executed 1 times."));
 
-    EXPECT_EQ(settings.launchCount, "1");
-    EXPECT_EQ(settings.threshold, 2);
-    EXPECT_EQ(settings.height, 342);
-    EXPECT_EQ(settings.colorHeading, "clSilver");
-    EXPECT_EQ(settings.heading3D, "True");
+    EXPECT_EQ(dialog->settings().launchCount, "1");
+    EXPECT_EQ(dialog->settings().daysTooOld, 2);
+    EXPECT_EQ(dialog->settings().windowSize, 342);
+    EXPECT_EQ(dialog->settings().colorHeading, "clSilver");
+    EXPECT_EQ(dialog->settings().heading3D, "True");
 
     // Filling the boxes stores the file names and the threshold again, each in its own
     // opening, with their own values; filling the path boxes and the lists stores nothing.
@@ -152,7 +151,7 @@ TEST_F(PrefsDialogTest, MissingFileNameWritesTheDialogFallbackDefaultsThenShowsT
     EXPECT_EQ(pathEdit(8)->text().toStdString(),
               "\\\\" + defaultDialogServerNameOfSlot8() + "\\SYS\\prod\\prgdata");
     EXPECT_EQ(appExec(), QStringLiteral("Application executed 1 times."));
-    EXPECT_EQ(settings.height, 200);  // read as it was stored
+    EXPECT_EQ(dialog->settings().windowSize, 200);  // read as it was stored
 
     dialog->close();
     EXPECT_EQ(registry.number("WindowSize"), 200);
@@ -310,13 +309,13 @@ TEST_F(PrefsDialogTest, RowSwitchesMoveTheStoredHeightByOneRowEach) {
     click(rowSwitch(4));
     click(rowSwitch(4));
     EXPECT_EQ(registry.string("UNC4Bar"), "True");
-    EXPECT_EQ(settings.height, 342);
+    EXPECT_EQ(dialog->settings().windowSize, 342);
     EXPECT_TRUE(rowSwitch(4)->value());
 
     for (int n : {1, 8, 10}) {
         click(rowSwitch(n));
     }
-    EXPECT_EQ(settings.height, 342 - 102);
+    EXPECT_EQ(dialog->settings().windowSize, 342 - 102);
     EXPECT_EQ(registry.number("WindowSize"), 342) << "stored only at close";
     dialog->close();
     EXPECT_EQ(registry.number("WindowSize"), 240);
@@ -326,7 +325,7 @@ TEST_F(PrefsDialogTest, RowSwitchesMoveTheStoredHeightByOneRowEach) {
     EXPECT_FALSE(rowSwitch(1)->value());
     EXPECT_FALSE(rowSwitch(8)->value());
     EXPECT_TRUE(rowSwitch(9)->value());
-    EXPECT_EQ(settings.height, 240);
+    EXPECT_EQ(dialog->settings().windowSize, 240);
     click(rowSwitch(1));
     dialog->close();
     EXPECT_EQ(registry.number("WindowSize"), 274);
@@ -413,8 +412,7 @@ TEST(PrefsDialogClose, TheCloseBoxStoresWhatTheCloseButtonStores) {
         RecordingRegistry fresh;
         SettingsStore freshStore(fresh);
         freshStore.activationBookkeeping();
-        PrefsSettings freshSettings;
-        TPrefs prefs(freshStore, freshSettings, nullptr);
+        TPrefs prefs(freshStore, nullptr);
         prefs.show();
         QCoreApplication::processEvents();
         prefs.findChild<QLineEdit*>(QStringLiteral("UNCEdit6"))->setText(QStringLiteral("x:/y"));
@@ -537,9 +535,11 @@ TEST_F(PrefsDialogTest, ACloseFailureCancelsTheCloseAndTheNextAttemptRunsItAllAg
 }
 
 TEST_F(PrefsDialogTest, ALoadThatFailsPartWayStoresNoInitialTextsAndNoStaleHeight) {
-    // An earlier opening left its height in the shared settings.
-    settings.height = 999;
+    // An earlier opening read its height.
     firstStart();
+    open();
+    ASSERT_EQ(dialog->settings().windowSize, 342);
+    dialog.reset();
     registry.memory.putString("UNC2Bar", "False");
     registry.memory.remove("WindowSize");
     open();
@@ -616,7 +616,7 @@ TEST_F(PrefsDialogTest, TabMovesThroughTheBoxesAndListsInOrder) {
 }
 
 TEST_F(PrefsDialogTest, BuiltAsTheLayoutTableSays) {
-    dialog = std::make_unique<TPrefs>(store, settings, nullptr);
+    dialog = std::make_unique<TPrefs>(store, nullptr);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("  "));
     EXPECT_EQ(dialog->size(), QSize(556, 399));
     EXPECT_EQ(dialog->objectName(), QStringLiteral("Prefs"));

@@ -52,10 +52,9 @@ int main(int argc, char** argv) {
     tavrel::testing::MemoryRegistry registry;
     tavrel::SettingsStore store(registry);
     store.activationBookkeeping();  // a first start
-    tavrel::PrefsSettings settings;
 
     {
-        tavrel::TPrefs prefs(store, settings, nullptr);
+        tavrel::TPrefs prefs(store, nullptr);
         showAndSettle(prefs);
         save(prefs, "prefs_first_start");
         // Three rows switched off and the heading flat.
@@ -69,7 +68,7 @@ int main(int argc, char** argv) {
     {
         // A load that failed: the fields keep the texts they were built with.
         registry.putString("NumDayTooOld", "seven");
-        tavrel::TPrefs prefs(store, settings, nullptr);
+        tavrel::TPrefs prefs(store, nullptr);
         prefs.show();
         try {
             QCoreApplication::processEvents();

@@ -34,7 +34,6 @@ using testing::RecordingApplication;
 struct Shown {
     testing::MemoryRegistry registry;
     SettingsStore store{registry};
-    PrefsSettings settings;
     std::unique_ptr<QWidget> window;
 
     QImage picture() {
@@ -54,7 +53,7 @@ std::vector<Kind> kinds() {
         {"preferences dialog",
          [](Shown& s) {
              s.store.activationBookkeeping();
-             s.window = std::make_unique<TPrefs>(s.store, s.settings, nullptr);
+             s.window = std::make_unique<TPrefs>(s.store, nullptr);
          }},
         {"Basics window", [](Shown& s) { s.window = std::make_unique<TBasics>(nullptr); }},
         {"About window", [](Shown& s) { s.window = std::make_unique<TAbout>(nullptr); }},
