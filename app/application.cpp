@@ -3,7 +3,6 @@
 #include <exception>
 
 #include "widgets/classic_palette.h"
-#include "widgets/event_guard.h"
 
 namespace tavrel {
 
@@ -15,12 +14,13 @@ TavrelApplication::TavrelApplication(int& argc, char** argv) : QApplication(argc
     applyClassicPalette();
     // Names the desktop entry, so that Wayland compositors match the window to it.
     setDesktopFileName(QStringLiteral("com.orvantis.Tavrel"));
-    setFailureHandler(
-        [this](const std::exception& failure) { reportFailure(failure, presenter()); });
 }
 
-TavrelApplication::~TavrelApplication() {
-    setFailureHandler({});
+void TavrelApplication::reportHandlerFailure(const std::exception& failure) {
+    if (m_guardListener) {
+        m_guardListener(failure);
+    }
+    reportFailure(failure, presenter());
 }
 
 MessagePresenter& TavrelApplication::presenter() {
@@ -28,8 +28,8 @@ MessagePresenter& TavrelApplication::presenter() {
 }
 
 bool TavrelApplication::notify(QObject* receiver, QEvent* event) {
-    // The last line of defence: handlers report their own failures through the guard
-    // of widgets/event_guard.h; anything that still escapes is reported here.
+    // The last line of defence: handlers report their own failures through their guard
+    // (reportHandlerFailure); anything that still escapes is reported here.
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& failure) {

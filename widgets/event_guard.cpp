@@ -1,28 +1,18 @@
 #include "widgets/event_guard.h"
 
+#include <QCoreApplication>
+
 namespace tavrel {
-
-namespace {
-
-FailureHandler& failureHandler() {
-    static FailureHandler handler;
-    return handler;
-}
-
-}  // namespace
-
-void setFailureHandler(FailureHandler handler) {
-    failureHandler() = std::move(handler);
-}
 
 void guarded(const std::function<void()>& handler) {
     try {
         handler();
     } catch (const std::exception& failure) {
-        if (!failureHandler()) {
+        auto* reporter = dynamic_cast<FailureReporter*>(QCoreApplication::instance());
+        if (reporter == nullptr) {
             throw;
         }
-        failureHandler()(failure);
+        reporter->reportHandlerFailure(failure);
     }
 }
 

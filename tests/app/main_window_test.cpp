@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/stored_color.h"
+#include "app/application.h"
 #include "app/error_report.h"
 #include "app/location_row.h"
 #include "settings/color_names.h"
@@ -522,14 +523,12 @@ TEST_F(MainWindowTest, AFailureAfterTheDialogsIsReportedWhenTheirButtonsAreClick
     // The handler's own guard reports it; the application's last line of defence, which
     // catches what unwound through the button's and the signal's frames, must not.
     std::vector<std::string> reportedByTheGuard;
-    setFailureHandler([&](const std::exception& failure) {
-        reportedByTheGuard.emplace_back(failure.what());
-        reportFailure(failure, m_env.presenter);
-    });
+    auto& app = *static_cast<TavrelApplication*>(QCoreApplication::instance());
+    app.setGuardListener(
+        [&](const std::exception& failure) { reportedByTheGuard.emplace_back(failure.what()); });
     QWidget* prefs = m_window.findChild<QWidget*>(QStringLiteral("TransparentButton12"));
     QTest::mouseClick(prefs, Qt::LeftButton, {}, QPoint(10, 10));
-    setFailureHandler(
-        [this](const std::exception& failure) { reportFailure(failure, m_env.presenter); });
+    app.setGuardListener({});
     ASSERT_EQ(m_env.presenter.reports.size(), 1u);
     EXPECT_TRUE(m_env.presenter.reports[0].contains(QStringLiteral("clNoSuch")))
         << m_env.presenter.reports[0].toStdString();

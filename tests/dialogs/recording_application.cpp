@@ -3,18 +3,12 @@
 #include <exception>
 #include <utility>
 
-#include "widgets/event_guard.h"
-
 namespace tavrel::testing {
 
-RecordingApplication::RecordingApplication(int& argc, char** argv) : QApplication(argc, argv) {
-    // Handlers report through the guard, as in the program; record instead of showing.
-    setFailureHandler(
-        [this](const std::exception& failure) { m_failures.emplace_back(failure.what()); });
-}
+RecordingApplication::RecordingApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
-RecordingApplication::~RecordingApplication() {
-    setFailureHandler({});
+void RecordingApplication::reportHandlerFailure(const std::exception& failure) {
+    m_failures.emplace_back(failure.what());
 }
 
 bool RecordingApplication::notify(QObject* receiver, QEvent* event) {

@@ -8,14 +8,17 @@
 
 #include <QApplication>
 
+#include "widgets/event_guard.h"
+
 namespace tavrel::testing {
 
-class RecordingApplication final : public QApplication {
+class RecordingApplication final : public QApplication, public FailureReporter {
 public:
     RecordingApplication(int& argc, char** argv);
-    ~RecordingApplication() override;
 
     bool notify(QObject* receiver, QEvent* event) override;
+    // Handlers report through their guard, as in the program; recorded instead of shown.
+    void reportHandlerFailure(const std::exception& failure) override;
 
     // The messages recorded since the last call, oldest first.
     std::vector<std::string> takeFailures();
