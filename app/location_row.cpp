@@ -1,11 +1,11 @@
 #include "app/location_row.h"
 
-#include "app/bevel_panel.h"
 #include "widgets/window_look.h"
 #include "app/main_window_layout.h"
 #include "dialogs/stored_color.h"
 #include "widgets/accessibility.h"
 #include "widgets/label3d.h"
+#include "widgets/painted_panel.h"
 #include "widgets/system_colors.h"
 #include "widgets/transparent_button.h"
 
@@ -40,12 +40,12 @@ QString utf8(const std::string& text) {
 
 LocationRow::LocationRow(int slot, const QString& hitAreaName, const QString& serverPlaceholder,
                          QWidget* parent)
-    : QWidget(parent), m_slot(slot), m_panel(new BevelPanel(this)) {
+    : QWidget(parent), m_slot(slot), m_panel(new PaintedPanel(this)) {
     setObjectName(QStringLiteral("LocationRow%1").arg(slot));
     m_panel->setObjectName(QStringLiteral("RowPanel%1").arg(slot));
-    m_panel->setBevels(BevelPanel::Bevel::Lowered, BevelPanel::Bevel::Lowered);
+    m_panel->setFrame({PaintedPanel::lowered(), PaintedPanel::lowered()});
     m_panel->resize(L::kRowPanelSizeAsBuilt);
-    connect(m_panel, &BevelPanel::clicked, this, &LocationRow::clicked);
+    connect(m_panel, &PaintedPanel::clicked, this, &LocationRow::clicked);
 
     m_serverCaption =
         caption(m_panel, QStringLiteral("ServerCaption%1").arg(slot), L::kServerCaptionPos,
@@ -55,7 +55,7 @@ LocationRow::LocationRow(int slot, const QString& hitAreaName, const QString& se
                             layoutFont(FontFace::MsSansSerif, L::kSmallFontPx), kBlue, false);
     for (int f = 0; f < kFileSlotCount; ++f) {
         const auto i = static_cast<std::size_t>(f);
-        auto* separator = new BevelPanel(m_panel);
+        auto* separator = new PaintedPanel(m_panel);
         setAccessibleRole(*separator, QAccessible::Separator);
         separator->setColor(kGrey);
         separator->setGeometry(L::kSeparatorRects[i]);

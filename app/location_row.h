@@ -10,7 +10,7 @@
 
 namespace tavrel {
 
-class BevelPanel;
+class PaintedPanel;
 class Label3D;
 class TransparentButton;
 
@@ -49,7 +49,7 @@ private:
     void nameAfterLocation();
 
     int m_slot;
-    BevelPanel* m_panel;
+    PaintedPanel* m_panel;
     Label3D* m_serverCaption;
     Label3D* m_pathCaption;
     std::array<Label3D*, kFileSlotCount> m_dateCells{};

@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/bevel_panel.h"
 #include "widgets/window_look.h"
 #include "app/location_row.h"
 #include "app/main_window_layout.h"
@@ -23,6 +22,7 @@
 #include "widgets/event_guard.h"
 #include "widgets/glyph_check_box.h"
 #include "widgets/label3d.h"
+#include "widgets/painted_panel.h"
 #include "widgets/system_colors.h"
 #include "widgets/transparent_button.h"
 #include "resources/artwork.h"
@@ -50,6 +50,14 @@ protected:
         QPushButton::keyPressEvent(event);
     }
 };
+
+// A strip with the etched edge (lowered outer line, raised inner one); its content goes
+// into inside().
+PaintedPanel* etchedStrip(QWidget* parent) {
+    auto* strip = new PaintedPanel(parent);
+    strip->setFrame({PaintedPanel::lowered(), PaintedPanel::raised()});
+    return strip;
+}
 
 Label3D* headingLabel(QWidget* parent, const QString& name, const QString& text, QPoint pos,
                       const QFont& font) {
@@ -96,13 +104,13 @@ TForm1::TForm1(Environment& env, QWidget* parent)
 TForm1::~TForm1() = default;
 
 void TForm1::buildHeader() {
-    m_header = new StripFrame(this);
+    m_header = etchedStrip(this);
     m_header->setObjectName(QStringLiteral("CoolBar2"));
     m_header->setAccessibleName(QStringLiteral("Column headings"));
-    m_headerPanel = new BevelPanel(m_header->inside());
+    m_headerPanel = new PaintedPanel(m_header->inside());
     m_headerPanel->setObjectName(QStringLiteral("Panel2"));
     m_headerPanel->setColor(kGrey);
-    m_headerPanel->setBevels(BevelPanel::Bevel::Lowered, BevelPanel::Bevel::None);
+    m_headerPanel->setFrame({PaintedPanel::lowered()});
     m_headerPanel->setGeometry(QRect(QPoint(0, 0), L::kHeaderPanelSize));
 
     const QFont locationFont = layoutFont(FontFace::MsSansSerif, L::kHeadingFontPx, true);
@@ -150,13 +158,13 @@ void TForm1::buildRows() {
 }
 
 void TForm1::buildFooter() {
-    m_footer = new StripFrame(this);
+    m_footer = etchedStrip(this);
     m_footer->setObjectName(QStringLiteral("CoolBar3"));
     m_footer->setAccessibleName(QStringLiteral("Commands"));
-    m_footerPanel = new BevelPanel(m_footer->inside());
+    m_footerPanel = new PaintedPanel(m_footer->inside());
     m_footerPanel->setObjectName(QStringLiteral("Panel1"));
     m_footerPanel->setColor(kGrey);
-    m_footerPanel->setBevels(BevelPanel::Bevel::Raised, BevelPanel::Bevel::None);
+    m_footerPanel->setFrame({PaintedPanel::raised()});
     m_footerPanel->setGeometry(QRect(QPoint(0, 0), L::kFooterPanelSize));
 
     auto* about =

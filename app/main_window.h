@@ -22,12 +22,11 @@ namespace tavrel {
 class BandContainer;
 class EventLoopCheckRunner;
 class InputHold;
-class BevelPanel;
 class BusyAnimation;
 class GlyphCheckBox;
 class Label3D;
 class LocationRow;
-class StripFrame;
+class PaintedPanel;
 class TransparentButton;
 
 class TForm1 final : public QWidget, private CheckAllView, private ColumnSwitchView {
@@ -120,14 +119,14 @@ private:
     std::int32_t m_windowSize = 0;
     ModalShower m_showModal = &TForm1::showModal;
 
-    StripFrame* m_header = nullptr;
-    BevelPanel* m_headerPanel = nullptr;
+    PaintedPanel* m_header = nullptr;
+    PaintedPanel* m_headerPanel = nullptr;
     std::array<Label3D*, 5> m_headings{};
     std::array<GlyphCheckBox*, kFileSlotCount> m_columnBoxes{};
     BandContainer* m_rowsContainer = nullptr;
     std::array<LocationRow*, kLocationSlotCount> m_rows{};  // index = slot - 1
-    StripFrame* m_footer = nullptr;
-    BevelPanel* m_footerPanel = nullptr;
+    PaintedPanel* m_footer = nullptr;
+    PaintedPanel* m_footerPanel = nullptr;
     QPushButton* m_checkAllButton = nullptr;
     BusyAnimation* m_animation = nullptr;
     int m_rowsHeight;

@@ -2,13 +2,13 @@
 
 #include <array>
 
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QStringList>
 
 #include "widgets/window_look.h"
 #include "resources/artwork.h"
 #include "widgets/label3d.h"
+#include "widgets/painted_panel.h"
 #include "widgets/system_colors.h"
 #include "widgets/event_guard.h"
 #include "widgets/transparent_button.h"
@@ -58,32 +58,20 @@ constexpr QColor kWhite{255, 255, 255};
 constexpr QColor kYellow{255, 255, 0};
 constexpr QColor kRed{255, 0, 0};
 
-// A white panel inside a sunken client edge, with a raised bevel and a 2-pixel border
-// inside that. Children are placed relative to the inside of the client edge.
-class LegendPanel final : public QWidget {
-public:
-    static constexpr int kClientEdge = 2;
+// The legend: a white panel inside a sunken client edge (the outer shadow and highlight,
+// the inner dark shadow and light), with a raised bevel inside that. Children are placed
+// relative to the inside of the client edge.
+constexpr int kLegendClientEdge = 2;
 
-    explicit LegendPanel(QWidget* parent) : QWidget(parent) {
-        setObjectName(QStringLiteral("Panel1"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent* /*event*/) override {
-        QPainter painter(this);
-        const QPalette& pal = palette();
-        const QColor shadow = systemColor(SystemColor::BtnShadow, pal);
-        const QColor highlight = systemColor(SystemColor::BtnHighlight, pal);
-        const QColor dark = systemColor(SystemColor::DkShadow3D, pal);
-        const QColor light = systemColor(SystemColor::Light3D, pal);
-        painter.fillRect(rect(), kWhite);
-        // The sunken client edge: two lines, the outer shadow and highlight, the inner dark.
-        drawFrame(painter, rect(), shadow, highlight);
-        drawFrame(painter, rect().adjusted(1, 1, -1, -1), dark, light);
-        // The raised outer bevel of the panel itself.
-        drawFrame(painter, rect().adjusted(2, 2, -2, -2), highlight, shadow);
-    }
-};
+PaintedPanel* makeLegendPanel(QWidget* parent) {
+    auto* panel = new PaintedPanel(parent);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setColor(kWhite);
+    panel->setFrame({PaintedPanel::lowered(),
+                     {SystemColor::DkShadow3D, SystemColor::Light3D},
+                     PaintedPanel::raised()});
+    return panel;
+}
 
 Label3D* makeCaption(QWidget* parent, const char* name, const QString& text, const QFont& font,
                      const QColor& color) {
@@ -135,12 +123,12 @@ TBasics::TBasics(QWidget* parent) : InfoWindow(kOuterSize, parent) {
     m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_memo->setFocusPolicy(Qt::ClickFocus);  // selectable and copyable, but no Tab stop
 
-    auto* legend = new LegendPanel(area);
+    auto* legend = makeLegendPanel(area);
     legend->setAccessibleName(QStringLiteral("Legend"));
     legend->setGeometry(kLegendRect);
     const QFont sampleFont = layoutFont(FontFace::Arial, kLegendFontPx);
     const QFont explanationFont = layoutFont(FontFace::Arial, kLegendFontPx, true);
-    const QPoint inside(LegendPanel::kClientEdge, LegendPanel::kClientEdge);
+    const QPoint inside(kLegendClientEdge, kLegendClientEdge);
     for (const LegendLine& line : kLegend) {
         const bool warning = line.look == SampleLook::Warning;
         Label3D* sample = makeCaption(legend, line.sampleName, QString::fromUtf8(line.sampleText),

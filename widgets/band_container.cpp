@@ -5,6 +5,7 @@
 
 #include "widgets/accessibility.h"
 #include "widgets/system_colors.h"
+#include "widgets/window_look.h"
 
 namespace tavrel {
 
@@ -149,11 +150,8 @@ void BandContainer::paintEvent(QPaintEvent* /*event*/) {
 
     if (m_etchedEdge) {
         // Lowered outer line then raised inner line: shadow/highlight, highlight/shadow.
-        const QRect r = rect();
-        painter.setPen(shadow);
-        painter.drawRect(r.adjusted(0, 0, -2, -2));
-        painter.setPen(highlight);
-        painter.drawRect(r.adjusted(1, 1, -1, -1));
+        drawFrame(painter, rect().adjusted(0, 0, -1, -1), shadow, shadow);
+        drawFrame(painter, rect().adjusted(1, 1, 0, 0), highlight, highlight);
     }
 
     for (int i = 0; i < bandCount(); ++i) {
@@ -165,10 +163,7 @@ void BandContainer::paintEvent(QPaintEvent* /*event*/) {
             // A raised three-pixel bar in the margin, two pixels in from the line's ends.
             const QRect grip(line.left() + 3, line.top() + 2, 3, line.height() - 4);
             painter.fillRect(grip, face);
-            painter.fillRect(grip.left(), grip.top(), grip.width(), 1, highlight);
-            painter.fillRect(grip.left(), grip.top(), 1, grip.height(), highlight);
-            painter.fillRect(grip.left(), grip.bottom(), grip.width(), 1, shadow);
-            painter.fillRect(grip.right(), grip.top(), 1, grip.height(), shadow);
+            drawFrame(painter, grip, highlight, shadow);
         }
         if (m_bandBorder >= 2) {
             // The etched line in the border under each band.

@@ -8,6 +8,7 @@
 #include "widgets/accessibility.h"
 #include "widgets/picture_utils.h"
 #include "widgets/system_colors.h"
+#include "widgets/window_look.h"
 
 namespace tavrel {
 
@@ -58,13 +59,8 @@ void TransparentButton::paintEvent(QPaintEvent* /*event*/) {
     const QPalette& pal = palette();
     const QColor highlight = systemColor(SystemColor::BtnHighlight, pal);
     const QColor shadow = systemColor(SystemColor::BtnShadow, pal);
-    const QColor& topLeftColor = now == Look::Hover ? highlight : shadow;
-    const QColor& bottomRightColor = now == Look::Hover ? shadow : highlight;
-    const QRect r = rect();
-    painter.fillRect(r.left(), r.top(), r.width(), 1, topLeftColor);
-    painter.fillRect(r.left(), r.top(), 1, r.height(), topLeftColor);
-    painter.fillRect(r.left(), r.bottom(), r.width(), 1, bottomRightColor);
-    painter.fillRect(r.right(), r.top(), 1, r.height(), bottomRightColor);
+    drawFrame(painter, rect(), now == Look::Hover ? highlight : shadow,
+              now == Look::Hover ? shadow : highlight);
 }
 
 void TransparentButton::enterEvent(QEnterEvent* event) {
