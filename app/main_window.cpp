@@ -270,7 +270,17 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::FormActivate() {
-    m_env.store.activationBookkeeping();
+    try {
+        m_env.store.activationBookkeeping();
+    } catch (const RegistryError&) {
+        // A store that another program holds busy is still read: only the bookkeeping's
+        // writes failed, so the settings are applied all the same before the failure is
+        // reported. A store that cannot be opened reads as empty and is left as built.
+        if (m_env.store.open().valueExists("FileName")) {
+            InitVariables();
+        }
+        throw;
+    }
     InitVariables();
 }
 
@@ -308,11 +318,8 @@ void TForm1::InitVariables() {
                     key.readString(SlotTable::visibilitySetting(slot)) == "True");
             }
             for (int f = 1; f <= kFileSlotCount; ++f) {
-                if (key.readString(SlotTable::columnSwitchSetting(f)) == "true") {
-                    FileNameCBoxTrue(f);
-                } else {
-                    FileNameCBoxFalse(f);
-                }
+                applyStoredColumnSwitch(f, key.readString(SlotTable::columnSwitchSetting(f)),
+                                        m_env.store, m_settings, *this);
             }
         } else {
             key.writeWindowFallbackDefaults();

@@ -4,19 +4,37 @@ namespace tavrel {
 
 namespace {
 
-void setColumn(int fileSlot, bool on, SettingsStore& store, CheckSettings& settings,
-               ColumnSwitchView& view) {
-    {
-        SettingsKey key = store.open();
-        key.writeString(SlotTable::columnSwitchSetting(fileSlot), on ? "true" : "false");
-    }
+const char* switchText(bool on) {
+    return on ? "true" : "false";
+}
+
+void showColumn(int fileSlot, bool on, CheckSettings& settings, ColumnSwitchView& view) {
     view.setColumnBoxChecked(fileSlot, on);
     settings.columnStates.at(static_cast<std::size_t>(fileSlot - 1)) =
         on ? ColumnState::searching(fileSlot) : std::string(ColumnState::kColumnOff);
     view.setDateCellsEnabled(fileSlot, on);
 }
 
+void setColumn(int fileSlot, bool on, SettingsStore& store, CheckSettings& settings,
+               ColumnSwitchView& view) {
+    {
+        SettingsKey key = store.open();
+        key.writeString(SlotTable::columnSwitchSetting(fileSlot), switchText(on));
+    }
+    showColumn(fileSlot, on, settings, view);
+}
+
 }  // namespace
+
+void applyStoredColumnSwitch(int fileSlot, const std::string& storedText, SettingsStore& store,
+                             CheckSettings& settings, ColumnSwitchView& view) {
+    const bool on = storedText == "true";
+    if (storedText == switchText(on)) {
+        showColumn(fileSlot, on, settings, view);
+        return;
+    }
+    setColumn(fileSlot, on, store, settings, view);
+}
 
 void switchColumnOn(int fileSlot, SettingsStore& store, CheckSettings& settings,
                     ColumnSwitchView& view) {

@@ -21,6 +21,11 @@ void switchColumnOn(int fileSlot, SettingsStore& store, CheckSettings& settings,
                     ColumnSwitchView& view);
 void switchColumnOff(int fileSlot, SettingsStore& store, CheckSettings& settings,
                      ColumnSwitchView& view);
+// Applies the stored switch text at start-up: "true" switches on, anything else off. The
+// text is stored again only when it is not already the canonical "true" or "false", so
+// applying the settings writes nothing to a store that holds them as written.
+void applyStoredColumnSwitch(int fileSlot, const std::string& storedText, SettingsStore& store,
+                             CheckSettings& settings, ColumnSwitchView& view);
 // Decided by the column state, not by the check box, which the click toggled already.
 void flipColumn(int fileSlot, SettingsStore& store, CheckSettings& settings,
                 ColumnSwitchView& view);

@@ -1,6 +1,7 @@
 #pragma once
-// The program's own pictures, compiled in from SVG: the footer and close-button pictures
-// and the program icon.
+// The program's own pictures, compiled in from SVG (or, where the build renders them on the
+// build host, from PNG at the sizes the program draws): the footer and close-button
+// pictures and the program icon.
 
 #include <QIcon>
 #include <QImage>
@@ -18,7 +19,7 @@ enum class Artwork {
 
 inline constexpr int kPictureSize = 32;
 
-// The resource path of a picture's SVG (":/tavrel/...").
+// The resource path of a picture's source (":/tavrel/..."): its SVG, or its 32-pixel PNG.
 QString artworkPath(Artwork which);
 
 // Asks artworkImage for the finest device pixel ratio of the screens in use.

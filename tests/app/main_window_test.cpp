@@ -207,6 +207,21 @@ TEST_F(MainWindowTest, ReadOnlyStoreReportsTheFirstBookkeepingWrite) {
     EXPECT_EQ(m_window.height(), 407);
 }
 
+TEST_F(MainWindowTest, ABusyStoreIsReadAllTheSame) {
+    // Another program holds the store: it reads, but every write is refused.
+    m_env.store.activationBookkeeping();
+    m_env.registry.putString("UNC1", "\\\\fs\\vol\\");
+    m_env.registry.putString("FileName", "\\pstudent.dbf");
+    m_env.registry.putString("FileNameCheckBox2", "false");
+    m_env.registry.refuseWrites(true);
+    start();
+    ASSERT_EQ(m_env.presenter.reports.size(), 1u);
+    EXPECT_EQ(m_env.presenter.reports[0], QStringLiteral("Failed to set data for 'Launched'"));
+    EXPECT_EQ(m_window.row(1)->serverCaption()->text(), QStringLiteral("FS"));
+    EXPECT_EQ(m_window.heading(3)->text(), QStringLiteral("\\pstudent.dbf"));
+    EXPECT_EQ(m_window.checkSettings().columnState(2), "unchecked ");
+}
+
 TEST_F(MainWindowTest, RowCheckShowsCurrentOldMissingAndUnreachable) {
     start();
     useTempLocations();

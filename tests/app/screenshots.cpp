@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -17,6 +19,10 @@
 #include "widgets/glyph_check_box.h"
 #include "tests/app/gui_fixture.h"
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 using namespace tavrel;
 
 namespace {
@@ -28,6 +34,27 @@ void save(QWidget& widget, const QString& name) {
     const QString file = QDir(outputDir).filePath(name + QStringLiteral(".png"));
     widget.grab().save(file);
     qInfo("wrote %s", qPrintable(file));
+    // On a platform with real window frames (-platform windows or xcb), also the window as
+    // the screen shows it, frame included, and its frame and client sizes.
+    if (widget.isVisible() && QGuiApplication::platformName() != QStringLiteral("offscreen") &&
+        QTest::qWaitForWindowExposed(&widget)) {
+        widget.repaint();
+        QRect frame = widget.frameGeometry();
+#ifdef Q_OS_WIN
+        // The window rectangle as the system has it: Qt's frame margins leave out the
+        // borders that Wine draws.
+        RECT outer{};
+        if (GetWindowRect(reinterpret_cast<HWND>(widget.winId()), &outer)) {
+            frame = QRect(QPoint(outer.left, outer.top), QPoint(outer.right - 1, outer.bottom - 1));
+        }
+#endif
+        const QString framed = QDir(outputDir).filePath(name + QStringLiteral("-framed.png"));
+        widget.screen()
+            ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+            .save(framed);
+        qInfo("wrote %s: outer %dx%d, client %dx%d", qPrintable(framed), frame.width(),
+              frame.height(), widget.width(), widget.height());
+    }
 }
 
 void prepareLocations(testing::GuiEnvironment& g) {

@@ -78,5 +78,29 @@ TEST_F(ColumnSwitchesTest, RefusedWriteKeepsThePreviousState) {
     EXPECT_TRUE(m_view.cellsEnabled.empty());
 }
 
+TEST_F(ColumnSwitchesTest, StoredSwitchesAreAppliedAndOnlyOddTextsStoredAgain) {
+    const struct {
+        const char* stored;
+        bool on;
+        bool rewritten;  // with "false" or "true"
+    } cases[] = {{"true", true, false},
+                 {"false", false, false},
+                 {"True", false, true},
+                 {"", false, true},
+                 {"yes", false, true}};
+    for (const auto& c : cases) {
+        m_registry.clearWriteLog();
+        RecordingSwitchView view;
+        applyStoredColumnSwitch(2, c.stored, m_store, m_settings, view);
+        EXPECT_EQ(view.boxChecked[2], c.on) << c.stored;
+        EXPECT_EQ(view.cellsEnabled[2], c.on) << c.stored;
+        EXPECT_EQ(ColumnState::isOff(m_settings.columnState(2)), !c.on) << c.stored;
+        EXPECT_EQ(m_registry.writeLog().size(), c.rewritten ? 1u : 0u) << c.stored;
+        if (c.rewritten) {
+            EXPECT_EQ(stored("FileNameCheckBox2"), "false") << c.stored;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tavrel

@@ -7,7 +7,9 @@
 #include "recording_application.h"
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     ::testing::InitGoogleMock(&argc, argv);
     tavrel::testing::RecordingApplication app(argc, argv);
     return RUN_ALL_TESTS();

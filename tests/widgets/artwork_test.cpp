@@ -1,5 +1,7 @@
 #include "resources/artwork.h"
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace tavrel {
@@ -14,6 +16,31 @@ TEST(Artwork, EveryPictureRendersAt32WithTransparentCorners) {
         // The bottom-left pixel is the transparent key of a picture button.
         EXPECT_EQ(qAlpha(image.pixel(0, 31)), 0) << artworkPath(which).toStdString();
         EXPECT_EQ(qAlpha(image.pixel(16, 16)), 255) << artworkPath(which).toStdString();
+    }
+}
+
+TEST(Artwork, RendersAtTheAskedSizeAndPixelRatio) {
+    struct Case {
+        Artwork which;
+        int size;
+        qreal ratio;
+        int pixels;
+    };
+    const Case cases[] = {
+        {Artwork::Close, 32, 2.0, 64},        // a high-DPI screen
+        {Artwork::About, 32, 1.5, 48},        // between the renderings
+        {Artwork::ProgramIcon, 16, 1.0, 16},  // the smallest icon
+        {Artwork::ProgramIcon, 20, 1.0, 20},  // a size not rendered as such
+        {Artwork::Preferences, 96, 1.0, 96},  // larger than any rendering
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(artworkPath(c.which).toStdString() + " at " + std::to_string(c.size));
+        const QImage image = artworkImage(c.which, c.size, c.ratio);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), QSize(c.pixels, c.pixels));
+        EXPECT_EQ(image.devicePixelRatio(), c.ratio);
+        EXPECT_EQ(qAlpha(image.pixel(0, c.pixels - 1)), 0);
+        EXPECT_EQ(qAlpha(image.pixel(c.pixels / 2, c.pixels / 2)), 255);
     }
 }
 
