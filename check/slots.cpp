@@ -1,7 +1,8 @@
 #include "check/slots.h"
 
-#include <algorithm>
 #include <stdexcept>
+
+#include "platform/ascii_case.h"
 
 namespace tavrel {
 
@@ -93,17 +94,6 @@ std::string SlotTable::columnSwitchSetting(int fileSlot) {
     return "FileNameCheckBox" + std::to_string(fileSlot);
 }
 
-namespace {
-
-std::string upperAscii(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](char c) {
-        return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    });
-    return text;
-}
-
-}  // namespace
-
 std::string StripServer(const std::string& path) {
     // Positions below are 0-based; the rules are stated for 1-based ones, so the caption
     // of a UNC path is the q-3 characters from p+2 in 1-based terms, which is the same
@@ -126,15 +116,15 @@ std::string StripServer(const std::string& path) {
         if (start >= path.size()) {
             return {};
         }
-        return upperAscii(path.substr(start, static_cast<std::size_t>(count)));
+        return asciiUpper(path.substr(start, static_cast<std::size_t>(count)));
     }
     const auto slash = path.find('/');
     if (slash != std::string::npos && slash >= 1) {
-        return upperAscii(path.substr(0, slash));
+        return asciiUpper(path.substr(0, slash));
     }
     const auto colon = path.find(':');
     const std::string drive = (colon == std::string::npos) ? std::string() : path.substr(0, colon);
-    return upperAscii(drive) + " Drive";
+    return asciiUpper(drive) + " Drive";
 }
 
 }  // namespace tavrel

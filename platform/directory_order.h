@@ -7,11 +7,9 @@
 #include <algorithm>
 #include <string_view>
 
-namespace tavrel {
+#include "platform/ascii_case.h"
 
-inline char asciiUpper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
+namespace tavrel {
 
 inline bool listsBefore(std::string_view a, std::string_view b) {
     const auto upperLess = [](char x, char y) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "platform/ascii_case.h"
 #include "settings/integer_text.h"
 
 namespace tavrel {
@@ -52,22 +53,6 @@ constexpr std::array<ColorVocabularyEntry, 42> makeVocabulary() {
 }
 
 constexpr std::array<ColorVocabularyEntry, 42> kVocabulary = makeVocabulary();
-
-char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 }  // namespace
 

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "platform/ascii_case.h"
+
 namespace tavrel::testing {
 
 namespace {
@@ -76,13 +78,7 @@ std::optional<std::int32_t> RecordingRegistry::number(const std::string& name) c
 }
 
 std::string RecordingRegistry::lower(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return result;
+    return asciiLower(text);
 }
 
 }  // namespace tavrel::testing

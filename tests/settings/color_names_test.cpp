@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/errors.h"
 
 namespace tavrel {
@@ -46,22 +47,12 @@ const std::vector<VocabularyName>& expectedVocabulary() {
     return names;
 }
 
-std::string upper(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return text;
+std::string upper(const std::string& text) {
+    return asciiUpper(text);
 }
 
-std::string lower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
+std::string lower(const std::string& text) {
+    return asciiLower(text);
 }
 
 TEST(ColorNameTable, HoldsTheSixteenListColoursInListOrder) {
