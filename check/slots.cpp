@@ -18,23 +18,19 @@ namespace {
 
 // Slots 8 and 10 are crossed over in their visibility settings; stored settings rely on it.
 constexpr std::array<SlotTableRow, kLocationSlotCount> kSlotTable{{
-    {1, "UNC1", "UNC1Bar", 8, 2},
-    {2, "UNC2", "UNC2Bar", 7, 3},
-    {3, "UNC3", "UNC3Bar", 6, 4},
-    {4, "UNC4", "UNC4Bar", 5, 6},
-    {5, "UNC5", "UNC5Bar", 4, 7},
-    {6, "UNC6", "UNC6Bar", 3, 8},
-    {7, "UNC7", "UNC7Bar", 9, 1},
-    {8, "UNC8", "UNC10Bar", 2, 9},
-    {9, "UNC9", "UNC9Bar", 1, 10},
-    {10, "UNC10", "UNC8Bar", 0, 5},
+    {1, 1, 8, 2},
+    {2, 2, 7, 3},
+    {3, 3, 6, 4},
+    {4, 4, 5, 6},
+    {5, 5, 4, 7},
+    {6, 6, 3, 8},
+    {7, 7, 9, 1},
+    {8, 10, 2, 9},
+    {9, 9, 1, 10},
+    {10, 8, 0, 5},
 }};
 
 }  // namespace
-
-const std::array<SlotTableRow, kLocationSlotCount>& SlotTable::rows() {
-    return kSlotTable;
-}
 
 const SlotTableRow& SlotTable::row(int slot) {
     if (slot < 1 || slot > kLocationSlotCount) {
@@ -44,10 +40,10 @@ const SlotTableRow& SlotTable::row(int slot) {
 }
 
 std::string SlotTable::pathSetting(int slot) {
-    return row(slot).pathSetting;
+    return SettingNames::locationPath(row(slot).slot);
 }
 std::string SlotTable::visibilitySetting(int slot) {
-    return row(slot).visibilitySetting;
+    return SettingNames::locationVisibility(row(slot).visibilityNumber);
 }
 int SlotTable::bandOfSlot(int slot) {
     return row(slot).band;
@@ -63,9 +59,8 @@ int SlotTable::slotOfBand(int band) {
 }
 
 int SlotTable::slotGovernedByVisibility(int valueNumber) {
-    const std::string name = "UNC" + std::to_string(valueNumber) + "Bar";
     for (const auto& r : kSlotTable) {
-        if (name == r.visibilitySetting) {
+        if (r.visibilityNumber == valueNumber) {
             return r.slot;
         }
     }
@@ -81,23 +76,17 @@ std::vector<int> SlotTable::checkAllSequence() {
 }
 
 std::string SlotTable::fileNameSetting(int fileSlot) {
-    if (fileSlot < 1 || fileSlot > kFileSlotCount) {
-        throw std::out_of_range("file slot out of range");
-    }
-    return fileSlot == 1 ? std::string("FileName") : "FileName" + std::to_string(fileSlot);
+    return SettingNames::fileName(fileSlot);
 }
 
 std::string SlotTable::columnSwitchSetting(int fileSlot) {
-    if (fileSlot < 1 || fileSlot > kFileSlotCount) {
-        throw std::out_of_range("file slot out of range");
-    }
-    return "FileNameCheckBox" + std::to_string(fileSlot);
+    return SettingNames::columnSwitch(fileSlot);
 }
 
 std::string StripServer(const std::string& path) {
-    // Positions below are 0-based; the rules are stated for 1-based ones, so the caption
-    // of a UNC path is the q-3 characters from p+2 in 1-based terms, which is the same
-    // count from index p+2 here with q and p both 0-based.
+    // A UNC path: the caption starts after the first pair of backslashes and is as long as
+    // the text before the next backslash, less the pair's two characters; for a path that
+    // begins with the pair, that is the server's name.
     const auto pair = path.find("\\\\");
     if (pair != std::string::npos) {
         std::string altered = path;
@@ -108,7 +97,7 @@ std::string StripServer(const std::string& path) {
         if (q == std::string::npos) {
             return {};
         }
-        const auto count = static_cast<long long>(q + 1) - 3;  // q - 3 in 1-based terms
+        const auto count = static_cast<long long>(q) - 2;
         if (count <= 0) {
             return {};
         }

@@ -9,11 +9,12 @@
 
 #include "settings/color_value.h"
 #include "settings/location_timeout.h"
+#include "settings/setting_names.h"
 
 namespace tavrel {
 
-constexpr int kLocationSlotCount = 10;
-constexpr int kFileSlotCount = 3;
+constexpr int kLocationSlotCount = SettingNames::kLocationCount;
+constexpr int kFileSlotCount = SettingNames::kFileCount;
 
 // Status texts of a cell, exactly as shown.
 inline constexpr const char* kUnreachable = "unreachable";
@@ -27,16 +28,6 @@ inline constexpr const char* kColumnOff = "unchecked ";
 std::string searching(int fileSlot);  // "Searching File 1..." .. "Searching File 3..."
 bool isOff(const std::string& state);
 }  // namespace ColumnState
-
-struct LocationSlot {
-    int number = 1;    // 1..10
-    std::string path;  // exactly as stored
-};
-
-struct FileSlot {
-    int number = 1;        // 1..3
-    std::string fileName;  // appended to a location path with no separator added
-};
 
 // What checking one file slot at one location yields.
 struct CellResult {
@@ -65,14 +56,12 @@ struct CheckSettings {
 // One row of the slot table.
 struct SlotTableRow {
     int slot;
-    const char* pathSetting;        // "UNC1" .. "UNC10"
-    const char* visibilitySetting;  // crossed over for slots 8 and 10
-    int band;                       // 0 = top row
-    int checkAllPosition;           // 1 = first visited
+    int visibilityNumber;  // the n of the "UNC<n>Bar" that governs it: crossed for 8 and 10
+    int band;              // 0 = top row
+    int checkAllPosition;  // 1 = first visited
 };
 
 namespace SlotTable {
-const std::array<SlotTableRow, kLocationSlotCount>& rows();  // ordered by slot
 const SlotTableRow& row(int slot);
 std::string pathSetting(int slot);
 std::string visibilitySetting(int slot);

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "settings/setting_names.h"
 #include "settings/settings_store.h"
 
 namespace tavrel {
@@ -35,11 +36,11 @@ std::string defaultLocation(int slot, DefaultSet set) {
 
 void writeDefaults(SettingsKey& key, DefaultSet set) {
     key.writeInteger("Launched", 1);
-    key.writeString("FileName", "\\pstudent.dbf");
-    key.writeString("FileName2", "\\student.dbf");
-    key.writeString("FileName3", "\\cstatus.dbf");
-    for (int slot = 1; slot <= 10; ++slot) {
-        key.writeString("UNC" + std::to_string(slot), defaultLocation(slot, set));
+    key.writeString(SettingNames::fileName(1), "\\pstudent.dbf");
+    key.writeString(SettingNames::fileName(2), "\\student.dbf");
+    key.writeString(SettingNames::fileName(3), "\\cstatus.dbf");
+    for (int slot = 1; slot <= SettingNames::kLocationCount; ++slot) {
+        key.writeString(SettingNames::locationPath(slot), defaultLocation(slot, set));
     }
     key.writeString("ColorOld", "clOlive");
     key.writeString("ColorDefault", "clBlue");
@@ -51,12 +52,12 @@ void writeDefaults(SettingsKey& key, DefaultSet set) {
         key.writeInteger("WindowSize", 342);  // ten rows of 34 pixels plus 2
     }
     if (set != DefaultSet::DialogFallback) {
-        for (int column = 1; column <= 3; ++column) {
-            key.writeString("FileNameCheckBox" + std::to_string(column), "true");
+        for (int column = 1; column <= SettingNames::kFileCount; ++column) {
+            key.writeString(SettingNames::columnSwitch(column), "true");
         }
     }
-    for (int slot = 1; slot <= 10; ++slot) {
-        key.writeString("UNC" + std::to_string(slot) + "Bar", "True");
+    for (int number = 1; number <= SettingNames::kLocationCount; ++number) {
+        key.writeString(SettingNames::locationVisibility(number), "True");
     }
 }
 

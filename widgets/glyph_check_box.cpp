@@ -121,7 +121,8 @@ void GlyphCheckBox::setState(State state) {
     if (state == m_state) {
         return;
     }
-    // Keep the button's checked flag in step without a second round through checkStateSet.
+    // Keeps the button's checked flag in step without emitting toggled(): a state set from
+    // code is not a change by the user. (checkStateSet still runs; m_state is set after it.)
     const QSignalBlocker blocker(this);
     setChecked(state == State::Checked);
     m_state = state;
