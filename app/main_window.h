@@ -43,9 +43,6 @@ public:
 
     void CheckAllBtnClick();
     void rowClick(int slot);
-    void FileNameCBox1Click() { FileNameCBoxClick(1); }
-    void FileNameCBox2Click() { FileNameCBoxClick(2); }
-    void FileNameCBox3Click() { FileNameCBoxClick(3); }
     void FileNameCBoxClick(int fileSlot);
     void FileNameCBoxTrue(int fileSlot);
     void FileNameCBoxFalse(int fileSlot);

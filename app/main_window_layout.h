@@ -18,8 +18,6 @@ inline constexpr int kRowsHeightAsBuilt = 342;
 inline constexpr int kFooterHeight = 39;
 inline constexpr int kBottomMargin = 2;
 inline constexpr int kClientExtraHeight = kHeaderHeight + kFooterHeight + kBottomMargin;  // 67
-inline constexpr int kStripEdge = 2;  // the etched edge of header and footer strips
-inline constexpr int kStripPanelWidth = 1020;
 
 // Header strip: its panel (grey, lowered outer bevel) and the elements on it.
 inline constexpr QSize kHeaderPanelSize{1020, 25};
@@ -32,7 +30,6 @@ inline constexpr std::array<QPoint, 3> kFileHeadingPos{{{236, 5}, {357, 5}, {479
 // Rows container: bands of 32 with a 2-pixel border, the grip in a 9-pixel margin.
 inline constexpr int kBandHeight = 32;
 inline constexpr int kBandPitch = 34;
-inline constexpr int kGripMargin = 9;
 inline constexpr QSize kRowPanelSizeAsBuilt{579, 32};
 
 // A location row, relative to its row panel.

@@ -182,12 +182,10 @@ void TPrefs::build() {
                                    QStringLiteral("Close"), artworkImage(Artwork::Close));
 
     // The handlers. Text boxes report every change of their text, typed or set from code.
-    connect(m_fileEdits[0], &QLineEdit::textChanged, this,
-            guardedSlot([this] { FileEdit1Change(); }));
-    connect(m_fileEdits[1], &QLineEdit::textChanged, this,
-            guardedSlot([this] { FileEdit2Change(); }));
-    connect(m_fileEdits[2], &QLineEdit::textChanged, this,
-            guardedSlot([this] { FileEdit3Change(); }));
+    for (int number = 1; number <= 3; ++number) {
+        connect(m_fileEdits[static_cast<std::size_t>(number - 1)], &QLineEdit::textChanged, this,
+                guardedSlot([this, number] { FileEditChange(number); }));
+    }
     connect(m_daysOldEdit, &QLineEdit::textChanged, this,
             guardedSlot([this] { DaysOldEditChange(); }));
     connect(m_colorOldEdit, &ColorList::changed, this,
@@ -367,10 +365,6 @@ std::string TPrefs::AddSlash(const std::string& text) {
         return text;
     }
     return text + '\\';
-}
-
-int TPrefs::ColorNum(const std::string& name) {
-    return tavrel::ColorNum(name);
 }
 
 void TPrefs::reject() {

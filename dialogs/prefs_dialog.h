@@ -39,42 +39,15 @@ public:
     void FormClose();
     void CloseBtnClick();
 
-    void FileEdit1Change() { FileEditChange(1); }
-    void FileEdit2Change() { FileEditChange(2); }
-    void FileEdit3Change() { FileEditChange(3); }
     void DaysOldEditChange();
     void ColorOldEdit3Change();
     void ColorDefaultEditChange();
     void ColorHeadingEditChange();
     void ColorWarningEditChange();
-    void ALedUNC1Click() { ALedUNCClick(1); }
-    void ALedUNC2Click() { ALedUNCClick(2); }
-    void ALedUNC3Click() { ALedUNCClick(3); }
-    void ALedUNC4Click() { ALedUNCClick(4); }
-    void ALedUNC5Click() { ALedUNCClick(5); }
-    void ALedUNC6Click() { ALedUNCClick(6); }
-    void ALedUNC7Click() { ALedUNCClick(7); }
-    void ALedUNC8Click() { ALedUNCClick(8); }
-    void ALedUNC9Click() { ALedUNCClick(9); }
-    void ALedUNC10Click() { ALedUNCClick(10); }
     void ALed3DHeadingClick();
-
-    // Store one path box; called by the close routine only.
-    void UNCEdit1Change() { UNCEditChange(1); }
-    void UNCEdit2Change() { UNCEditChange(2); }
-    void UNCEdit3Change() { UNCEditChange(3); }
-    void UNCEdit4Change() { UNCEditChange(4); }
-    void UNCEdit5Change() { UNCEditChange(5); }
-    void UNCEdit6Change() { UNCEditChange(6); }
-    void UNCEdit7Change() { UNCEditChange(7); }
-    void UNCEdit8Change() { UNCEditChange(8); }
-    void UNCEdit9Change() { UNCEditChange(9); }
-    void UNCEdit10Change() { UNCEditChange(10); }
 
     // The text with a backslash added unless its last character is one; "" gives "\".
     static std::string AddSlash(const std::string& text);
-    // The list position of a stored colour name; anything but the sixteen names gives 1.
-    static int ColorNum(const std::string& name);
 
     // The file name boxes 1..3, the path boxes 1..10 and the row switches 1..10, by number.
     void FileEditChange(int number);

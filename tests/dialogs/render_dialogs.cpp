@@ -60,9 +60,9 @@ int main(int argc, char** argv) {
         showAndSettle(prefs);
         save(prefs, "prefs_first_start");
         // Three rows switched off and the heading flat.
-        prefs.ALedUNC2Click();
-        prefs.ALedUNC5Click();
-        prefs.ALedUNC10Click();
+        prefs.ALedUNCClick(2);
+        prefs.ALedUNCClick(5);
+        prefs.ALedUNCClick(10);
         prefs.ALed3DHeadingClick();
         save(prefs, "prefs_switches_off");
         prefs.close();
