@@ -1,6 +1,7 @@
 #include "widgets/busy_animation.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 #include <utility>
 
@@ -27,6 +28,20 @@ QImage blankFrame(qreal devicePixelRatio) {
     return image;
 }
 
+// A closed outline through the points, drawn one pixel wide and filled.
+void drawShape(QPainter& p, std::initializer_list<QPointF> points, const QColor& outline,
+               const QColor& fill) {
+    QPainterPath path;
+    path.moveTo(*points.begin());
+    for (auto it = points.begin() + 1; it != points.end(); ++it) {
+        path.lineTo(*it);
+    }
+    path.closeSubpath();
+    p.setPen(QPen(outline, 1));
+    p.setBrush(fill);
+    p.drawPath(path);
+}
+
 // The still part of every frame: an open folder with two sheets of written paper.
 QImage drawFolderScene(qreal devicePixelRatio) {
     QImage scene = blankFrame(devicePixelRatio);
@@ -35,19 +50,8 @@ QImage drawFolderScene(qreal devicePixelRatio) {
 
     const QColor outline(112, 84, 16);
     // Back of the folder with its tab.
-    QPainterPath back;
-    back.moveTo(14, 46);
-    back.lineTo(14, 17);
-    back.lineTo(16, 15);
-    back.lineTo(27, 15);
-    back.lineTo(30, 18);
-    back.lineTo(64, 18);
-    back.lineTo(66, 20);
-    back.lineTo(66, 46);
-    back.closeSubpath();
-    p.setPen(QPen(outline, 1));
-    p.setBrush(QColor(214, 170, 52));
-    p.drawPath(back);
+    drawShape(p, {{14, 46}, {14, 17}, {16, 15}, {27, 15}, {30, 18}, {64, 18}, {66, 20}, {66, 46}},
+              outline, QColor(214, 170, 52));
 
     // Two sheets standing out of the folder, each with lines of writing.
     const auto sheet = [&](QRectF r, qreal angle) {
@@ -68,15 +72,7 @@ QImage drawFolderScene(qreal devicePixelRatio) {
     sheet(QRectF(34.5, 10.5, 26, 30), 5);
 
     // Front of the folder, tilted open.
-    QPainterPath front;
-    front.moveTo(12, 46);
-    front.lineTo(17, 27);
-    front.lineTo(70, 27);
-    front.lineTo(66, 46);
-    front.closeSubpath();
-    p.setPen(QPen(outline, 1));
-    p.setBrush(QColor(240, 200, 80));
-    p.drawPath(front);
+    drawShape(p, {{12, 46}, {17, 27}, {70, 27}, {66, 46}}, outline, QColor(240, 200, 80));
     p.setPen(QPen(QColor(255, 228, 140), 1));
     p.drawLine(QPointF(18, 28.5), QPointF(68.5, 28.5));
     p.end();
