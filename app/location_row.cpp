@@ -1,6 +1,5 @@
 #include "app/location_row.h"
 
-#include "widgets/window_look.h"
 #include "app/main_window_layout.h"
 #include "dialogs/stored_color.h"
 #include "widgets/accessibility.h"
@@ -8,6 +7,7 @@
 #include "widgets/painted_panel.h"
 #include "widgets/system_colors.h"
 #include "widgets/transparent_button.h"
+#include "widgets/window_look.h"
 
 namespace tavrel {
 

@@ -7,14 +7,14 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "widgets/window_look.h"
-#include "app/location_row.h"
-#include "app/main_window_layout.h"
 #include "app/event_loop_check_runner.h"
 #include "app/input_hold.h"
+#include "app/location_row.h"
+#include "app/main_window_layout.h"
 #include "dialogs/prefs_settings.h"
 #include "dialogs/stored_color.h"
 #include "platform/errors.h"
+#include "resources/artwork.h"
 #include "settings/color_names.h"
 #include "settings/location_timeout.h"
 #include "widgets/band_container.h"
@@ -25,7 +25,7 @@
 #include "widgets/painted_panel.h"
 #include "widgets/system_colors.h"
 #include "widgets/transparent_button.h"
-#include "resources/artwork.h"
+#include "widgets/window_look.h"
 
 namespace tavrel {
 

@@ -1,12 +1,11 @@
 // tavrel-check: Check All without a window, for monitoring systems and scripts.
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "check/probe_pool.h"

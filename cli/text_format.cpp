@@ -1,8 +1,8 @@
-#include "cli/escaping.h"
-#include "cli/formats.h"
-
 #include <algorithm>
 #include <vector>
+
+#include "cli/escaping.h"
+#include "cli/formats.h"
 
 namespace tavrel::cli {
 

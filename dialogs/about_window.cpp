@@ -1,11 +1,11 @@
 #include "dialogs/about_window.h"
 
-#include "widgets/window_look.h"
 #include "resources/artwork.h"
+#include "widgets/event_guard.h"
 #include "widgets/label3d.h"
 #include "widgets/system_colors.h"
-#include "widgets/event_guard.h"
 #include "widgets/transparent_button.h"
+#include "widgets/window_look.h"
 
 namespace tavrel {
 

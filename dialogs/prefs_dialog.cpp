@@ -4,8 +4,8 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QSignalBlocker>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QString>
 
 #include "check/slots.h"

@@ -15,8 +15,8 @@ struct PrefsSettings {
     std::string colorDefault;
     std::string colorHeading;
     std::string colorWarning;
-    std::string heading3D;       // "ColorHeading3D": "True", "False" or whatever was stored
-    std::string launchCount;     // "Launched" in decimal
+    std::string heading3D;        // "ColorHeading3D": "True", "False" or whatever was stored
+    std::string launchCount;      // "Launched" in decimal
     std::int32_t daysTooOld = 0;  // "NumDayTooOld"
     std::int32_t windowSize = 0;  // "WindowSize", moved by the row switches, stored at close
 };

@@ -1,10 +1,9 @@
 #include "platform/posix/posix_file_system.h"
 
 #include <cerrno>
-#include <memory>
-
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -1,7 +1,6 @@
 #include "platform/posix/posix_locale_format.h"
 
 #include <clocale>
-
 #include <langinfo.h>
 #include <locale.h>
 

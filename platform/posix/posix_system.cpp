@@ -1,9 +1,8 @@
-#include "platform/system.h"
-
 #include "platform/posix/posix_clock.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_locale_format.h"
 #include "platform/sqlite/sqlite_registry.h"
+#include "platform/system.h"
 
 namespace tavrel {
 

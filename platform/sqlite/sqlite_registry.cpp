@@ -1,9 +1,8 @@
 #include "platform/sqlite/sqlite_registry.h"
 
-#include <sqlite3.h>
-
 #include <cstring>
 #include <optional>
+#include <sqlite3.h>
 #include <string>
 #include <system_error>
 #include <utility>

@@ -1,9 +1,8 @@
 #include "platform/win32/win32_locale_format.h"
 
-#include <windows.h>
-
 #include <array>
 #include <optional>
+#include <windows.h>
 
 #include "platform/win32/win32_text.h"
 

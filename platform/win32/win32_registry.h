@@ -1,10 +1,9 @@
 #pragma once
 // The registry seam on Windows: one key opened with RegCreateKeyExW for full access.
 
-#include <windows.h>
-
 #include <string>
 #include <string_view>
+#include <windows.h>
 
 #include "platform/registry.h"
 

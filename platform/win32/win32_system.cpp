@@ -1,5 +1,4 @@
 #include "platform/system.h"
-
 #include "platform/win32/win32_clock.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_locale_format.h"

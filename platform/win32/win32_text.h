@@ -1,11 +1,10 @@
 #pragma once
 // Conversions between the program's UTF-8 text and the UTF-16 text of the Win32 calls.
 
-#include <windows.h>
-
 #include <optional>
 #include <string>
 #include <string_view>
+#include <windows.h>
 
 namespace tavrel::win32 {
 

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include <QTest>
+
 #include <gtest/gtest.h>
 
 #include "app/location_row.h"

@@ -1,24 +1,24 @@
 // The program's command line and its check for a display: read in-process from tables, and
 // the built program run as a child with its exit status and messages.
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <xcb/xcb.h>
+#include "app/command_line.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <vector>
+#include <xcb/xcb.h>
 
 #include <QProcess>
 #include <QTest>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/command_line.h"
 #include "app/display_probe.h"
 #include "platform/system.h"
 #include "settings/settings_store.h"

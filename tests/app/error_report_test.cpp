@@ -2,12 +2,13 @@
 
 #include <QPushButton>
 #include <QTest>
+
 #include <gtest/gtest.h>
 
-#include "platform/errors.h"
-#include "widgets/event_guard.h"
 #include "app/application.h"
+#include "platform/errors.h"
 #include "tests/app/gui_fixture.h"
+#include "widgets/event_guard.h"
 
 namespace tavrel {
 namespace {

@@ -4,9 +4,8 @@
 
 #include <functional>
 #include <memory>
-#include <vector>
-
 #include <ostream>
+#include <vector>
 
 #include <QString>
 

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include "app/location_row.h"

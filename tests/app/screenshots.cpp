@@ -16,8 +16,8 @@
 #include "dialogs/basics_window.h"
 #include "dialogs/prefs_dialog.h"
 #include "dialogs/prefs_settings.h"
-#include "widgets/glyph_check_box.h"
 #include "tests/app/gui_fixture.h"
+#include "widgets/glyph_check_box.h"
 
 #ifdef Q_OS_WIN
 #include <windows.h>

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
+
 #include <gtest/gtest.h>
 
 #include "app/main_window.h"

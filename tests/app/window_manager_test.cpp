@@ -10,13 +10,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include <QScreen>
 #include <QTest>
+
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "app/application.h"
 #include "app/main_window.h"
@@ -112,22 +113,16 @@ struct WindowKind {
 std::vector<WindowKind> kinds() {
     return {
         {"main window", "Tavrel",
-         [](testing::GuiEnvironment& env) {
-             return std::make_unique<TForm1>(env.env);
-         }},
+         [](testing::GuiEnvironment& env) { return std::make_unique<TForm1>(env.env); }},
         {"preferences", "  ",
          [](testing::GuiEnvironment& env) {
              env.store.activationBookkeeping();
              return std::make_unique<TPrefs>(env.store, nullptr);
          }},
         {"Basics", "  ",
-         [](testing::GuiEnvironment&) {
-             return std::make_unique<TBasics>(nullptr);
-         }},
+         [](testing::GuiEnvironment&) { return std::make_unique<TBasics>(nullptr); }},
         {"About", "About",
-         [](testing::GuiEnvironment&) {
-             return std::make_unique<TAbout>(nullptr);
-         }},
+         [](testing::GuiEnvironment&) { return std::make_unique<TAbout>(nullptr); }},
     };
 }
 

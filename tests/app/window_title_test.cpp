@@ -2,6 +2,7 @@
 // platform no display name, which window systems would append to every title.
 
 #include <QGuiApplication>
+
 #include <gtest/gtest.h>
 
 #include "app/application.h"

@@ -1,9 +1,5 @@
 #include "cli/check_command.h"
 
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
 #include <array>
 #include <chrono>
 #include <filesystem>
@@ -15,7 +11,10 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "cli/monitoring_check.h"
 #include "platform/posix/posix_file_system.h"

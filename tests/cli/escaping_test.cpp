@@ -1,9 +1,9 @@
 #include "cli/escaping.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tavrel::cli {
 namespace {

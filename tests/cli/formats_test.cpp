@@ -1,11 +1,11 @@
 #include "cli/formats.h"
 
-#include <gtest/gtest.h>
-
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/cli/program_runner.h"
 #include "tests/cli/sample_report.h"

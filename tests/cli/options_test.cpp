@@ -1,10 +1,10 @@
 #include "cli/options.h"
 
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tavrel::cli {
 namespace {

@@ -1,10 +1,9 @@
 #include "tests/cli/program_runner.h"
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
+#include <sys/wait.h>
 
 namespace tavrel::testing {
 

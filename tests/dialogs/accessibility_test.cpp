@@ -6,6 +6,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

@@ -5,17 +5,18 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
-#include <QTest>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "dialogs/stored_color.h"
 #include "dialogs/about_window.h"
 #include "dialogs/basics_window.h"
+#include "dialogs/stored_color.h"
 #include "recording_application.h"
 #include "settings/settings_store.h"
 #include "tests/fixtures/fake_platform.h"

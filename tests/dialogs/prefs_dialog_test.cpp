@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QTest>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

@@ -14,8 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // 1980-01-01 to 2107-12-31, the range of the file times the program shows.
     constexpr std::int64_t kFirst = 315532800;
     constexpr std::int64_t kLast = 4354819199;
-    const auto seconds = kFirst + static_cast<std::int64_t>(input.number(5) %
-                                                            static_cast<std::uint64_t>(kLast - kFirst + 1));
+    const auto seconds =
+        kFirst +
+        static_cast<std::int64_t>(input.number(5) % static_cast<std::uint64_t>(kLast - kFirst + 1));
     const tavrel::LocalDateTime t = tavrel::civilFromSeconds(seconds);
 
     const auto flags = input.number(1);

@@ -1,15 +1,15 @@
 #include "platform/posix/posix_file_system.h"
 
 #include <cerrno>
-
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include "platform/errors.h"
-#include "tests/platform/find_first_cases.h"
 #include "tests/fixtures/temp_dir.h"
+#include "tests/platform/find_first_cases.h"
 
 namespace tavrel {
 namespace {

@@ -1,16 +1,16 @@
 #include "platform/posix/posix_locale_format.h"
 
 #include <cstdio>
-#include <iostream>
 #include <cstdlib>
 #include <ctime>
+#include <iostream>
+#include <langinfo.h>
+#include <locale.h>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <langinfo.h>
-#include <locale.h>
 
 #include "check/date_text.h"
 #include "platform/calendar.h"

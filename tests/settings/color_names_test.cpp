@@ -1,12 +1,12 @@
 #include "settings/color_names.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/ascii_case.h"
 #include "platform/errors.h"

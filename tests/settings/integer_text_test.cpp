@@ -1,8 +1,8 @@
 #include "settings/integer_text.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "platform/errors.h"
 

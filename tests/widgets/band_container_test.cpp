@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace tavrel {

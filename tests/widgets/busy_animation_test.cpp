@@ -3,6 +3,7 @@
 #include <set>
 
 #include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace tavrel {

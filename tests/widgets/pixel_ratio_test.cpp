@@ -3,6 +3,7 @@
 
 #include <QGuiApplication>
 #include <QPainter>
+
 #include <gtest/gtest.h>
 
 #include "resources/artwork.h"

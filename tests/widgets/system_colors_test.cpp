@@ -1,6 +1,7 @@
 #include "widgets/system_colors.h"
 
 #include <QPalette>
+
 #include <gtest/gtest.h>
 
 #include "dialogs/stored_color.h"

@@ -1,10 +1,10 @@
 #include "platform/win32/win32_clock.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/win32/win32_file_system.h"
 #include "tests/win32/win32_test_support.h"

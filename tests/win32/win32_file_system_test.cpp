@@ -1,9 +1,9 @@
 #include "platform/win32/win32_file_system.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/calendar.h"
 #include "platform/errors.h"

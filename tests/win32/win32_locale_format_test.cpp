@@ -1,14 +1,13 @@
 #include "platform/win32/win32_locale_format.h"
 
-#include <gtest/gtest.h>
-
-#include <windows.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
+#include <windows.h>
+
+#include <gtest/gtest.h>
 
 #include "platform/win32/win32_text.h"
 

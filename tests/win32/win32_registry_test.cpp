@@ -1,9 +1,9 @@
 #include "platform/win32/win32_registry.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/win32/win32_text.h"
 #include "tests/win32/win32_test_support.h"

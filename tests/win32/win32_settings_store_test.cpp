@@ -1,9 +1,9 @@
 // The settings store over the real registry: its types, sizes, messages, defaults and
 // bookkeeping as a Windows user meets them.
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "platform/errors.h"
 #include "platform/win32/win32_registry.h"

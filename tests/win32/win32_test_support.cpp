@@ -1,10 +1,9 @@
 #include "tests/win32/win32_test_support.h"
 
 // FSCTL_SET_SPARSE; windows.h leaves it out with WIN32_LEAN_AND_MEAN.
-#include <winioctl.h>
-
 #include <random>
 #include <stdexcept>
+#include <winioctl.h>
 
 #include "platform/win32/win32_text.h"
 

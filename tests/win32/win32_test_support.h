@@ -2,11 +2,10 @@
 // Helpers of the Windows backend tests: program paths of temp files, files with set
 // sizes and times, FILETIME arithmetic.
 
-#include <windows.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <windows.h>
 
 namespace tavrel::testing {
 
