@@ -6,9 +6,14 @@
 // the order an NTFS directory lists them (names compared after ASCII upper-casing) is
 // the one found.
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "platform/file_system.h"
 #include "tests/fixtures/temp_dir.h"
 
 namespace tavrel::testing {
@@ -65,6 +70,27 @@ inline std::filesystem::path makeEntries(TempDir& dir, const FindFirstCase& c) {
         }
     }
     return own;
+}
+
+// Runs every case against the backend: pathOf gives the path by which the backend names a
+// case's directory.
+inline void expectFindFirstCases(
+    TempDir& dir, FileSystem& fs,
+    const std::function<std::string(const std::filesystem::path&)>& pathOf) {
+    for (const auto& c : findFirstCases()) {
+        SCOPED_TRACE(c.label);
+        const auto entry = fs.findFirst(pathOf(makeEntries(dir, c)) + "\\" + c.pattern);
+        if (c.found == nullptr) {
+            EXPECT_FALSE(entry.has_value()) << entry->name;
+            continue;
+        }
+        if (!entry.has_value()) {
+            ADD_FAILURE() << "nothing found for " << c.pattern;
+            continue;
+        }
+        EXPECT_EQ(entry->name, c.found);
+        EXPECT_EQ(entry->isDirectory, c.foundIsDirectory);
+    }
 }
 
 }  // namespace tavrel::testing

@@ -107,21 +107,8 @@ TEST_F(PosixFileSystemTest, FindFirstExactAndWildcard) {
 
 // The same table runs against the Windows backend.
 TEST_F(PosixFileSystemTest, FindFirstWithWildcardsAnswersAsWindowsDoes) {
-    for (const auto& c : testing::findFirstCases()) {
-        SCOPED_TRACE(c.label);
-        const auto dir = testing::makeEntries(m_dir, c);
-        const auto entry = m_fs.findFirst(dir.string() + "\\" + c.pattern);
-        if (c.found == nullptr) {
-            EXPECT_FALSE(entry.has_value()) << entry->name;
-            continue;
-        }
-        if (!entry.has_value()) {
-            ADD_FAILURE() << "nothing found for " << c.pattern;
-            continue;
-        }
-        EXPECT_EQ(entry->name, c.found);
-        EXPECT_EQ(entry->isDirectory, c.foundIsDirectory);
-    }
+    testing::expectFindFirstCases(m_dir, m_fs,
+                                  [](const std::filesystem::path& dir) { return dir.string(); });
 }
 
 TEST_F(PosixFileSystemTest, FindFirstReportsTheModificationTime) {

@@ -154,21 +154,8 @@ TEST_F(Win32FileSystemTest, FindFirstMatchesWildcardsAndReportsDirectories) {
 
 // The same table runs against the Linux backend.
 TEST_F(Win32FileSystemTest, FindFirstWithWildcardsAnswersAsWindowsDoes) {
-    for (const auto& c : findFirstCases()) {
-        SCOPED_TRACE(c.label);
-        const auto own = makeEntries(m_dir, c);
-        const auto entry = m_fs.findFirst(programPath(own) + "\\" + c.pattern);
-        if (c.found == nullptr) {
-            EXPECT_FALSE(entry.has_value()) << entry->name;
-            continue;
-        }
-        if (!entry.has_value()) {
-            ADD_FAILURE() << "nothing found for " << c.pattern;
-            continue;
-        }
-        EXPECT_EQ(entry->name, c.found);
-        EXPECT_EQ(entry->isDirectory, c.foundIsDirectory);
-    }
+    expectFindFirstCases(m_dir, m_fs,
+                         [](const std::filesystem::path& dir) { return programPath(dir); });
 }
 
 TEST_F(Win32FileSystemTest, FindFirstGivesNothingWhenNothingMatches) {
