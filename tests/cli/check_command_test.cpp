@@ -22,6 +22,7 @@
 #include "settings/settings_store.h"
 #include "tests/cli/hanging_file_system.h"
 #include "tests/cli/program_runner.h"
+#include "tests/cli/sample_report.h"
 #include "tests/fixtures/fake_platform.h"
 #include "tests/fixtures/temp_dir.h"
 
@@ -29,6 +30,7 @@ namespace tavrel::cli {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::linesOf;
 using testing::setModified;
 using testing::utcTime;
 
@@ -69,15 +71,6 @@ void writeSettings(const fs::path& store, const std::array<std::string, kLocatio
     if (layout.locationTimeout) {
         key.writeInteger("LocationTimeout", *layout.locationTimeout);
     }
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 FileTime fileTimeOf(std::chrono::system_clock::time_point when) {

@@ -14,16 +14,8 @@
 namespace tavrel::cli {
 namespace {
 
+using testing::linesOf;
 using testing::sampleReport;
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 template <typename Write>
 std::string written(Write write) {

@@ -1,8 +1,19 @@
 #include "tests/cli/sample_report.h"
 
+#include <sstream>
+
 #include "check/slots.h"
 
 namespace tavrel::testing {
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
 
 CellOutcome currentCell(LocalDateTime stamp, long long ageDays, std::int64_t bytes,
                         const std::string& dateText, const std::string& sizeText) {

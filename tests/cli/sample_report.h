@@ -1,6 +1,9 @@
 #pragma once
 // Hand-made reports for the format tests: each kind of cell the check can give.
 
+#include <string>
+#include <vector>
+
 #include "cli/report.h"
 
 namespace tavrel::testing {
@@ -19,5 +22,8 @@ CellOutcome failedCell(LocalDateTime stamp, long long ageDays, int code, const s
 // cannot be accessed and one that could not be opened, its path holding characters
 // each output must escape.
 cli::Report sampleReport();
+
+// The lines of a program's output, without their line ends.
+std::vector<std::string> linesOf(const std::string& text);
 
 }  // namespace tavrel::testing

@@ -37,6 +37,15 @@ std::vector<std::string> pathNames() {
     return names;
 }
 
+// What the close routine stores, in order: the height, then the ten paths.
+std::vector<std::string> closeWriteNames() {
+    std::vector<std::string> names = {"WindowSize"};
+    for (const std::string& name : pathNames()) {
+        names.push_back(name);
+    }
+    return names;
+}
+
 std::string startupPath(int slot) {
     if (slot == 10) {
         return "\\\\" + defaultWorkstationName() + "\\c\\prod\\prgdata";
@@ -388,11 +397,7 @@ TEST_F(PrefsDialogTest, CloseStoresTheHeightAndThePathsWithTheirBackslashes) {
     click(dialog->findChild<TransparentButton*>(QStringLiteral("CloseBtn")));
     EXPECT_FALSE(dialog->isVisible());
 
-    std::vector<std::string> expected = {"WindowSize"};
-    for (const std::string& name : pathNames()) {
-        expected.push_back(name);
-    }
-    EXPECT_THAT(registry.writtenNames(), ElementsAreArray(expected));
+    EXPECT_THAT(registry.writtenNames(), ElementsAreArray(closeWriteNames()));
     EXPECT_EQ(registry.memory.openings() - openingsBefore, 11);
     EXPECT_EQ(registry.number("WindowSize"), 342);
     EXPECT_EQ(registry.string("UNC1"), "\\\\server\\vol\\");
@@ -526,11 +531,7 @@ TEST_F(PrefsDialogTest, ACloseFailureCancelsTheCloseAndTheNextAttemptRunsItAllAg
     registry.clearWrites();
     click(dialog->findChild<TransparentButton*>(QStringLiteral("CloseBtn")));
     EXPECT_FALSE(dialog->isVisible());
-    std::vector<std::string> expected = {"WindowSize"};
-    for (const std::string& name : pathNames()) {
-        expected.push_back(name);
-    }
-    EXPECT_THAT(registry.writtenNames(), ElementsAreArray(expected));
+    EXPECT_THAT(registry.writtenNames(), ElementsAreArray(closeWriteNames()));
     EXPECT_EQ(registry.string("UNC7"), "c:\\seven\\");
     EXPECT_EQ(registry.string("UNC9"), startupPath(9) + "\\") << "one backslash, not two";
 }

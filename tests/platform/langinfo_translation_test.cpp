@@ -7,6 +7,7 @@
 
 #include "check/date_text.h"
 #include "platform/calendar.h"
+#include "tests/platform/broken_down_time.h"
 
 namespace tavrel {
 namespace {
@@ -60,16 +61,7 @@ std::vector<LocalDateTime> sampleDates() {
     return dates;
 }
 
-std::tm tmOf(const LocalDateTime& t) {
-    std::tm tm{};
-    tm.tm_year = t.year - 1900;
-    tm.tm_mon = t.month - 1;
-    tm.tm_mday = t.day;
-    tm.tm_wday = weekday(t.year, t.month, t.day);
-    tm.tm_yday =
-        static_cast<int>(daysFromCivil(t.year, t.month, t.day) - daysFromCivil(t.year, 1, 1));
-    return tm;
-}
+using testing::tmOf;
 
 std::string strftimeText(const std::string& format, const LocalDateTime& t) {
     const std::tm tm = tmOf(t);

@@ -16,6 +16,7 @@
 #include "platform/calendar.h"
 #include "platform/posix/langinfo_translation.h"
 #include "tests/fixtures/temp_dir.h"
+#include "tests/platform/broken_down_time.h"
 
 namespace tavrel {
 namespace {
@@ -126,13 +127,7 @@ std::vector<std::string> installedLocales() {
 }
 
 std::string strftimeIn(locale_t locale, const std::string& format, const LocalDateTime& t) {
-    std::tm tm{};
-    tm.tm_year = t.year - 1900;
-    tm.tm_mon = t.month - 1;
-    tm.tm_mday = t.day;
-    tm.tm_wday = weekday(t.year, t.month, t.day);
-    tm.tm_yday =
-        static_cast<int>(daysFromCivil(t.year, t.month, t.day) - daysFromCivil(t.year, 1, 1));
+    std::tm tm = testing::tmOf(t);
     char buffer[512];
     const std::size_t n = strftime_l(buffer, sizeof buffer, format.c_str(), &tm, locale);
     return std::string(buffer, n);
