@@ -6,6 +6,7 @@
 
 #include "platform/errors.h"
 #include "platform/system.h"
+#include "tests/check/check_platform.h"
 #include "tests/fixtures/fake_platform.h"
 #include "tests/fixtures/temp_dir.h"
 
@@ -26,18 +27,11 @@ std::string storedPath(const std::filesystem::path& p) {
     return text;
 }
 
-class CellCheckTest : public ::testing::Test {
+class CellCheckTest : public ::testing::Test, protected testing::CheckPlatform {
 protected:
-    CellCheckTest()
-        : m_system(makeSystemFileSystem()),
-          m_fs(*m_system),
-          m_clock(LocalDate{2024, 3, 10}),
-          m_locale(testing::usConventions()) {}
-
     CellResult check(const std::string& path, const std::string& fileName, int daysTooOld = 2,
                      const std::string& state = "Searching File 1...") {
-        const CellCheckEnvironment env{m_fs, m_clock, m_locale};
-        return DateInfoCheck(env, {path, fileName, state, daysTooOld});
+        return DateInfoCheck(env(), {path, fileName, state, daysTooOld});
     }
 
     std::filesystem::path file(const std::string& name, std::uintmax_t size,
@@ -46,12 +40,6 @@ protected:
         setModified(f, when);
         return f;
     }
-
-    TempDir m_dir;
-    std::unique_ptr<FileSystem> m_system;
-    InstrumentedFileSystem m_fs;
-    FixedClock m_clock;
-    FixedLocale m_locale;
 };
 
 TEST_F(CellCheckTest, PresentFileGivesDateSizeAndOneCallOfEachKind) {

@@ -9,6 +9,7 @@
 #include "check/row_check.h"
 #include "platform/errors.h"
 #include "platform/system.h"
+#include "tests/check/check_platform.h"
 #include "tests/fixtures/fake_platform.h"
 #include "tests/fixtures/temp_dir.h"
 
@@ -46,25 +47,9 @@ public:
     std::vector<CellOutcome> outcomes;
 };
 
-class CheckRunTest : public ::testing::Test {
+class CheckRunTest : public ::testing::Test, protected testing::CheckPlatform {
 protected:
-    CheckRunTest()
-        : m_system(makeSystemFileSystem()),
-          m_fs(*m_system),
-          m_clock(LocalDate{2024, 3, 10}),
-          m_locale(testing::usConventions()) {
-        m_settings.fileNames = {"/current.dbf", "/old.dbf", "/missing.dbf"};
-        for (int slot = 1; slot <= kLocationSlotCount; ++slot) {
-            const std::string dir = "loc" + std::to_string(slot);
-            m_settings.paths[static_cast<std::size_t>(slot - 1)] = m_dir.makeDir(dir).string();
-            setModified(m_dir.makeFile(dir + "/current.dbf", 4321), utcTime(2024, 3, 9, 13));
-            setModified(m_dir.makeFile(dir + "/old.dbf", 1500000), utcTime(2024, 3, 1, 13));
-        }
-        m_settings.daysTooOld = 2;
-        for (int f = 1; f <= kFileSlotCount; ++f) {
-            m_settings.columnStates[static_cast<std::size_t>(f - 1)] = ColumnState::searching(f);
-        }
-    }
+    CheckRunTest() : m_settings(tempLocations(1500000)) {}
 
     ~CheckRunTest() override {
         m_fs.releaseHeld();
@@ -80,8 +65,6 @@ protected:
         s.onFailure = onFailure;
         return s;
     }
-
-    CellCheckEnvironment env() { return {m_fs, m_clock, m_locale}; }
 
     // What checking the cells one after the other, on this thread, hands on.
     std::vector<std::string> oneAfterTheOther(const std::vector<int>& slots) {
@@ -99,11 +82,6 @@ protected:
         return log;
     }
 
-    TempDir m_dir;
-    std::unique_ptr<FileSystem> m_system;
-    InstrumentedFileSystem m_fs;
-    FixedClock m_clock;
-    FixedLocale m_locale;
     ProbePool m_pool{kProbesPerCheckAll};
     CheckSettings m_settings;
     std::chrono::milliseconds m_deadline = kPatience;

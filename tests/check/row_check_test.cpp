@@ -7,6 +7,7 @@
 
 #include "platform/errors.h"
 #include "platform/system.h"
+#include "tests/check/check_platform.h"
 #include "tests/fixtures/fake_platform.h"
 #include "tests/fixtures/temp_dir.h"
 
@@ -79,30 +80,11 @@ public:
     bool failStart = false;
 };
 
-class RowCheckTest : public ::testing::Test {
+class RowCheckTest : public ::testing::Test, protected testing::CheckPlatform {
 protected:
-    RowCheckTest()
-        : m_system(makeSystemFileSystem()),
-          m_fs(*m_system),
-          m_clock(LocalDate{2024, 3, 10}),
-          m_locale(testing::usConventions()),
-          m_runner(m_pool, CellCheckEnvironment{m_fs, m_clock, m_locale}) {
-        m_settings.fileNames = {"/current.dbf", "/old.dbf", "/missing.dbf"};
-        for (int slot = 1; slot <= kLocationSlotCount; ++slot) {
-            const auto dir = m_dir.makeDir("loc" + std::to_string(slot));
-            m_settings.paths[static_cast<std::size_t>(slot - 1)] = dir.string();
-            testing::setModified(
-                m_dir.makeFile("loc" + std::to_string(slot) + "/current.dbf", 4321),
-                utcTime(2024, 3, 9, 13));
-            testing::setModified(m_dir.makeFile("loc" + std::to_string(slot) + "/old.dbf", 1000),
-                                 utcTime(2024, 3, 1, 13));
-        }
+    RowCheckTest() : m_runner(m_pool, env()), m_settings(tempLocations(1000)) {
         m_settings.oldColor = kOlive;
         m_settings.warningColor = kRed;
-        m_settings.daysTooOld = 2;
-        for (int f = 1; f <= kFileSlotCount; ++f) {
-            m_settings.columnStates[static_cast<std::size_t>(f - 1)] = ColumnState::searching(f);
-        }
     }
 
     ~RowCheckTest() override {
@@ -110,11 +92,6 @@ protected:
         m_pool.waitUntilQuiet(std::chrono::seconds(30));
     }
 
-    TempDir m_dir;
-    std::unique_ptr<FileSystem> m_system;
-    InstrumentedFileSystem m_fs;
-    FixedClock m_clock;
-    FixedLocale m_locale;
     ProbePool m_pool{kProbesPerCheckAll};
     BlockingCheckRunner m_runner;
     CheckSettings m_settings;
