@@ -39,6 +39,10 @@ void save(QWidget& widget, const QString& name) {
     if (widget.isVisible() && QGuiApplication::platformName() != QStringLiteral("offscreen") &&
         QTest::qWaitForWindowExposed(&widget)) {
         widget.repaint();
+        // The screen is grabbed, not the widget: give the window system time to show the
+        // last paint (Wine draws its virtual desktop a moment later). Not a test, so a
+        // plain wait does.
+        QTest::qWait(500);
         QRect frame = widget.frameGeometry();
 #ifdef Q_OS_WIN
         // The window rectangle as the system has it: Qt's frame margins leave out the
