@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include <QSessionManager>
+
 #include "widgets/classic_palette.h"
 
 namespace tavrel {
@@ -14,6 +16,16 @@ TavrelApplication::TavrelApplication(int& argc, char** argv) : QApplication(argc
     applyClassicPalette();
     // Names the desktop entry, so that Wayland compositors match the window to it.
     setDesktopFileName(QStringLiteral("com.orvantis.Tavrel"));
+#ifndef QT_NO_SESSIONMANAGER
+    // Tavrel keeps nothing between runs but its settings, which are in the store, so the
+    // desktop is asked never to restart it at the next login with a restore id; the
+    // command line takes no such id.
+    const auto neverRestart = [](QSessionManager& manager) {
+        manager.setRestartHint(QSessionManager::RestartNever);
+    };
+    connect(this, &QGuiApplication::commitDataRequest, this, neverRestart);
+    connect(this, &QGuiApplication::saveStateRequest, this, neverRestart);
+#endif
 }
 
 void TavrelApplication::reportHandlerFailure(const std::exception& failure) {

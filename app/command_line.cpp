@@ -26,11 +26,10 @@ constexpr QtOption kQtOptions[] = {
     {"qwindowicon", true},     {"icon", true},
     {"qwindowtitle", true},    {"title", true},
     {"display", true},         {"name", true},
-    {"session", true},         {"style", true},
-    {"stylesheet", true},      {"qmljsdebugger", true},
-    {"reverse", false},        {"widgetcount", false},
-    {"nograb", false},         {"dograb", false},
-    {"sync", false},
+    {"style", true},           {"stylesheet", true},
+    {"qmljsdebugger", true},   {"reverse", false},
+    {"widgetcount", false},    {"nograb", false},
+    {"dograb", false},         {"sync", false},
 };
 
 QString tryHelp() {

@@ -69,7 +69,7 @@ std::string xcbProblem(const DisplaySetting& setting, DisplayConnector& connecto
                    (connector.waylandPluginInstalled() ? "" : ", after installing qt6-wayland") +
                    ")";
         }
-        return "DISPLAY is not set (start Tavrel from a desktop session, or under a virtual X "
+        return "DISPLAY is not set (start Tavrel on a graphical desktop, or under a virtual X "
                "server: xvfb-run -a tavrel)";
     }
     if (!connector.connectsToX(display)) {
@@ -96,7 +96,7 @@ std::string waylandProblem(const DisplaySetting& setting, DisplayConnector& conn
     if (name.front() != '/') {
         if (setting.runtimeDir.empty()) {
             return "XDG_RUNTIME_DIR is not set, so there is no Wayland display to find (start "
-                   "Tavrel from a desktop session)";
+                   "Tavrel on a graphical desktop)";
         }
         path = setting.runtimeDir + "/" + name;
     }

@@ -72,7 +72,7 @@ public:
         }
     }
 
-    void setSession(fuse_session* session) { m_session = session; }
+    void setChannel(fuse_session* channel) { m_channel = channel; }
 
     // The path of a node relative to the mount, "" for the root, "/dir/file" below it.
     std::string pathOf(fuse_ino_t ino) {
@@ -114,7 +114,7 @@ public:
     bool arrive(const char* call, const std::string& path) {
         log(call, path);
         if (isHung(path)) {
-            while (!fuse_session_exited(m_session)) {
+            while (!fuse_session_exited(m_channel)) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
             return false;
@@ -151,7 +151,7 @@ private:
 
     Options m_options;
     Clock::time_point m_start;
-    fuse_session* m_session = nullptr;
+    fuse_session* m_channel = nullptr;
     int m_logFd = -1;
     std::mutex m_mutex;
     std::unordered_map<fuse_ino_t, Node> m_nodes;
@@ -456,25 +456,25 @@ int main(int argc, char** argv) {
     char optValue[] = "fsname=tavrel_slowfs,subtype=tavrel_slowfs";
     char* fuseArgv[] = {arg0, optFlag, optValue, nullptr};
     fuse_args args = FUSE_ARGS_INIT(3, fuseArgv);
-    fuse_session* session = fuse_session_new(&args, &ops, sizeof(ops), &slowFs);
-    if (!session) {
+    fuse_session* channel = fuse_session_new(&args, &ops, sizeof(ops), &slowFs);
+    if (!channel) {
         return 1;
     }
-    slowFs.setSession(session);
+    slowFs.setChannel(channel);
     int rc = 1;
-    if (fuse_set_signal_handlers(session) == 0) {
-        if (fuse_session_mount(session, options.mountpoint.c_str()) == 0) {
+    if (fuse_set_signal_handlers(channel) == 0) {
+        if (fuse_session_mount(channel, options.mountpoint.c_str()) == 0) {
             fuse_loop_config* config = fuse_loop_cfg_create();
             // Enough threads for every probe of a check run at once, hung ones included.
             fuse_loop_cfg_set_max_threads(config, 512);
             fuse_loop_cfg_set_idle_threads(config, 64);
-            rc = fuse_session_loop_mt(session, config);
+            rc = fuse_session_loop_mt(channel, config);
             fuse_loop_cfg_destroy(config);
-            fuse_session_unmount(session);
+            fuse_session_unmount(channel);
         }
-        fuse_remove_signal_handlers(session);
+        fuse_remove_signal_handlers(channel);
     }
-    fuse_session_destroy(session);
+    fuse_session_destroy(channel);
     fuse_opt_free_args(&args);
     return rc == 0 ? 0 : 1;
 }

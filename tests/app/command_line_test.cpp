@@ -110,7 +110,7 @@ TEST(CommandLineTest, AStartTakesTheStoreFileAndLetsQtOptionsThrough) {
          {},
          QStringLiteral("offscreen"),
          QStringLiteral(":3")},
-        {{QStringLiteral("-session"), QStringLiteral("1234abc"), QStringLiteral("--settings"),
+        {{QStringLiteral("-stylesheet"), QStringLiteral("a.qss"), QStringLiteral("--settings"),
           QStringLiteral("a.db")},
          QStringLiteral("a.db"),
          {},
@@ -198,7 +198,7 @@ TEST(DisplayProbeTest, TriesThePlatformsInQtsOrderAndExplainsWhyNoneStarts) {
          {"x :0"}, {}},
         {"Wayland only, without its plugin", wayland("wayland-1"), noPlugin, {},
          {"install the package qt6-wayland", "; and DISPLAY is not set ("}},
-        {"a Wayland session names no display",
+        {"a Wayland desktop that names no display",
          with(wayland(""), [](DisplaySetting& s) { s.sessionType = "wayland"; }), all,
          {"wayland /run/user/1000/wayland-0"}, {}},
         {"a compositor named by its path",
@@ -300,7 +300,7 @@ struct ProgramRun {
     std::string error;
 };
 
-// The environment without any display, as on a server or in a plain ssh session.
+// The environment without any display, as on a server or over a plain ssh login.
 QProcessEnvironment withoutDisplay() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name :
@@ -355,7 +355,7 @@ TEST(ProgramTest, WithoutADisplaySaysWhatToDoInOneLineInsteadOfAborting) {
         std::string says;
     };
     const std::vector<Case> cases = {
-        {"no display at all", {}, "DISPLAY is not set (start Tavrel from a desktop session"},
+        {"no display at all", {}, "DISPLAY is not set (start Tavrel on a graphical desktop"},
         {"an X display nobody serves", {{"DISPLAY", ":4711"}}, "the X display \":4711\""},
         {"a Wayland compositor that is gone",
          {{"QT_QPA_PLATFORM", "wayland"},
