@@ -22,11 +22,7 @@ public:
         return ProbeAnswer<std::optional<DirEntry>>{m_fs.findFirst(m_fullName)};
     }
     std::optional<ProbeAnswer<OpenAnswer>> openForLength() override {
-        try {
-            return ProbeAnswer<OpenAnswer>{OpenAnswer{m_fs.openForLength(m_fullName), 0}};
-        } catch (const InOutError& failure) {
-            return ProbeAnswer<OpenAnswer>{OpenAnswer{0, failure.code()}};
-        }
+        return ProbeAnswer<OpenAnswer>{openForLengthAnswer(m_fs, m_fullName)};
     }
 
 private:
@@ -45,6 +41,14 @@ CellOutcome statusOutcome(CellStatus status, const char* text, bool timedOut) {
 }
 
 }  // namespace
+
+OpenAnswer openForLengthAnswer(FileSystem& fileSystem, const std::string& path) {
+    try {
+        return OpenAnswer{fileSystem.openForLength(path), 0};
+    } catch (const InOutError& failure) {
+        return OpenAnswer{0, failure.code()};
+    }
+}
 
 long long roundDaysHalfEven(long long seconds) {
     constexpr long long kDay = 86400;

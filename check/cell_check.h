@@ -44,6 +44,10 @@ struct OpenAnswer {
     int errorCode = 0;
 };
 
+// Opens the file for its length through the file system; an input/output failure is
+// given as its code rather than raised.
+OpenAnswer openForLengthAnswer(FileSystem& fileSystem, const std::string& path);
+
 // Where the cell check gets its three facts from. Each call gives the answer, or nothing
 // while the probe is still running; the check asks only for what its steps reach.
 class CellProbes {

@@ -60,7 +60,49 @@ struct CheckRun::Shared {
             wake();
         }
     }
+
+    // Stops waiting for the pending probes in [first, last) that `due` picks: they take
+    // the state, and their tickets are handed back for the pool to let go of.
+    template <typename Due>
+    std::vector<std::shared_ptr<ProbePool::Ticket>> settle(std::size_t first, std::size_t last,
+                                                           Probe::State state, Due due) {
+        std::vector<std::shared_ptr<ProbePool::Ticket>> tickets;
+        std::lock_guard lock(mutex);
+        for (std::size_t i = first; i < last; ++i) {
+            if (probes[i].state == Probe::State::Pending && due(probes[i])) {
+                probes[i].state = state;
+                tickets.push_back(std::move(probes[i].ticket));
+            }
+        }
+        return tickets;
+    }
 };
+
+namespace {
+
+// A worker's task: makes one file-system call and records what it gives, or what it
+// raises, in the probe's place.
+template <typename Call, typename Store>
+std::function<void()> probeTask(std::shared_ptr<CheckRun::Shared> shared, std::size_t index,
+                                Call call, Store store) {
+    return [shared = std::move(shared), index, call = std::move(call), store = std::move(store)] {
+        decltype(call()) value{};
+        std::exception_ptr failure;
+        try {
+            value = call();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        shared->answer(index, [&](CheckRun::Probe& p) {
+            store(p, std::move(value));
+            p.failure = failure;
+        });
+    };
+}
+
+const auto always = [](const CheckRun::Probe&) { return true; };
+
+}  // namespace
 
 namespace {
 
@@ -136,83 +178,50 @@ void CheckRun::start() {
             continue;  // a row with every column off touches no file
         }
         FileSystem& fs = m_env.fileSystem;
-        const auto submit = [&](std::size_t index, std::function<void()> probe) {
+        const auto submit = [&](std::size_t index, std::function<void()> task) {
             Probe& slot = m_shared->probes[index];
             slot.state = Probe::State::Pending;
             slot.deadline = deadline;
-            slot.ticket = m_pool.submit(std::move(probe));
+            slot.ticket = m_pool.submit(std::move(task));
         };
-        const auto shared = m_shared;
-        submit(directoryProbe(row), [shared, &fs, path, index = directoryProbe(row)] {
-            bool found = false;
-            std::exception_ptr failure;
-            try {
-                found = fs.isDirectory(path);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            shared->answer(index, [&](Probe& p) {
-                p.isDirectory = found;
-                p.failure = failure;
-            });
-        });
+        submit(directoryProbe(row),
+               probeTask(
+                   m_shared, directoryProbe(row), [&fs, path] { return fs.isDirectory(path); },
+                   [](Probe& p, bool found) { p.isDirectory = found; }));
         for (int f = 1; f <= kFileSlotCount; ++f) {
             if (ColumnState::isOff(m_spec.settings.columnState(f))) {
                 continue;
             }
             const std::string fullName = path + m_spec.settings.fileName(f);
-            submit(lookupProbe(row, f), [shared, &fs, fullName, index = lookupProbe(row, f)] {
-                std::optional<DirEntry> entry;
-                std::exception_ptr failure;
-                try {
-                    entry = fs.findFirst(fullName);
-                } catch (...) {
-                    failure = std::current_exception();
-                }
-                shared->answer(index, [&](Probe& p) {
-                    p.entry = std::move(entry);
-                    p.failure = failure;
-                });
-            });
-            submit(openProbe(row, f), [shared, &fs, fullName, index = openProbe(row, f)] {
-                OpenAnswer open;
-                std::exception_ptr failure;
-                try {
-                    open.length = fs.openForLength(fullName);
-                } catch (const InOutError& error) {
-                    open.errorCode = error.code();
-                } catch (...) {
-                    failure = std::current_exception();
-                }
-                shared->answer(index, [&](Probe& p) {
-                    p.open = open;
-                    p.failure = failure;
-                });
-            });
+            submit(lookupProbe(row, f), probeTask(
+                                            m_shared, lookupProbe(row, f),
+                                            [&fs, fullName] { return fs.findFirst(fullName); },
+                                            [](Probe& p, std::optional<DirEntry> entry) {
+                                                p.entry = std::move(entry);
+                                            }));
+            submit(openProbe(row, f),
+                   probeTask(
+                       m_shared, openProbe(row, f),
+                       [&fs, fullName] { return openForLengthAnswer(fs, fullName); },
+                       [](Probe& p, OpenAnswer open) { p.open = open; }));
         }
     }
 }
 
 void CheckRun::expireOverdue() {
-    std::vector<std::shared_ptr<ProbePool::Ticket>> late;
-    {
-        std::lock_guard lock(m_shared->mutex);
-        const auto now = SteadyClock::now();
-        for (Probe& probe : m_shared->probes) {
-            if (probe.state == Probe::State::Pending && probe.deadline <= now) {
-                probe.state = Probe::State::TimedOut;
-                late.push_back(std::move(probe.ticket));
-            }
-        }
-    }
+    const auto now = SteadyClock::now();
+    const auto late = m_shared->settle(0, m_shared->probes.size(), Probe::State::TimedOut,
+                                       [now](const Probe& probe) { return probe.deadline <= now; });
     for (const auto& ticket : late) {
         m_pool.abandon(ticket);
     }
 }
 
-// Stops waiting for the probes in [first, last): their answers, if any come, are dropped.
-static void dropPending(ProbePool& pool, std::vector<CheckRun::Probe>& probes, std::mutex& mutex,
-                        std::size_t first, std::size_t last);
+void CheckRun::stopWaiting(std::size_t first, std::size_t last) {
+    for (const auto& ticket : m_shared->settle(first, last, Probe::State::Dropped, always)) {
+        m_pool.withdraw(ticket);
+    }
+}
 
 std::optional<CellOutcome> CheckRun::outcomeOf(std::size_t row, int fileSlot) {
     const int slot = m_spec.locationSlots[row];
@@ -247,7 +256,7 @@ bool CheckRun::commitNext() {
         first = directoryProbe(m_nextRow);
         last = directoryProbe(m_nextRow) + kProbesPerRow;
     }
-    dropPending(m_pool, m_shared->probes, m_shared->mutex, first, last);
+    stopWaiting(first, last);
 
     if (outcome->status == CellStatus::Failed && m_spec.onFailure == OnFailure::Stop) {
         cancel();
@@ -255,29 +264,11 @@ bool CheckRun::commitNext() {
     }
     m_observer.cellChecked(slot, m_nextFile, *outcome);
     if (++m_nextFile > kFileSlotCount) {
-        dropPending(m_pool, m_shared->probes, m_shared->mutex, directoryProbe(m_nextRow),
-                    directoryProbe(m_nextRow) + kProbesPerRow);
+        stopWaiting(directoryProbe(m_nextRow), directoryProbe(m_nextRow) + kProbesPerRow);
         ++m_nextRow;
         m_nextFile = 0;
     }
     return true;
-}
-
-static void dropPending(ProbePool& pool, std::vector<CheckRun::Probe>& probes, std::mutex& mutex,
-                        std::size_t first, std::size_t last) {
-    std::vector<std::shared_ptr<ProbePool::Ticket>> dropped;
-    {
-        std::lock_guard lock(mutex);
-        for (std::size_t i = first; i < last; ++i) {
-            if (probes[i].state == CheckRun::Probe::State::Pending) {
-                probes[i].state = CheckRun::Probe::State::Dropped;
-                dropped.push_back(std::move(probes[i].ticket));
-            }
-        }
-    }
-    for (const auto& ticket : dropped) {
-        pool.withdraw(ticket);
-    }
 }
 
 bool CheckRun::advance() {
@@ -343,20 +334,14 @@ std::uint64_t CheckRun::answered() const {
 
 void CheckRun::cancel() {
     m_over = true;
-    std::vector<std::shared_ptr<ProbePool::Ticket>> pending;
     {
         std::lock_guard lock(m_shared->mutex);
         m_shared->wake = nullptr;
-        for (Probe& probe : m_shared->probes) {
-            if (probe.state == Probe::State::Pending) {
-                probe.state = Probe::State::Dropped;
-                pending.push_back(std::move(probe.ticket));
-            }
-        }
     }
     // Nobody waits for these any more: a worker stuck in one must not hold a place in the
     // pool that the next check needs.
-    for (const auto& ticket : pending) {
+    for (const auto& ticket :
+         m_shared->settle(0, m_shared->probes.size(), Probe::State::Dropped, always)) {
         m_pool.abandon(ticket);
     }
 }

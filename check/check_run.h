@@ -35,7 +35,7 @@ public:
 // raises does; the monitoring check reports the cell and goes on.
 enum class OnFailure { Stop, Continue };
 
-inline constexpr std::chrono::seconds kDefaultProbeDeadline{20};
+inline constexpr std::chrono::seconds kDefaultProbeDeadline{kDefaultLocationTimeoutSeconds};
 
 struct CheckRunSpec {
     std::vector<int> locationSlots;  // the rows to check, in the order they are handed on
@@ -83,14 +83,17 @@ public:
     // How many probes have answered so far, whether or not their cells were handed on.
     std::uint64_t answered() const;
 
-    // One probe's place for its answer (internal to the run and its workers).
+    // One probe's place for its answer, and what the workers share with the run
+    // (internal to the run and its workers).
     struct Probe;
+    struct Shared;
 
 private:
-    struct Shared;
     bool commitNext();
     std::optional<CellOutcome> outcomeOf(std::size_t row, int fileSlot);
     void expireOverdue();
+    // Stops waiting for the probes in [first, last): answers that still come are dropped.
+    void stopWaiting(std::size_t first, std::size_t last);
 
     ProbePool& m_pool;
     CellCheckEnvironment m_env;
