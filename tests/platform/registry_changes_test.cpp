@@ -55,8 +55,7 @@ TEST(RegistryChanges, ARefusedChangeUndoesTheOnesBefore) {
     } cases[] = {
         {"set refused after a set and a remove",
          {{"Kept", false, 1, {'n', 0}}, {"Gone", true, 0, {}}, {"Refused", false, 1, {'x', 0}}}},
-        {"remove refused after a new value",
-         {{"New", false, 3, {9}}, {"Refused", true, 0, {}}}},
+        {"remove refused after a new value", {{"New", false, 3, {9}}, {"Refused", true, 0, {}}}},
         {"one name changed twice, then a refusal",
          {{"Kept", false, 1, {'1', 0}}, {"Kept", false, 1, {'2', 0}}, {"Refused", false, 3, {}}}},
     };
