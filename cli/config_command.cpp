@@ -55,7 +55,8 @@ Command parseCommand(const std::vector<std::string>& arguments) {
             }
             command.settingsFile = file;
         } else if (argument == "--") {
-            command.words.insert(command.words.end(), arguments.begin() + static_cast<long>(i) + 1,
+            command.words.insert(command.words.end(),
+                                 arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1,
                                  arguments.end());
             break;
         } else if (argument.size() > 1 && argument[0] == '-' && command.words.size() < 2 &&
