@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,14 @@ struct RegistryValue {
     std::vector<std::uint8_t> data;
 };
 
+// One change of a value: set it to type and data, or remove it.
+struct RegistryChange {
+    std::string name;
+    bool remove = false;
+    std::uint32_t type = 0;
+    std::vector<std::uint8_t> data;
+};
+
 // One opening of one key. Destroying it closes the key and flushes its writes.
 class RegistryKey {
 public:
@@ -34,6 +43,15 @@ public:
     // Creates or replaces the value; false when the store refuses the write.
     virtual bool set(std::string_view name, std::uint32_t type,
                      const std::vector<std::uint8_t>& data) = 0;
+
+    // The names of the key's values in the store's order; nothing when it refuses to list
+    // them. A store that cannot list gives nothing.
+    virtual std::optional<std::vector<std::string>> valueNames() { return std::nullopt; }
+    // Removes the value; true when it is gone afterwards, also when it never existed.
+    virtual bool remove(std::string_view name);
+    // Makes every change or, when the store refuses one, none: the values changed before
+    // the refusal are put back as they were. A store with transactions overrides it.
+    virtual bool applyAll(const std::vector<RegistryChange>& changes);
 };
 
 class Registry {

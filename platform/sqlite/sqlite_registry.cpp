@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace tavrel {
 
@@ -36,6 +37,12 @@ constexpr const char* kSelectValue =
 constexpr const char* kUpsertValue =
     "INSERT INTO registry_values (key_path, name, type, data) VALUES (?1, ?2, ?3, ?4)"
     " ON CONFLICT (key_path, name) DO UPDATE SET type = excluded.type, data = excluded.data";
+
+constexpr const char* kSelectNames =
+    "SELECT name FROM registry_values WHERE key_path = ?1 ORDER BY name";
+
+constexpr const char* kDeleteValue =
+    "DELETE FROM registry_values WHERE key_path = ?1 AND name = ?2";
 
 struct ConnectionCloser {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -189,6 +196,59 @@ public:
         // Outside a transaction the statement commits on its own, synced to disk before
         // sqlite3_step returns.
         return sqlite3_step(statement.get()) == SQLITE_DONE;
+    }
+
+    std::optional<std::vector<std::string>> valueNames() override {
+        std::vector<std::string> names;
+        if (!m_hasTable) {
+            return names;
+        }
+        const Statement statement = prepare(m_db.get(), kSelectNames);
+        if (!statement || !bindText(statement.get(), 1, m_path)) {
+            return std::nullopt;
+        }
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+            const auto* text = sqlite3_column_text(statement.get(), 0);
+            const int size = sqlite3_column_bytes(statement.get(), 0);
+            names.emplace_back(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
+        }
+        if (rc != SQLITE_DONE) {
+            return std::nullopt;
+        }
+        return names;
+    }
+
+    bool remove(std::string_view name) override {
+        if (m_readOnly) {
+            return false;
+        }
+        const Statement statement = prepare(m_db.get(), kDeleteValue);
+        return statement && bindText(statement.get(), 1, m_path) &&
+               bindText(statement.get(), 2, name) && sqlite3_step(statement.get()) == SQLITE_DONE;
+    }
+
+    bool applyAll(const std::vector<RegistryChange>& changes) override {
+        if (m_readOnly) {
+            return false;
+        }
+        // Taking the write lock at the start means no other writer can come in between.
+        if (sqlite3_exec(m_db.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            return false;
+        }
+        for (const RegistryChange& change : changes) {
+            const bool done =
+                change.remove ? remove(change.name) : set(change.name, change.type, change.data);
+            if (!done) {
+                sqlite3_exec(m_db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+                return false;
+            }
+        }
+        if (sqlite3_exec(m_db.get(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            sqlite3_exec(m_db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+            return false;
+        }
+        return true;
     }
 
 private:

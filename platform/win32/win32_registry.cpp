@@ -48,9 +48,11 @@ namespace {
 
 class Win32RegistryKey final : public RegistryKey {
 public:
-    explicit Win32RegistryKey(HKEY key) : m_key(key) {}
+    Win32RegistryKey(HKEY key, bool readOnly) : m_key(key), m_readOnly(readOnly) {}
     ~Win32RegistryKey() override {
-        RegFlushKey(m_key);
+        if (!m_readOnly) {
+            RegFlushKey(m_key);
+        }
         RegCloseKey(m_key);
     }
     Win32RegistryKey(const Win32RegistryKey&) = delete;
@@ -100,7 +102,7 @@ public:
     bool set(std::string_view name, std::uint32_t type,
              const std::vector<std::uint8_t>& data) override {
         const auto wide = toWide(name);
-        if (!wide || data.size() > std::numeric_limits<DWORD>::max()) {
+        if (m_readOnly || !wide || data.size() > std::numeric_limits<DWORD>::max()) {
             return false;
         }
         const BYTE none = 0;
@@ -108,13 +110,54 @@ public:
                               static_cast<DWORD>(data.size())) == ERROR_SUCCESS;
     }
 
+    std::optional<std::vector<std::string>> valueNames() override {
+        DWORD count = 0;
+        DWORD longest = 0;
+        if (RegQueryInfoKeyW(m_key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count,
+                             &longest, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+            return std::nullopt;
+        }
+        std::vector<std::string> names;
+        std::wstring buffer(static_cast<std::size_t>(longest) + 1, L'\0');
+        for (DWORD index = 0;; ++index) {
+            auto size = static_cast<DWORD>(buffer.size());
+            const LSTATUS status = RegEnumValueW(m_key, index, buffer.data(), &size, nullptr,
+                                                 nullptr, nullptr, nullptr);
+            if (status == ERROR_NO_MORE_ITEMS) {
+                return names;
+            }
+            if (status == ERROR_MORE_DATA) {
+                // A longer name came in after the size was asked: start over, larger.
+                buffer.assign(buffer.size() * 2, L'\0');
+                names.clear();
+                index = static_cast<DWORD>(-1);
+                continue;
+            }
+            if (status != ERROR_SUCCESS) {
+                return std::nullopt;
+            }
+            names.push_back(toUtf8(std::wstring_view(buffer.data(), size)));
+        }
+    }
+
+    bool remove(std::string_view name) override {
+        const auto wide = toWide(name);
+        if (m_readOnly || !wide) {
+            return false;
+        }
+        const LSTATUS status = RegDeleteValueW(m_key, wide->c_str());
+        return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
+    }
+
 private:
     HKEY m_key;
+    bool m_readOnly;
 };
 
 }  // namespace
 
-Win32Registry::Win32Registry(HKEY root, std::string base) : m_root(root), m_base(std::move(base)) {}
+Win32Registry::Win32Registry(HKEY root, std::string base, Access access)
+    : m_root(root), m_base(std::move(base)), m_access(access) {}
 
 std::unique_ptr<RegistryKey> Win32Registry::openKey(std::string_view path) {
     std::string full = m_base;
@@ -127,11 +170,17 @@ std::unique_ptr<RegistryKey> Win32Registry::openKey(std::string_view path) {
         return nullptr;
     }
     HKEY key = nullptr;
+    if (m_access == Access::ReadOnly) {
+        if (RegOpenKeyExW(m_root, wide->c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
+            return nullptr;
+        }
+        return std::make_unique<Win32RegistryKey>(key, true);
+    }
     if (RegCreateKeyExW(m_root, wide->c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                         nullptr, &key, nullptr) != ERROR_SUCCESS) {
         return nullptr;
     }
-    return std::make_unique<Win32RegistryKey>(key);
+    return std::make_unique<Win32RegistryKey>(key, false);
 }
 
 }  // namespace tavrel::win32

@@ -1,0 +1,48 @@
+#include "cli/config_store.h"
+
+#include "settings/settings_store.h"
+
+#ifdef _WIN32
+#include "platform/win32/win32_registry.h"
+#else
+#include "platform/sqlite/sqlite_registry.h"
+#endif
+
+namespace tavrel::cli {
+
+std::unique_ptr<RegistryKey> openConfigKey(const std::optional<std::string>& settingsFile,
+                                           [[maybe_unused]] const std::string& machineStore,
+                                           bool readOnly, std::string& failure) {
+#ifdef _WIN32
+    if (settingsFile) {
+        failure = "--settings is for Linux: on Windows the settings are the registry key " +
+                  settingsKeyFileName();
+        return nullptr;
+    }
+    win32::Win32Registry registry(
+        HKEY_LOCAL_MACHINE, {},
+        readOnly ? win32::Win32Registry::Access::ReadOnly : win32::Win32Registry::Access::Full);
+    auto key = registry.openKey(kSettingsKeyPath);
+    if (!key) {
+        failure =
+            "the registry refused to open " + settingsKeyFileName() +
+            (readOnly ? " for reading (is it there?)" : " for writing (run as an administrator)");
+    }
+    return key;
+#else
+    SqliteRegistry registry(
+        settingsFile.value_or(machineStore),
+        readOnly ? SqliteRegistry::Access::ReadOnly : SqliteRegistry::Access::ReadWrite);
+    auto key = registry.openKey(kSettingsKeyPath);
+    if (!key) {
+        failure = registry.lastFailure();
+    }
+    return key;
+#endif
+}
+
+std::string settingsKeyFileName() {
+    return std::string("HKEY_LOCAL_MACHINE\\") + kSettingsKeyPath;
+}
+
+}  // namespace tavrel::cli

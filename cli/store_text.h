@@ -1,0 +1,19 @@
+#pragma once
+// The text of a string-typed value as this platform's store keeps it (UTF-8 on Linux,
+// UTF-16LE on Windows) as UTF-16 code units, and back; zeros and all, nothing lost.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrel::cli {
+
+// Nothing when the bytes are no text of the store's encoding.
+std::optional<std::u16string> storeTextToUtf16(const std::vector<std::uint8_t>& data);
+// Nothing when the text cannot be kept in the store's encoding (an unpaired surrogate on
+// Linux).
+std::optional<std::vector<std::uint8_t>> utf16ToStoreText(std::u16string_view text);
+
+}  // namespace tavrel::cli

@@ -1,0 +1,183 @@
+#include "settings/setting_declarations.h"
+
+#include <map>
+
+#include "platform/ascii_case.h"
+#include "platform/errors.h"
+#include "settings/color_names.h"
+#include "settings/integer_text.h"
+#include "settings/location_timeout.h"
+#include "settings/setting_names.h"
+#include "settings/settings_store.h"
+
+namespace tavrel {
+
+namespace {
+
+// A key that only remembers what is written to it, in order, so the declarations take
+// their defaults from the one routine that writes them.
+class CapturingKey final : public RegistryKey {
+public:
+    RegistryValue query(std::string_view) override { return {}; }
+    bool set(std::string_view name, std::uint32_t type,
+             const std::vector<std::uint8_t>& data) override {
+        std::string text;
+        if (type == static_cast<std::uint32_t>(RegistryType::Number)) {
+            std::uint32_t bits = 0;
+            for (std::size_t i = 0; i < data.size() && i < 4; ++i) {
+                bits |= static_cast<std::uint32_t>(data[i]) << (8 * i);
+            }
+            text = std::to_string(static_cast<std::int32_t>(bits));
+        } else {
+            text = decodeRegistryString(data);
+        }
+        m_written.emplace_back(std::string(name), std::move(text));
+        return true;
+    }
+    std::vector<std::pair<std::string, std::string>> m_written;
+};
+
+std::vector<std::pair<std::string, std::string>> startupDefaults() {
+    auto capturing = std::make_unique<CapturingKey>();
+    CapturingKey& written = *capturing;
+    SettingsKey key(std::move(capturing));
+    key.writeStartupDefaults();
+    return written.m_written;
+}
+
+struct Shape {
+    SettingType type;
+    SettingRule rule;
+    std::string meaning;
+};
+
+// The type, rule and meaning of each name the default sets write.
+Shape shapeOf(const std::string& name) {
+    using T = SettingType;
+    using R = SettingRule;
+    for (int f = 1; f <= SettingNames::kFileCount; ++f) {
+        const std::string number = std::to_string(f);
+        if (name == SettingNames::fileName(f)) {
+            return {T::String, R::AnyText,
+                    "file " + number + ", appended to each location (usually starts with \\)"};
+        }
+        if (name == SettingNames::columnSwitch(f)) {
+            return {T::String, R::ColumnSwitch, "whether file column " + number + " is checked"};
+        }
+    }
+    for (int slot = 1; slot <= SettingNames::kLocationCount; ++slot) {
+        const std::string number = std::to_string(slot);
+        if (name == SettingNames::locationPath(slot)) {
+            return {T::String, R::AnyText, "the directory of location " + number};
+        }
+        if (name == SettingNames::locationVisibility(slot)) {
+            // The rows of locations 8 and 10 are governed crosswise.
+            const int governed = slot == 8 ? 10 : slot == 10 ? 8 : slot;
+            return {T::String, R::RowSwitch,
+                    "whether the row of location " + std::to_string(governed) + " is shown"};
+        }
+    }
+    static const std::map<std::string, Shape> others = {
+        {"Launched", {T::Number, R::Integer, "how many times the program has started"}},
+        {"ColorOld", {T::String, R::ColorName, "background of the date of an old file"}},
+        {"ColorDefault", {T::String, R::ColorName, "text colour of the paths and sizes"}},
+        {"ColorHeading", {T::String, R::ColorName, "text colour of the headings"}},
+        {"ColorWarning", {T::String, R::ColorName, "text colour of a status in a date cell"}},
+        {"ColorHeading3D", {T::String, R::RowSwitch, "whether the headings are drawn raised"}},
+        {"NumDayTooOld", {T::Number, R::Integer, "a file older than this many days is old"}},
+        {"WindowSize", {T::Number, R::Integer, "height of the rows in pixels (34 a row, plus 2)"}},
+    };
+    return others.at(name);
+}
+
+std::vector<SettingDeclaration> declare() {
+    std::vector<SettingDeclaration> all;
+    for (auto& [name, text] : startupDefaults()) {
+        Shape shape = shapeOf(name);
+        all.push_back({name, shape.type, shape.rule, std::move(shape.meaning), std::move(text)});
+    }
+    all.push_back({"Build", SettingType::Number, SettingRule::Integer,
+                   "build marker, kept at 1 or more by every start", "1"});
+    all.push_back({"LocationTimeout", SettingType::Number, SettingRule::Seconds,
+                   "seconds a check waits for a location or file (optional; "
+                   "default " +
+                       std::to_string(kDefaultLocationTimeoutSeconds) + ")",
+                   std::nullopt});
+    return all;
+}
+
+[[noreturn]] void refuse(const std::string& message) {
+    throw Error(message);
+}
+
+}  // namespace
+
+const std::vector<SettingDeclaration>& settingDeclarations() {
+    static const std::vector<SettingDeclaration> all = declare();
+    return all;
+}
+
+const SettingDeclaration* findSettingDeclaration(std::string_view name) {
+    for (const SettingDeclaration& setting : settingDeclarations()) {
+        if (equalsIgnoringAsciiCase(setting.name, name)) {
+            return &setting;
+        }
+    }
+    return nullptr;
+}
+
+void checkSettingText(const SettingDeclaration& setting, const std::string& text) {
+    switch (setting.rule) {
+        case SettingRule::AnyText:
+            return;
+        case SettingRule::Integer:
+            TextToInteger(text);
+            return;
+        case SettingRule::Seconds: {
+            const std::int32_t seconds = TextToInteger(text);
+            if (seconds < kMinLocationTimeoutSeconds || seconds > kMaxLocationTimeoutSeconds) {
+                refuse("'" + text + "' is not a number of seconds from " +
+                       std::to_string(kMinLocationTimeoutSeconds) + " to " +
+                       std::to_string(kMaxLocationTimeoutSeconds));
+            }
+            return;
+        }
+        case SettingRule::ColorName: {
+            for (const ColorVocabularyEntry& entry : ColorVocabulary()) {
+                if (text == entry.name) {
+                    return;
+                }
+            }
+            // The window would take a name in another case or a number, but the dialog
+            // would show neither; the program itself never writes them.
+            for (const ColorVocabularyEntry& entry : ColorVocabulary()) {
+                if (equalsIgnoringAsciiCase(text, entry.name)) {
+                    refuse("'" + text + "' is not spelt as the program writes it: '" + entry.name +
+                           "'");
+                }
+            }
+            // The program's own message for a text that is no colour at all.
+            const std::string name = ColorToName(NameToColor(text));
+            refuse("'" + text + "' is a colour number, not a colour name" +
+                   (name.front() == '$' ? std::string(" (clBlack, clRed, ... clWhite)")
+                                        : "; use '" + name + "'"));
+        }
+        case SettingRule::RowSwitch:
+            if (text != "True" && text != "False") {
+                refuse("'" + text + "' is neither 'True' nor 'False'");
+            }
+            return;
+        case SettingRule::ColumnSwitch:
+            if (text != "true" && text != "false") {
+                refuse("'" + text + "' is neither 'true' nor 'false'");
+            }
+            return;
+    }
+}
+
+std::int32_t settingNumber(const SettingDeclaration& setting, const std::string& text) {
+    checkSettingText(setting, text);
+    return TextToInteger(text);
+}
+
+}  // namespace tavrel
