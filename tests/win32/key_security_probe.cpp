@@ -8,11 +8,10 @@
 //   key_security_probe --sddl "D:P(A;;KA;;;SY)..."
 
 #include <cstdio>
+#include <sddl.h>
 #include <string>
 #include <vector>
 #include <windows.h>
-
-#include <sddl.h>
 
 #include "platform/win32/win32_text.h"
 
