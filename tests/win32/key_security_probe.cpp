@@ -8,10 +8,12 @@
 //   key_security_probe --sddl "D:P(A;;KA;;;SY)..."
 
 #include <cstdio>
-#include <sddl.h>
 #include <string>
 #include <vector>
 #include <windows.h>
+
+// After windows.h, whose types it uses.
+#include <sddl.h>
 
 #include "platform/win32/win32_text.h"
 
