@@ -5,36 +5,21 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
-#include <vector>
-#ifdef _WIN32
-#include "platform/win32/win32_console.h"
-#else
 #include <unistd.h>
-#endif
+#include <vector>
 
 #include "check/probe_pool.h"
 #include "cli/check_command.h"
 #include "cli/monitoring_check.h"
 #include "platform/system.h"
-
-namespace {
-
 #ifdef _WIN32
-// Reports go out byte for byte (LF line ends, UTF-8) to a file or a monitoring agent; a
-// console is not sent colour escapes.
-bool stdoutTakesColour() {
-    tavrel::win32::useBinaryStandardStreams();
-    return false;
-}
-#else
-bool stdoutTakesColour() {
-    return isatty(STDOUT_FILENO) == 1;
-}
+#include "platform/win32/win32_console.h"
 #endif
 
-}  // namespace
-
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    tavrel::win32::prepareConsoleOutput();
+#endif
     // The seams and the pool are never destroyed: a probe abandoned at its deadline may
     // still be inside a file-system call when the program ends.
     auto* fileSystem = tavrel::makeSystemFileSystem().release();
@@ -49,8 +34,13 @@ int main(int argc, char** argv) {
         static_cast<std::int32_t>(
             std::chrono::duration_cast<std::chrono::nanoseconds>(now - seconds).count())};
 
-    const tavrel::cli::CommandEnvironment env{
-        *fileSystem, *clock, *locale, *pool, TAVREL_SETTINGS_DB, nowUtc, stdoutTakesColour()};
+    const tavrel::cli::CommandEnvironment env{*fileSystem,
+                                              *clock,
+                                              *locale,
+                                              *pool,
+                                              TAVREL_SETTINGS_DB,
+                                              nowUtc,
+                                              isatty(STDOUT_FILENO) == 1};
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const int status = tavrel::cli::runCheckCommand(arguments, env, std::cout, std::cerr);
     std::cout.flush();
