@@ -7,7 +7,7 @@
 #include "cli/monitoring_check.h"
 #include "cli/options.h"
 #include "platform/errors.h"
-#include "platform/sqlite/sqlite_registry.h"
+#include "platform/read_only_store.h"
 #include "settings/settings_store.h"
 
 namespace tavrel::cli {
@@ -16,7 +16,7 @@ namespace {
 
 // The store as it stands, read once and never written.
 CheckPlan readPlan(const std::string& storeFile) {
-    SqliteRegistry registry(storeFile, SqliteRegistry::Access::ReadOnly);
+    ReadOnlyStore registry(storeFile);
     SettingsStore store(registry);
     SettingsKey key = store.open();
     if (!key.isOpen()) {

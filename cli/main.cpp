@@ -12,8 +12,14 @@
 #include "cli/check_command.h"
 #include "cli/monitoring_check.h"
 #include "platform/system.h"
+#ifdef _WIN32
+#include "platform/win32/win32_console.h"
+#endif
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    tavrel::win32::prepareConsoleOutput();
+#endif
     // The seams and the pool are never destroyed: a probe abandoned at its deadline may
     // still be inside a file-system call when the program ends.
     auto* fileSystem = tavrel::makeSystemFileSystem().release();

@@ -78,3 +78,18 @@ set(CPACK_PACKAGE_FILE_NAME "Tavrel-${PROJECT_VERSION}-win64")
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_STRIP_FILES ON)
 include(CPack)
+
+# The installer, built from the installed folder by scripts/package-windows with wixl and
+# msibuild (cmake/windows/). What it needs to know of this build, as shell assignments:
+# the version as Windows Installer compares it (three numbers), the icon, the sources.
+set(msi_version "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}")
+if("${PROJECT_VERSION_PATCH}" STREQUAL "")
+    string(APPEND msi_version ".0")
+else()
+    string(APPEND msi_version ".${PROJECT_VERSION_PATCH}")
+endif()
+file(WRITE "${CMAKE_BINARY_DIR}/windows-installer.env"
+    "TAVREL_MSI_VERSION='${msi_version}'\n"
+    "TAVREL_MSI_ICON='${TAVREL_WINDOWS_ICON}'\n"
+    "TAVREL_MSI_SOURCES='${PROJECT_SOURCE_DIR}/cmake/windows'\n"
+    "TAVREL_MSI_BINDIR='${TAVREL_WINDOWS_BINDIR}'\n")

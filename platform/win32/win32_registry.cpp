@@ -1,5 +1,6 @@
 #include "platform/win32/win32_registry.h"
 
+#include <cctype>
 #include <limits>
 
 #include "platform/win32/win32_text.h"
@@ -45,6 +46,12 @@ std::string decodeRegistryString(const std::vector<std::uint8_t>& data) {
 namespace tavrel::win32 {
 
 namespace {
+
+// The rights the program uses on its key: reading and setting values. Not the whole of
+// KEY_ALL_ACCESS, whose DELETE, WRITE_DAC and WRITE_OWNER an ordinary user is not granted
+// on the machine's key, so asking for them would refuse that user everything.
+constexpr REGSAM kValueAccess = KEY_READ | KEY_WRITE | KEY_WOW64_64KEY;
+constexpr REGSAM kReadAccess = KEY_READ | KEY_WOW64_64KEY;
 
 class Win32RegistryKey final : public RegistryKey {
 public:
@@ -154,33 +161,108 @@ private:
     bool m_readOnly;
 };
 
+std::string joinedPath(const std::string& base, std::string_view path) {
+    std::string full = base;
+    if (!full.empty() && !path.empty()) {
+        full += '\\';
+    }
+    full += path;
+    return full;
+}
+
+std::string upperCase(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return result;
+}
+
+const char* rootName(HKEY root) {
+    if (root == HKEY_LOCAL_MACHINE) {
+        return "HKEY_LOCAL_MACHINE";
+    }
+    if (root == HKEY_CURRENT_USER) {
+        return "HKEY_CURRENT_USER";
+    }
+    return "the registry";
+}
+
 }  // namespace
 
 Win32Registry::Win32Registry(HKEY root, std::string base, Access access)
     : m_root(root), m_base(std::move(base)), m_access(access) {}
 
 std::unique_ptr<RegistryKey> Win32Registry::openKey(std::string_view path) {
-    std::string full = m_base;
-    if (!full.empty() && !path.empty()) {
-        full += '\\';
-    }
-    full += path;
-    const auto wide = toWide(full);
+    const auto wide = toWide(joinedPath(m_base, path));
     if (!wide) {
         return nullptr;
     }
     HKEY key = nullptr;
     if (m_access == Access::ReadOnly) {
-        if (RegOpenKeyExW(m_root, wide->c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        if (RegOpenKeyExW(m_root, wide->c_str(), 0, kReadAccess, &key) != ERROR_SUCCESS) {
             return nullptr;
         }
         return std::make_unique<Win32RegistryKey>(key, true);
     }
-    if (RegCreateKeyExW(m_root, wide->c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+    if (RegCreateKeyExW(m_root, wide->c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, kValueAccess,
                         nullptr, &key, nullptr) != ERROR_SUCCESS) {
         return nullptr;
     }
     return std::make_unique<Win32RegistryKey>(key, false);
+}
+
+Win32ReadOnlyRegistry::Win32ReadOnlyRegistry(HKEY root, std::string base)
+    : m_root(root), m_base(std::move(base)), m_rootName(rootName(root)) {}
+
+Win32ReadOnlyRegistry::Win32ReadOnlyRegistry(const std::string& store) : m_root(nullptr) {
+    const auto separator = store.find('\\');
+    const std::string root = upperCase(store.substr(0, separator));
+    if (separator != std::string::npos) {
+        m_base = store.substr(separator + 1);
+    }
+    if (root == "HKEY_LOCAL_MACHINE" || root == "HKLM") {
+        m_root = HKEY_LOCAL_MACHINE;
+    } else if (root == "HKEY_CURRENT_USER" || root == "HKCU") {
+        m_root = HKEY_CURRENT_USER;
+    } else {
+        m_rootName = store;
+        return;
+    }
+    m_rootName = rootName(m_root);
+}
+
+std::unique_ptr<RegistryKey> Win32ReadOnlyRegistry::openKey(std::string_view path) {
+    const std::string relative = joinedPath(m_base, path);
+    const std::string shown = m_rootName + (relative.empty() ? "" : "\\" + relative);
+    if (m_root == nullptr) {
+        m_lastFailure =
+            m_rootName + ": not a registry key (HKEY_LOCAL_MACHINE or HKEY_CURRENT_USER)";
+        return nullptr;
+    }
+    const auto wide = toWide(relative);
+    if (!wide) {
+        m_lastFailure = shown + ": not a valid key name";
+        return nullptr;
+    }
+    HKEY key = nullptr;
+    const LSTATUS status = RegOpenKeyExW(m_root, wide->c_str(), 0, kReadAccess, &key);
+    if (status != ERROR_SUCCESS) {
+        switch (status) {
+            case ERROR_FILE_NOT_FOUND:
+                m_lastFailure = shown + ": the key does not exist";
+                break;
+            case ERROR_ACCESS_DENIED:
+                m_lastFailure = shown + ": access is denied";
+                break;
+            default:
+                m_lastFailure = shown + ": cannot be opened (error " + std::to_string(status) + ")";
+                break;
+        }
+        return nullptr;
+    }
+    m_lastFailure.clear();
+    return std::make_unique<Win32RegistryKey>(key, true);
 }
 
 }  // namespace tavrel::win32

@@ -1,5 +1,6 @@
 #pragma once
-// The registry seam on Windows: one key opened with RegCreateKeyExW for full access.
+// The registry seam on Windows: one key opened with RegCreateKeyExW to read and set its
+// values, or, for readers, opened with RegOpenKeyExW to read them only.
 
 #include <string>
 #include <string_view>
@@ -12,7 +13,7 @@ namespace tavrel::win32 {
 class Win32Registry final : public Registry {
 public:
     enum class Access {
-        Full,      // opened for full access, created when missing
+        Full,      // opened to read and set values, created when missing
         ReadOnly,  // opened for reading only, never created; every write is refused
     };
 
@@ -26,6 +27,31 @@ private:
     HKEY m_root;
     std::string m_base;
     Access m_access;
+};
+
+// The same keys for readers: never created, never written, and needing no right but to
+// read them. Always the 64-bit view of the registry, where the program keeps its key.
+class Win32ReadOnlyRegistry final : public Registry {
+public:
+    explicit Win32ReadOnlyRegistry(HKEY root = HKEY_LOCAL_MACHINE, std::string base = {});
+    // A store named as people write registry keys: a root ("HKEY_LOCAL_MACHINE", "HKLM",
+    // "HKEY_CURRENT_USER", "HKCU"), optionally followed by a backslash and a key below it
+    // that stands in for the root. Any other name gives a store whose every opening is
+    // refused, with lastFailure() saying why.
+    explicit Win32ReadOnlyRegistry(const std::string& store);
+
+    // nullptr when the key does not exist or may not be read. Every write is refused.
+    std::unique_ptr<RegistryKey> openKey(std::string_view path) override;
+
+    // Why the last refused opening was refused, for people to read; empty after an
+    // opening that succeeded.
+    const std::string& lastFailure() const { return m_lastFailure; }
+
+private:
+    HKEY m_root;
+    std::string m_base;
+    std::string m_rootName;
+    std::string m_lastFailure;
 };
 
 }  // namespace tavrel::win32

@@ -1,7 +1,9 @@
 #include "platform/win32/win32_registry.h"
 
+#include <sddl.h>
 #include <string>
 #include <vector>
+#include <windows.h>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@ namespace tavrel::testing {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using win32::Win32ReadOnlyRegistry;
 using win32::Win32Registry;
 
 constexpr std::string_view kSettingsPath = "Software\\Orvantis\\Tavrel";
@@ -217,6 +220,141 @@ TEST(Win32RegistryStrings, DecodeStopsAtTheFirstZeroAndAcceptsDataWithoutOne) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(decodeRegistryString(c.bytes), c.text);
+    }
+}
+
+// The current user's SID in SDDL form ("S-1-5-21-..."), empty when it cannot be read.
+std::string currentUserSid() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        return {};
+    }
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> buffer(size);
+    std::string result;
+    if (size != 0 && GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) {
+        LPWSTR text = nullptr;
+        if (ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text)) {
+            result = win32::toUtf8(text);
+            LocalFree(text);
+        }
+    }
+    CloseHandle(token);
+    return result;
+}
+
+// Gives the key at path (below HKEY_CURRENT_USER) an access list of its own, protected
+// from its parent's: only the current user, with these rights.
+bool restrictKey(const std::string& path, const char* rights) {
+    HKEY key = nullptr;
+    // WRITE_DAC alone: the owner keeps it whatever the list says.
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, win32::toWide(path)->c_str(), 0, nullptr, 0, WRITE_DAC,
+                        nullptr, &key, nullptr) != ERROR_SUCCESS) {
+        return false;
+    }
+    const std::string sddl = "D:P(A;;" + std::string(rights) + ";;;" + currentUserSid() + ")";
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    bool done = ConvertStringSecurityDescriptorToSecurityDescriptorW(
+        win32::toWide(sddl)->c_str(), SDDL_REVISION_1, &descriptor, nullptr);
+    if (done) {
+        done = RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor) == ERROR_SUCCESS;
+        LocalFree(descriptor);
+    }
+    RegCloseKey(key);
+    return done;
+}
+
+// Whether the key at path (below HKEY_CURRENT_USER) can be opened with these rights.
+bool opensWith(const std::string& path, REGSAM rights) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, win32::toWide(path)->c_str(), 0, rights, &key) !=
+        ERROR_SUCCESS) {
+        return false;
+    }
+    RegCloseKey(key);
+    return true;
+}
+
+// The settings key as the installer leaves it for an ordinary user: reading and setting
+// values (KEY_READ | KEY_WRITE), nothing of DELETE, WRITE_DAC or WRITE_OWNER.
+TEST_F(Win32RegistryTest, AUserWhoMayOnlyReadAndSetValuesUsesTheKey) {
+    const std::string path = m_base + "\\" + std::string(kSettingsPath);
+    ASSERT_TRUE(restrictKey(path, "KRKW"));
+    // The rights are really checked: asking for all of them is refused.
+    ASSERT_FALSE(opensWith(path, KEY_ALL_ACCESS));
+
+    {
+        auto key = m_registry.openKey(kSettingsPath);
+        ASSERT_NE(key, nullptr);
+        EXPECT_TRUE(key->set("Build", 4, bytesOf({1, 0, 0, 0})));
+        EXPECT_EQ(key->query("Build").data, bytesOf({1, 0, 0, 0}));
+    }
+    EXPECT_EQ(rawValue("Build").data, bytesOf({1, 0, 0, 0}));
+    // Let the fixture's clean-up delete the key again.
+    ASSERT_TRUE(restrictKey(path, "KA"));
+}
+
+TEST_F(Win32RegistryTest, AReaderNeedsOnlyTheRightToReadAndNeverWrites) {
+    {
+        auto key = m_registry.openKey(kSettingsPath);
+        ASSERT_NE(key, nullptr);
+        ASSERT_TRUE(key->set("FileName", 1, encodeRegistryString("\\a.dbf")));
+    }
+    const std::string path = m_base + "\\" + std::string(kSettingsPath);
+    ASSERT_TRUE(restrictKey(path, "KR"));
+    ASSERT_FALSE(opensWith(path, KEY_READ | KEY_WRITE));
+
+    Win32ReadOnlyRegistry reader(HKEY_CURRENT_USER, m_base);
+    auto key = reader.openKey(kSettingsPath);
+    ASSERT_NE(key, nullptr) << reader.lastFailure();
+    EXPECT_EQ(decodeRegistryString(key->query("FileName").data), "\\a.dbf");
+    EXPECT_FALSE(key->set("FileName", 1, encodeRegistryString("\\b.dbf")));
+    key.reset();
+    EXPECT_EQ(decodeRegistryString(rawValue("FileName").data), "\\a.dbf");
+    ASSERT_TRUE(restrictKey(path, "KA"));
+}
+
+TEST_F(Win32RegistryTest, AReaderNeverCreatesTheKeyAndSaysWhyItFoundNone) {
+    Win32ReadOnlyRegistry reader(HKEY_CURRENT_USER, m_base);
+    EXPECT_EQ(reader.openKey(kSettingsPath), nullptr);
+    EXPECT_EQ(reader.lastFailure(), "HKEY_CURRENT_USER\\" + m_base + "\\" +
+                                        std::string(kSettingsPath) + ": the key does not exist");
+    EXPECT_FALSE(opensWith(m_base, KEY_READ));
+}
+
+TEST_F(Win32RegistryTest, AReaderIsNamedAsPeopleWriteRegistryKeys) {
+    {
+        auto key = m_registry.openKey(kSettingsPath);
+        ASSERT_NE(key, nullptr);
+        ASSERT_TRUE(key->set("FileName", 1, encodeRegistryString("\\a.dbf")));
+    }
+    struct Case {
+        std::string store;
+        bool opens;
+        std::string failure;
+    };
+    const std::vector<Case> cases = {
+        {"HKEY_CURRENT_USER\\" + m_base, true, ""},
+        {"HKCU\\" + m_base, true, ""},
+        {"hkcu\\" + m_base, true, ""},
+        {"HKCU\\" + m_base + "-other", false,
+         "HKEY_CURRENT_USER\\" + m_base + "-other\\" + std::string(kSettingsPath) +
+             ": the key does not exist"},
+        {"HKEY_CLASSES_ROOT\\" + m_base, false,
+         "HKEY_CLASSES_ROOT\\" + m_base +
+             ": not a registry key (HKEY_LOCAL_MACHINE or HKEY_CURRENT_USER)"},
+        {"C:\\settings.db", false,
+         "C:\\settings.db: not a registry key (HKEY_LOCAL_MACHINE or HKEY_CURRENT_USER)"},
+    };
+    for (const Case& c : cases) {
+        Win32ReadOnlyRegistry reader(c.store);
+        auto key = reader.openKey(kSettingsPath);
+        EXPECT_EQ(key != nullptr, c.opens) << c.store;
+        EXPECT_EQ(reader.lastFailure(), c.failure) << c.store;
+        if (key) {
+            EXPECT_EQ(decodeRegistryString(key->query("FileName").data), "\\a.dbf");
+        }
     }
 }
 
