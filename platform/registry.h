@@ -34,6 +34,14 @@ public:
     // Creates or replaces the value; false when the store refuses the write.
     virtual bool set(std::string_view name, std::uint32_t type,
                      const std::vector<std::uint8_t>& data) = 0;
+    // Groups the writes up to commitChange into one change that is stored whole or not at
+    // all, so a program killed half-way leaves none of them. A store without such changes
+    // stores each write at once.
+    virtual bool beginChange() { return true; }
+    // Stores the grouped writes; false when refused, and then none of them is stored.
+    virtual bool commitChange() { return true; }
+    // Drops the grouped writes.
+    virtual void abandonChange() {}
 };
 
 class Registry {
