@@ -997,5 +997,88 @@ TEST_F(SqliteRegistryTest, AReaderNeverCreatesTheLogNorChangesOwners) {
     EXPECT_EQ(ownerOf(dir.path() / "settings.db-shm"), indexOwner);
 }
 
+// A registry whose program is killed at once after the given number of writes, as a
+// power cut or kill -9 would end it.
+class KilledAfterWrites final : public Registry {
+public:
+    KilledAfterWrites(Registry& base, int writes) : m_base(base), m_writesLeft(writes) {}
+    std::unique_ptr<RegistryKey> openKey(std::string_view path) override {
+        auto key = m_base.openKey(path);
+        return key ? std::make_unique<Key>(std::move(key), m_writesLeft) : nullptr;
+    }
+
+private:
+    class Key final : public RegistryKey {
+    public:
+        Key(std::unique_ptr<RegistryKey> base, int& writesLeft)
+            : m_base(std::move(base)), m_writesLeft(writesLeft) {}
+        RegistryValue query(std::string_view name) override { return m_base->query(name); }
+        bool set(std::string_view name, std::uint32_t type,
+                 const std::vector<std::uint8_t>& data) override {
+            const bool stored = m_base->set(name, type, data);
+            if (--m_writesLeft == 0) {
+                raise(SIGKILL);
+            }
+            return stored;
+        }
+        bool beginChange() override { return m_base->beginChange(); }
+        bool commitChange() override { return m_base->commitChange(); }
+        void abandonChange() override { m_base->abandonChange(); }
+
+    private:
+        std::unique_ptr<RegistryKey> m_base;
+        int& m_writesLeft;
+    };
+    Registry& m_base;
+    int m_writesLeft;
+};
+
+class KilledDuringTheFirstStart : public ::testing::TestWithParam<int> {
+protected:
+    ScratchDir dir;
+    fs::path file = dir.path() / "settings.db";
+};
+
+TEST_P(KilledDuringTheFirstStart, LeavesNoneOrAllOfItsValues) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SqliteRegistry real(file);
+        KilledAfterWrites registry(real, GetParam());
+        SettingsStore store(registry);
+        try {
+            store.activationBookkeeping();
+        } catch (...) {
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the start ended before its write " << GetParam();
+
+    SqliteRegistry registry(file);
+    SettingsStore store(registry);
+    {
+        SettingsKey key = store.open();
+        ASSERT_TRUE(key.isOpen()) << registry.lastFailure();
+        const bool counted = key.valueExists("Launched");
+        for (const char* name : {"FileName", "UNC10", "ColorOld", "NumDayTooOld", "WindowSize",
+                                 "FileNameCheckBox3", "UNC10Bar"}) {
+            EXPECT_EQ(key.valueExists(name), counted) << name;
+        }
+    }
+    // The next start finds a store it can start from, however the first one ended.
+    store.activationBookkeeping();
+    SettingsKey key = store.open();
+    EXPECT_EQ(key.readInteger("NumDayTooOld"), 2);
+    EXPECT_EQ(key.readWindowSize(), 342);
+    EXPECT_EQ(key.readString("UNC10Bar"), "True");
+    EXPECT_GE(key.readInteger("Build"), 1);
+}
+
+// The first write is "Build", then "Launched", then the 33 start-up defaults.
+INSTANTIATE_TEST_SUITE_P(AfterWrite, KilledDuringTheFirstStart,
+                         ::testing::Values(1, 2, 3, 12, 20, 34, 35));
+
 }  // namespace
 }  // namespace tavrel
