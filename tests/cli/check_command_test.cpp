@@ -503,8 +503,27 @@ protected:
                command;
     }
     testing::ProgramResult runProgram(const std::string& arguments) {
-        return testing::runShell(asUser(testing::shellQuote(TAVREL_CHECK_PROGRAM) + " --settings " +
+        return testing::runShell(asUser(testing::shellQuote(program()) + " --settings " +
                                         testing::shellQuote(storeFile.string()) + " " + arguments));
+    }
+    // The program where the unprivileged user can run it: the build tree may sit below a
+    // folder only its owner may enter (a clone in a mktemp -d folder), so then a copy in
+    // the test's own directory, which anyone may enter.
+    std::string program() {
+        if (!m_program.empty()) {
+            return m_program;
+        }
+        m_program = TAVREL_CHECK_PROGRAM;
+        if (testing::runShell(asUser("test -x " + testing::shellQuote(m_program))).status != 0) {
+            const fs::path copy = dir.path() / "bin" / "tavrel-check";
+            fs::create_directories(copy.parent_path());
+            fs::copy_file(m_program, copy);
+            fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read |
+                                      fs::perms::others_exec);
+            m_program = copy.string();
+        }
+        return m_program;
     }
 
     std::map<std::string, std::string> storeFiles() const {
@@ -523,6 +542,9 @@ protected:
     testing::TempDir dir;
     fs::path storeFile = dir.path() / "store" / "settings.db";
     std::array<std::string, kLocationSlotCount> paths;
+
+private:
+    std::string m_program;
 };
 
 TEST_F(CheckProgramTest, AUserWhoMayNotWriteTheStoreGetsEveryFormat) {
@@ -575,10 +597,9 @@ TEST_F(CheckProgramTest, DatesFollowTheUsersConventions) {
                                 testing::shellQuote(locales + "/de_DE.UTF-8") + " 2>&1")
                   .status,
               0);
-    const auto text = testing::runShell(
-        asUser("env LOCPATH=" + testing::shellQuote(locales) + " LC_ALL=de_DE.UTF-8 " +
-               testing::shellQuote(TAVREL_CHECK_PROGRAM) + " --settings " +
-               testing::shellQuote(storeFile.string())));
+    const auto text = testing::runShell(asUser(
+        "env LOCPATH=" + testing::shellQuote(locales) + " LC_ALL=de_DE.UTF-8 " +
+        testing::shellQuote(program()) + " --settings " + testing::shellQuote(storeFile.string())));
     EXPECT_EQ(text.status, 1) << text.output;
     const auto lines = linesOf(text.output);
     ASSERT_EQ(lines.size(), 5u) << text.output;
