@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -234,11 +235,22 @@ TEST_F(CheckCommandTest, WhenTheCheckCannotRunTheStatusIsUnknownWithTheReason) {
     partial.withThreshold = false;
     writeSettings(noThreshold, paths, partial);
 
+    // A named pipe as the store is refused before anything opens it, so nothing waits on
+    // it; a link is never followed to what it names.
+    const fs::path pipe = dir.path() / "pipe.db";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0666), 0);
+    const fs::path link = dir.path() / "link.db";
+    fs::create_symlink(noThreshold, link);
+
     struct Case {
         fs::path store;
         std::string reason;
     };
     const std::vector<Case> cases = {
+        {pipe,
+         "cannot read the settings store " + pipe.string() + ": the store is not a regular file"},
+        {link, "cannot read the settings store " + link.string() +
+                   ": the store is a symbolic link, and the store is never opened through a link"},
         {missing, "cannot read the settings store " + missing.string() +
                       ": unable to open database file (No such file or directory)"},
         {notADatabase,
