@@ -308,7 +308,7 @@ void TForm1::InitVariables() {
             m_settings.warningColor = NameToColor(key.readString("ColorWarning"));
             heading3D = key.readString("ColorHeading3D");
             m_settings.daysTooOld = key.readInteger("NumDayTooOld");
-            m_windowSize = key.readInteger("WindowSize");
+            m_windowSize = key.readWindowSize();
             m_settings.locationTimeoutSeconds = locationTimeoutSeconds(key);
             // "UNC1Bar" .. "UNC10Bar" in this order; each governs the row of its slot.
             for (int n = 1; n <= kLocationSlotCount; ++n) {

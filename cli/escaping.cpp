@@ -43,6 +43,44 @@ std::size_t sequenceLength(std::string_view text) {
     return length;
 }
 
+// The code point of one well-formed sequence.
+std::uint32_t codePointOf(std::string_view sequence) {
+    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(sequence[i]); };
+    switch (sequence.size()) {
+        case 1:
+            return byte(0);
+        case 2:
+            return (byte(0) & 0x1Fu) << 6 | (byte(1) & 0x3Fu);
+        case 3:
+            return (byte(0) & 0x0Fu) << 12 | (byte(1) & 0x3Fu) << 6 | (byte(2) & 0x3Fu);
+        default:
+            return (byte(0) & 0x07u) << 18 | (byte(1) & 0x3Fu) << 12 | (byte(2) & 0x3Fu) << 6 |
+                   (byte(3) & 0x3Fu);
+    }
+}
+
+// Whether a terminal would take the character as a command or let it reorder what
+// follows: the C0 and C1 controls, DEL, and the bidirectional marks, embeddings,
+// overrides and isolates.
+bool controlsTheTerminal(std::uint32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// Calls the function with each character of the text, made valid UTF-8 first, as its
+// sequence and code point.
+template <typename Function>
+void forEachCharacter(std::string_view text, Function function) {
+    const std::string valid = validUtf8(text);
+    std::string_view rest = valid;
+    while (!rest.empty()) {
+        const std::size_t length = sequenceLength(rest);
+        const std::string_view sequence = rest.substr(0, length);
+        function(sequence, codePointOf(sequence));
+        rest.remove_prefix(length);
+    }
+}
+
 }  // namespace
 
 std::string validUtf8(std::string_view text) {
@@ -63,7 +101,7 @@ std::string validUtf8(std::string_view text) {
 
 std::string jsonString(std::string_view text) {
     std::string result = "\"";
-    for (const char c : validUtf8(text)) {
+    forEachCharacter(text, [&](std::string_view sequence, std::uint32_t c) {
         switch (c) {
             case '"':
                 result += "\\\"";
@@ -81,21 +119,22 @@ std::string jsonString(std::string_view text) {
                 result += "\\t";
                 break;
             default:
-                if (static_cast<std::uint8_t>(c) < 0x20 || c == 0x7F) {
+                if (controlsTheTerminal(c)) {
+                    // Still the same text to a reader of JSON, never a command to a terminal.
                     char escape[8];
                     std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
                     result += escape;
                 } else {
-                    result += c;
+                    result += sequence;
                 }
         }
-    }
+    });
     return result + "\"";
 }
 
 std::string prometheusLabelValue(std::string_view text) {
     std::string result;
-    for (const char c : validUtf8(text)) {
+    forEachCharacter(text, [&](std::string_view sequence, std::uint32_t c) {
         switch (c) {
             case '\\':
                 result += "\\\\";
@@ -107,17 +146,25 @@ std::string prometheusLabelValue(std::string_view text) {
                 result += "\\n";
                 break;
             default:
-                result += c;
+                if (controlsTheTerminal(c)) {
+                    result += '?';
+                } else {
+                    result += sequence;
+                }
         }
-    }
+    });
     return result;
 }
 
 std::string printableLine(std::string_view text) {
     std::string result;
-    for (const char c : validUtf8(text)) {
-        result += (static_cast<std::uint8_t>(c) < 0x20 || c == 0x7F) ? '?' : c;
-    }
+    forEachCharacter(text, [&](std::string_view sequence, std::uint32_t c) {
+        if (controlsTheTerminal(c)) {
+            result += '?';
+        } else {
+            result += sequence;
+        }
+    });
     return result;
 }
 

@@ -53,6 +53,7 @@ void writeJson(const Report& report, std::ostream& out) {
         << "  \"status\": \"" << statusWord(exitStatus(report)) << "\",\n"
         << "  \"exitStatus\": " << static_cast<int>(exitStatus(report)) << ",\n"
         << "  \"daysTooOld\": " << report.daysTooOld << ",\n"
+        << "  \"criticalDays\": " << numberOrNull(report.criticalDays) << ",\n"
         << "  \"timeoutSeconds\": " << report.deadline.count() << ",\n"
         << "  \"counts\": {\"locations\": " << t.locations << ", \"current\": " << t.current
         << ", \"old\": " << t.old << ", \"unreachable\": " << t.unreachable

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "cli/escaping.h"
 #include "cli/formats.h"
 
@@ -30,7 +32,16 @@ std::string noAnswer(const Report& report) {
 // What one cell says in the list of problems; empty when it is no problem.
 std::string problemOf(const Report& report, const CellOutcome& outcome) {
     switch (outcome.status) {
+        case CellStatus::Current:
         case CellStatus::Old:
+            if (isCritical(report, outcome)) {
+                return "CRITICAL: old, " + outcome.result.dateText + ", " +
+                       counted(static_cast<int>(outcome.ageDays.value_or(0)), "day", "days") +
+                       " (more than " + std::to_string(*report.criticalDays) + ")";
+            }
+            if (outcome.status == CellStatus::Current) {
+                return {};
+            }
             return "WARNING: old, " + outcome.result.dateText + ", " +
                    counted(static_cast<int>(outcome.ageDays.value_or(0)), "day", "days") +
                    " (more than " + std::to_string(report.daysTooOld) + ")";
@@ -63,9 +74,12 @@ void writeNagios(const Report& report, std::ostream& out) {
     }
     out << summary << " | current=" << t.current << ";;;0 old=" << t.old
         << ";;;0 unreachable=" << t.unreachable << ";;;0 missing=" << t.missing
-        << ";;;0 failed=" << t.failed << ";;;0 oldest_age_days="
-        << (t.oldestAgeDays ? std::to_string(*t.oldestAgeDays) : std::string("U")) << ";"
-        << report.daysTooOld << ";;0\n";
+        << ";;;0 failed=" << t.failed
+        << ";;;0 oldest_age_days="
+        // A copy stamped later than the run is as new as one of today: no age below 0.
+        << (t.oldestAgeDays ? std::to_string(std::max(0LL, *t.oldestAgeDays)) : std::string("U"))
+        << ";" << report.daysTooOld << ";"
+        << (report.criticalDays ? std::to_string(*report.criticalDays) : std::string()) << ";0\n";
 
     for (const LocationReport& location : report.locations) {
         const std::string where = pluginText(location.server) + " " + pluginText(location.path);

@@ -1,6 +1,7 @@
 #include "cli/options.h"
 
 #include <charconv>
+#include <string_view>
 
 #include "settings/location_timeout.h"
 
@@ -24,17 +25,102 @@ OutputFormat formatNamed(const std::string& name) {
     throw UsageError("unknown format '" + name + "' (text, json, nagios or prometheus)");
 }
 
-int timeoutFrom(const std::string& text) {
-    int seconds = 0;
+std::optional<int> wholeNumber(const std::string& text, int lowest, int highest) {
+    int number = 0;
     const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, seconds);
-    if (text.empty() || error != std::errc() || stop != end ||
-        seconds < kMinLocationTimeoutSeconds || seconds > kMaxLocationTimeoutSeconds) {
-        throw UsageError("--timeout takes a whole number of seconds from " +
-                         std::to_string(kMinLocationTimeoutSeconds) + " to " +
-                         std::to_string(kMaxLocationTimeoutSeconds) + ", not '" + text + "'");
+    const auto [stop, error] = std::from_chars(text.data(), end, number);
+    if (text.empty() || error != std::errc() || stop != end || number < lowest ||
+        number > highest) {
+        return std::nullopt;
     }
-    return seconds;
+    return number;
+}
+
+int timeoutFrom(const std::string& name, const std::string& text) {
+    if (const auto seconds =
+            wholeNumber(text, kMinLocationTimeoutSeconds, kMaxLocationTimeoutSeconds)) {
+        return *seconds;
+    }
+    throw UsageError(name + " takes a whole number of seconds from " +
+                     std::to_string(kMinLocationTimeoutSeconds) + " to " +
+                     std::to_string(kMaxLocationTimeoutSeconds) + ", not '" + text + "'");
+}
+
+int daysFrom(const std::string& name, const std::string& text) {
+    if (const auto days = wholeNumber(text, 0, kMaxThresholdDays)) {
+        return *days;
+    }
+    throw UsageError(name + " takes a whole number of days from 0 to " +
+                     std::to_string(kMaxThresholdDays) + ", not '" + text + "'");
+}
+
+// The long name each short option stands for.
+std::string longNameOf(char shortName) {
+    switch (shortName) {
+        case 'h':
+            return "--help";
+        case 'V':
+            return "--version";
+        case 't':
+            return "--timeout";
+        case 'w':
+            return "--warning";
+        case 'c':
+            return "--critical";
+        default:
+            return {};
+    }
+}
+
+bool takesValue(const std::string& name) {
+    return name == "--format" || name == "--output" || name == "--settings" ||
+           name == "--timeout" || name == "--warning" || name == "--critical";
+}
+
+struct Argument {
+    std::string name;    // the long name, or the argument as given when it is none
+    std::string spoken;  // the name as the user wrote it, for messages
+    std::optional<std::string> value;
+};
+
+// Reads the argument at i (and the value after it when the option takes one), moving i
+// past what it used.
+Argument nextArgument(const std::vector<std::string>& arguments, std::size_t& i) {
+    const std::string& given = arguments[i];
+    Argument argument{given, given, std::nullopt};
+    if (given.rfind("--", 0) == 0) {
+        if (const auto equals = given.find('='); equals != given.npos) {
+            argument.value = given.substr(equals + 1);
+            argument.name.resize(equals);
+            argument.spoken = argument.name;
+        }
+    } else if (given.size() >= 2 && given[0] == '-' && !longNameOf(given[1]).empty()) {
+        argument.name = longNameOf(given[1]);
+        argument.spoken = given.substr(0, 2);
+        if (given.size() > 2) {
+            if (!takesValue(argument.name)) {
+                throw UsageError("unknown argument '" + given + "'");
+            }
+            argument.value = given.substr(2);
+        }
+    }
+    if (takesValue(argument.name) && !argument.value) {
+        if (i + 1 >= arguments.size()) {
+            throw UsageError(argument.spoken + " needs a value");
+        }
+        argument.value = arguments[++i];
+    }
+    if (!takesValue(argument.name) && argument.value) {
+        throw UsageError(argument.spoken + " takes no value");
+    }
+    return argument;
+}
+
+std::string fileNameFrom(const Argument& argument) {
+    if (argument.value->empty()) {
+        throw UsageError(argument.spoken + " needs a file name");
+    }
+    return *argument.value;
 }
 
 }  // namespace
@@ -42,60 +128,78 @@ int timeoutFrom(const std::string& text) {
 Options parseOptions(const std::vector<std::string>& arguments) {
     Options options;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
-        std::string name = arguments[i];
-        std::optional<std::string> value;
-        if (const auto equals = name.find('='); name.rfind("--", 0) == 0 && equals != name.npos) {
-            value = name.substr(equals + 1);
-            name.resize(equals);
-        }
-        const bool takesValue = name == "--format" || name == "--settings" || name == "--timeout";
-        if (takesValue && !value) {
-            if (i + 1 >= arguments.size()) {
-                throw UsageError(name + " needs a value");
-            }
-            value = arguments[++i];
-        }
-        if (!takesValue && value) {
-            throw UsageError(name + " takes no value");
-        }
+        const Argument argument = nextArgument(arguments, i);
+        const std::string& name = argument.name;
         if (name == "--format") {
-            options.format = formatNamed(*value);
+            options.format = formatNamed(*argument.value);
+        } else if (name == "--output") {
+            options.outputFile = fileNameFrom(argument);
         } else if (name == "--settings") {
-            if (value->empty()) {
-                throw UsageError("--settings needs a file name");
-            }
-            options.settingsFile = *value;
+            options.settingsFile = fileNameFrom(argument);
         } else if (name == "--timeout") {
-            options.timeoutSeconds = timeoutFrom(*value);
+            options.timeoutSeconds = timeoutFrom(argument.spoken, *argument.value);
+        } else if (name == "--warning") {
+            options.warningDays = daysFrom(argument.spoken, *argument.value);
+        } else if (name == "--critical") {
+            options.criticalDays = daysFrom(argument.spoken, *argument.value);
         } else if (name == "--help") {
             options.help = true;
         } else if (name == "--version") {
             options.version = true;
         } else {
-            throw UsageError("unknown argument '" + arguments[i] + "'");
+            throw UsageError("unknown argument '" + argument.spoken + "'");
+        }
+    }
+    if (options.warningDays && options.criticalDays &&
+        *options.criticalDays < *options.warningDays) {
+        throw UsageError("the critical age (" + std::to_string(*options.criticalDays) +
+                         " days) is below the warning age (" +
+                         std::to_string(*options.warningDays) + " days)");
+    }
+    return options;
+}
+
+Options recoverOutputChoice(const std::vector<std::string>& arguments) {
+    Options options;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        try {
+            const Argument argument = nextArgument(arguments, i);
+            if (argument.name == "--format") {
+                options.format = formatNamed(*argument.value);
+            } else if (argument.name == "--output" && !argument.value->empty()) {
+                options.outputFile = *argument.value;
+            }
+        } catch (const UsageError&) {
+            // Whatever cannot be read tells nothing of the output.
         }
     }
     return options;
 }
 
 std::string usageText() {
-    return "Usage: tavrel-check [--format text|json|nagios|prometheus] [--settings FILE]\n"
-           "                    [--timeout SECONDS]\n"
-           "       tavrel-check --help | --version\n"
+    return "Usage: tavrel-check [--format text|json|nagios|prometheus] [--output FILE]\n"
+           "                    [--settings FILE] [-t|--timeout SECONDS]\n"
+           "                    [-w|--warning DAYS] [-c|--critical DAYS]\n"
+           "       tavrel-check -h|--help | -V|--version\n"
            "\n"
            "Checks every visible location of the Tavrel settings for its copies of the\n"
            "configured files, as Check All does, and reports what it found.\n"
            "\n"
-           "  --format FORMAT     text (default), json, nagios or prometheus\n"
-           "  --settings FILE     read this settings store instead of the machine's\n"
-           "  --timeout SECONDS   wait at most this long for each location and file\n"
-           "                      (1 to 600; default: the stored LocationTimeout, or 20)\n"
-           "  --help              show this help\n"
-           "  --version           show the version\n"
+           "  --format FORMAT         text (default), json, nagios or prometheus\n"
+           "  --output FILE           write the report to FILE, replacing it whole at once\n"
+           "  --settings FILE         read this settings store instead of the machine's\n"
+           "  -t, --timeout SECONDS   wait at most this long for each location and file\n"
+           "                          (1 to 600; default: the stored LocationTimeout, or 20)\n"
+           "  -w, --warning DAYS      a copy more than DAYS days old is old (default: the\n"
+           "                          stored NumDayTooOld)\n"
+           "  -c, --critical DAYS     a copy more than DAYS days old is critical\n"
+           "  -h, --help              show this help\n"
+           "  -V, --version           show the version\n"
            "\n"
            "Exit status: 0 every copy present and current, 1 some copy old, 2 a location\n"
-           "unreachable, a file that cannot be accessed or an error, 3 the check could not\n"
-           "run.\n";
+           "unreachable, a file that cannot be accessed, a copy older than the critical\n"
+           "age or an error, 3 the check could not run. Every outcome, 3 included, is a\n"
+           "report in the chosen format.\n";
 }
 
 }  // namespace tavrel::cli

@@ -1,6 +1,7 @@
 #pragma once
-// The command line of tavrel-check: the output format, another store than the machine's,
-// a deadline that overrides the stored one, and the two informational options.
+// The command line of tavrel-check: the output format and the file it goes to, another
+// store than the machine's, a deadline that overrides the stored one, the thresholds of
+// age for a warning and for a critical state, and the two informational options.
 
 #include <optional>
 #include <string>
@@ -12,10 +13,15 @@ namespace tavrel::cli {
 
 enum class OutputFormat { Text, Json, Nagios, Prometheus };
 
+inline constexpr int kMaxThresholdDays = 36500;
+
 struct Options {
     OutputFormat format = OutputFormat::Text;
+    std::optional<std::string> outputFile;  // written whole, in place of standard output
     std::optional<std::string> settingsFile;
     std::optional<int> timeoutSeconds;  // 1..600
+    std::optional<int> warningDays;     // a copy older than this is old (else the stored value)
+    std::optional<int> criticalDays;    // a copy older than this is critical
     bool help = false;
     bool version = false;
 };
@@ -26,9 +32,14 @@ public:
     using Error::Error;
 };
 
-// The arguments after the program's name. "--name value" and "--name=value" both work.
-// Throws UsageError.
+// The arguments after the program's name. "--name value", "--name=value", "-x value" and
+// "-xvalue" all work. Throws UsageError.
 Options parseOptions(const std::vector<std::string>& arguments);
+
+// What can still be told of a command line that parseOptions refused: the last format and
+// output file named in a form that could be read, so the report of the refusal goes where
+// the caller expects it.
+Options recoverOutputChoice(const std::vector<std::string>& arguments);
 
 // The text --help prints.
 std::string usageText();

@@ -36,6 +36,12 @@ void writePrometheus(const Report& report, std::ostream& out) {
            "The threshold: a copy is old when its age in whole days (up to today's midnight) is "
            "more than this many days, given in seconds.");
     out << "tavrel_old_after_seconds " << report.daysTooOld * 86400LL << '\n';
+    if (report.criticalDays) {
+        family(out, "tavrel_critical_after_seconds",
+               "The critical threshold: a copy is critical when its age in whole days is more "
+               "than this many days, given in seconds.");
+        out << "tavrel_critical_after_seconds " << *report.criticalDays * 86400LL << '\n';
+    }
 
     family(out, "tavrel_copy_age_seconds",
            "Age of the copy at the time of the check (its modification time, local, two-second "

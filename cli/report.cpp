@@ -49,9 +49,17 @@ Tally tally(const Report& report) {
     return t;
 }
 
+bool isCritical(const Report& report, const CellOutcome& outcome) {
+    return report.criticalDays && outcome.ageDays &&
+           (outcome.status == CellStatus::Current || outcome.status == CellStatus::Old) &&
+           *outcome.ageDays > *report.criticalDays;
+}
+
 ExitStatus exitStatus(const Report& report) {
     const Tally t = tally(report);
-    if (t.unreachable > 0 || t.missing > 0 || t.failed > 0) {
+    const bool tooOld =
+        report.criticalDays && t.oldestAgeDays && *t.oldestAgeDays > *report.criticalDays;
+    if (t.unreachable > 0 || t.missing > 0 || t.failed > 0 || tooOld) {
         return kExitCritical;
     }
     return t.old > 0 ? kExitWarning : kExitOk;

@@ -36,6 +36,7 @@ struct Report {
     LocalDateTime runLocal;
     int utcOffsetSeconds = 0;  // local = UTC + offset, the offset in force at the run
     int daysTooOld = 0;
+    std::optional<int> criticalDays;  // a copy older than this many days is critical
     std::chrono::seconds deadline{20};
     std::vector<LocationReport> locations;  // top to bottom, as the window shows them
 };
@@ -51,8 +52,11 @@ struct Tally {
 };
 
 Tally tally(const Report& report);
+// Whether the copy found is older than the critical age.
+bool isCritical(const Report& report, const CellOutcome& outcome);
 // 0 when every checked copy is present and current, 1 when some copy is old, 2 when a
-// location is unreachable, a copy cannot be accessed or a cell failed.
+// location is unreachable, a copy cannot be accessed, a cell failed or a copy is older
+// than the critical age.
 ExitStatus exitStatus(const Report& report);
 
 // The status as the formats name it: "current", "old", "unreachable", "cannot_access",

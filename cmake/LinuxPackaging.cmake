@@ -36,6 +36,15 @@ install(FILES "${gen}/${TAVREL_APP_ID}.metainfo.xml"
 install(FILES "${gen}/tavrel.1" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 # The documentation directory is named after the package, not the project.
 install(FILES "${res}/copyright" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/tavrel")
+# The monitoring examples, with the installed paths; each runs the check as an
+# unprivileged user.
+install(FILES
+    "${PROJECT_SOURCE_DIR}/cli/examples/nagios-tavrel.cfg"
+    "${PROJECT_SOURCE_DIR}/cli/examples/icinga2-tavrel.conf"
+    "${PROJECT_SOURCE_DIR}/cli/examples/tavrel-textfile.cron"
+    "${PROJECT_SOURCE_DIR}/cli/examples/tavrel-textfile.service"
+    "${PROJECT_SOURCE_DIR}/cli/examples/tavrel-textfile.timer"
+    DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/tavrel/examples")
 
 # The icon: the SVG itself, and PNGs rendered from it at build time for the desktops and
 # tools that do not draw SVG icons (the SVG stays the only source of the picture).
@@ -61,8 +70,14 @@ add_custom_target(tavrel_icons ALL DEPENDS ${icons})
 
 # --- The Debian package -------------------------------------------------------------------
 
-set(TAVREL_DEB_RELEASE 1)
+# The package's own revision and its date (the top entry of the Debian changelog); the
+# release itself and its date come from the metainfo.
+set(TAVREL_DEB_RELEASE 2)
+set(TAVREL_DEB_RELEASE_DATE "2026-12-24")
 set(TAVREL_DEB_VERSION "${PROJECT_VERSION}-${TAVREL_DEB_RELEASE}")
+execute_process(COMMAND date -u -R -d "${TAVREL_DEB_RELEASE_DATE}"
+    OUTPUT_VARIABLE TAVREL_DEB_RELEASE_DATE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE
+    COMMAND_ERROR_IS_FATAL ANY)
 execute_process(COMMAND date -u -R -d "${TAVREL_RELEASE_DATE}"
     OUTPUT_VARIABLE TAVREL_RELEASE_DATE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE
     COMMAND_ERROR_IS_FATAL ANY)
@@ -70,6 +85,13 @@ foreach(script postinst postrm)
     configure_file("${PROJECT_SOURCE_DIR}/cmake/debian/${script}.in" "${gen}/debian/${script}"
         @ONLY)
 endforeach()
+if(TAVREL_BUILD_TESTS)
+    # The maintainer scripts against a temporary root; root only (77 means skipped).
+    add_test(NAME maintainer_scripts
+        COMMAND "${PROJECT_SOURCE_DIR}/tests/packaging/maintainer_scripts_test.sh"
+            "${gen}/debian/postinst" "${gen}/debian/postrm" "${TAVREL_SETTINGS_DB}")
+    set_tests_properties(maintainer_scripts PROPERTIES SKIP_RETURN_CODE 77)
+endif()
 configure_file("${PROJECT_SOURCE_DIR}/cmake/debian/changelog.in" "${gen}/debian/changelog.Debian"
     @ONLY)
 configure_file("${PROJECT_SOURCE_DIR}/cmake/debian/compress.cmake.in"

@@ -242,7 +242,7 @@ void TPrefs::FormActivate() {
         m_appExec->setText(QStringLiteral("Application executed ") + q(s.launchCount) +
                            QStringLiteral(" times."));
         s.daysTooOld = key.readInteger("NumDayTooOld");
-        s.windowSize = key.readInteger("WindowSize");
+        s.windowSize = key.readWindowSize();
         m_heightLoaded = true;
         for (int number = 1; number <= 10; ++number) {
             rowSwitch(number)->setValue(key.readString(numbered("UNC", number, "Bar")) == "True");

@@ -52,6 +52,14 @@ public:
     // Makes every change or, when the store refuses one, none: the values changed before
     // the refusal are put back as they were. A store with transactions overrides it.
     virtual bool applyAll(const std::vector<RegistryChange>& changes);
+    // Groups the writes up to commitChange into one change that is stored whole or not at
+    // all, so a program killed half-way leaves none of them. A store without such changes
+    // stores each write at once.
+    virtual bool beginChange() { return true; }
+    // Stores the grouped writes; false when refused, and then none of them is stored.
+    virtual bool commitChange() { return true; }
+    // Drops the grouped writes.
+    virtual void abandonChange() {}
 };
 
 class Registry {

@@ -1,5 +1,6 @@
 #include "settings/settings_store.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/errors.h"
@@ -114,10 +115,33 @@ void SettingsStore::activationBookkeeping() {
             const auto launched = static_cast<std::uint32_t>(key.readInteger("Launched"));
             key.writeInteger("Launched", static_cast<std::int32_t>(launched + 1u));
         } else {
-            key.writeInteger("Launched", 1);
-            key.writeStartupDefaults();
+            // One change: a program killed half-way leaves either none of the first
+            // start's values or all of them, never a count of starts without defaults.
+            key.writeTogether("Launched", [&] {
+                key.writeInteger("Launched", 1);
+                key.writeStartupDefaults();
+            });
         }
     }
+}
+
+void SettingsKey::writeTogether(const std::string& firstName, const std::function<void()>& writes) {
+    if (!m_key || !m_key->beginChange()) {
+        failSet(firstName);
+    }
+    try {
+        writes();
+    } catch (...) {
+        m_key->abandonChange();
+        throw;
+    }
+    if (!m_key->commitChange()) {
+        failSet(firstName);
+    }
+}
+
+std::int32_t SettingsKey::readWindowSize() {
+    return std::clamp(readInteger("WindowSize"), 0, kMaxWindowSize);
 }
 
 }  // namespace tavrel

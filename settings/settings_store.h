@@ -3,12 +3,17 @@
 // sequence of reads or writes and closed again, so every change is stored at once.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/registry.h"
 
 namespace tavrel {
+
+// The tallest rows container "WindowSize" may ask for, far taller than any screen; what
+// is stored beyond it (or below 0) is taken as this bound before any arithmetic.
+inline constexpr std::int32_t kMaxWindowSize = 16384;
 
 // The key below the machine root that holds every setting.
 inline constexpr const char* kSettingsKeyPath = "Software\\Orvantis\\Tavrel";
@@ -35,6 +40,13 @@ public:
     // Throw RegistryError "Failed to set data for '<name>'" when refused.
     void writeString(const std::string& name, const std::string& text);
     void writeInteger(const std::string& name, std::int32_t value);
+
+    // "WindowSize" as readInteger reads it, brought into 0..kMaxWindowSize.
+    std::int32_t readWindowSize();
+
+    // Runs the writes as one change that is stored whole or not at all; a failure to
+    // start or store the change fails naming the first value.
+    void writeTogether(const std::string& firstName, const std::function<void()>& writes);
 
     void writeStartupDefaults();
     void writeWindowFallbackDefaults();

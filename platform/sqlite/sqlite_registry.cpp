@@ -1,10 +1,15 @@
 #include "platform/sqlite/sqlite_registry.h"
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <mutex>
 #include <optional>
 #include <sqlite3.h>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -19,6 +24,13 @@ constexpr int kBusyTimeoutMilliseconds = 2000;
 
 constexpr const char* kTableExists =
     "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'registry_values'";
+
+// Any schema object at all: a database with some but without our table belongs to
+// another program and is never changed.
+constexpr const char* kAnySchemaObject = "SELECT 1 FROM sqlite_master LIMIT 1";
+
+// The SQLite file system that never creates or writes a file: the readers' way in.
+constexpr const char* kReadingVfsName = "tavrel-reading";
 
 // Names and key paths compare without regard to ASCII case, as the registry's do;
 // NOCASE folds exactly the ASCII letters.
@@ -86,6 +98,12 @@ std::optional<bool> tableExists(sqlite3* db) {
     }
 }
 
+// Whether the database holds no table, index or view at all (a new or empty file).
+bool isEmptyDatabase(sqlite3* db) {
+    const Statement statement = prepare(db, kAnySchemaObject);
+    return statement && sqlite3_step(statement.get()) == SQLITE_DONE;
+}
+
 // SQLite's own account of what went wrong, with the operating system's where there is one.
 std::string failureText(const std::filesystem::path& file, sqlite3* db) {
     std::string text = file.string() + ": ";
@@ -99,16 +117,109 @@ std::string failureText(const std::filesystem::path& file, sqlite3* db) {
     return text;
 }
 
-// A reader of a store in write-ahead-log mode must find the log beside it or create it.
+// --- Opening files without following links -------------------------------------------
+//
+// SQLite's own file system opens the database itself following symbolic links, and would
+// hang on a named pipe. Its open() and fchown() are replaced once for the whole process:
+// every file SQLite opens is opened without following a link in its last component and
+// without waiting (a pipe opens at once), and is kept only when it is a regular file (or
+// a directory read for its sync, or the random source). A file only opened for reading
+// never has its owner changed.
+
+int openWithoutFollowing(const char* path, int flags, int mode) {
+    const int fd = ::open(path, flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                          static_cast<mode_t>(mode));
+    if (fd < 0) {
+        return fd;
+    }
+    struct stat status {};
+    bool acceptable = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    if (!acceptable && (flags & O_ACCMODE) == O_RDONLY) {
+        acceptable = S_ISDIR(status.st_mode) || std::strcmp(path, "/dev/urandom") == 0;
+    }
+    if (!acceptable) {
+        ::close(fd);
+        errno = ENXIO;
+        return -1;
+    }
+    if ((flags & O_NONBLOCK) == 0) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    }
+    return fd;
+}
+
+int changeOwnerOfWritten(int fd, uid_t owner, gid_t group) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0 && (flags & O_ACCMODE) == O_RDONLY) {
+        return 0;
+    }
+    return ::fchown(fd, owner, group);
+}
+
+// The readers' file system: SQLite's own, except that the database, its journal and its
+// log are always opened read-only and never created. A reader therefore never makes the
+// log, and SQLite, seeing a log it may not write, never checkpoints into the database.
+sqlite3_vfs* g_baseVfs = nullptr;
+
+int openForReading(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags,
+                   int* outFlags) {
+    constexpr int kStoreFiles = SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL;
+    if ((flags & kStoreFiles) != 0) {
+        flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
+    }
+    return g_baseVfs->xOpen(g_baseVfs, name, file, flags, outFlags);
+}
+
+void installSafeFileCalls() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        sqlite3_initialize();
+        sqlite3_vfs* unixVfs = sqlite3_vfs_find("unix");
+        if (unixVfs == nullptr) {
+            return;
+        }
+        unixVfs->xSetSystemCall(unixVfs, "open",
+                                reinterpret_cast<sqlite3_syscall_ptr>(&openWithoutFollowing));
+        unixVfs->xSetSystemCall(unixVfs, "fchown",
+                                reinterpret_cast<sqlite3_syscall_ptr>(&changeOwnerOfWritten));
+        g_baseVfs = unixVfs;
+        static sqlite3_vfs reading = *unixVfs;
+        reading.pNext = nullptr;
+        reading.zName = kReadingVfsName;
+        reading.xOpen = &openForReading;
+        sqlite3_vfs_register(&reading, 0);
+    });
+}
+
+// Why the store's file may not be opened at all, or nothing when it may (or is missing).
+// O_NOFOLLOW and the check after the open are what keep a link or a pipe out; this look
+// only gives the reason in words.
+std::optional<std::string> refusedFile(const std::filesystem::path& file) {
+    struct stat status {};
+    if (lstat(file.c_str(), &status) != 0) {
+        return std::nullopt;
+    }
+    if (S_ISLNK(status.st_mode)) {
+        return file.string() +
+               ": the store is a symbolic link, and the store is never opened through a link";
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return file.string() + ": the store is not a regular file";
+    }
+    return std::nullopt;
+}
+
+// A reader finds the log and its index beside a store in write-ahead-log mode, or has to
+// read the database file as it stands.
 bool needsTheMissingLog(const std::filesystem::path& file, sqlite3* db) {
     const int code = sqlite3_errcode(db) & 0xFF;
     std::error_code ignored;
     return (code == SQLITE_READONLY || code == SQLITE_CANTOPEN) &&
-           !std::filesystem::exists(file.string() + "-wal", ignored);
+           (!std::filesystem::exists(file.string() + "-wal", ignored) ||
+            !std::filesystem::exists(file.string() + "-shm", ignored));
 }
 
-// The file opened read-only as a file nobody changes: no log, no locks, nothing created.
-Connection openUnchanging(const std::filesystem::path& file) {
+std::string uriOf(const std::filesystem::path& file, const char* parameters) {
     std::string uri = "file:";
     for (const unsigned char c : file.string()) {
         const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
@@ -123,14 +234,23 @@ Connection openUnchanging(const std::filesystem::path& file) {
             uri += kHex[c & 0xF];
         }
     }
-    uri += "?immutable=1";
+    uri += '?';
+    uri += parameters;
+    return uri;
+}
+
+// A connection that only reads: nothing is created, written or checkpointed, and the
+// log's index is only read ("readonly_shm").
+Connection openReading(const std::filesystem::path& file, const char* parameters) {
     sqlite3* raw = nullptr;
-    const int opened =
-        sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    const int opened = sqlite3_open_v2(
+        uriOf(file, parameters).c_str(), &raw,
+        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW, kReadingVfsName);
     Connection db(raw);
     if (opened != SQLITE_OK) {
-        return nullptr;
+        return db;
     }
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_busy_timeout(db.get(), kBusyTimeoutMilliseconds);
     return db;
 }
@@ -175,6 +295,26 @@ public:
         return value;
     }
 
+    bool beginChange() override {
+        return m_readOnly ||
+               sqlite3_exec(m_db.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    bool commitChange() override {
+        if (m_readOnly) {
+            return true;
+        }
+        if (sqlite3_exec(m_db.get(), "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            return true;
+        }
+        abandonChange();
+        return false;
+    }
+    void abandonChange() override {
+        if (!m_readOnly && sqlite3_get_autocommit(m_db.get()) == 0) {
+            sqlite3_exec(m_db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    }
+
     bool set(std::string_view name, std::uint32_t type,
              const std::vector<std::uint8_t>& data) override {
         if (m_readOnly) {
@@ -193,7 +333,7 @@ public:
         if (bound != SQLITE_OK) {
             return false;
         }
-        // Outside a transaction the statement commits on its own, synced to disk before
+        // Outside a change the statement commits on its own, synced to disk before
         // sqlite3_step returns.
         return sqlite3_step(statement.get()) == SQLITE_DONE;
     }
@@ -264,47 +404,82 @@ SqliteRegistry::SqliteRegistry(std::filesystem::path databaseFile, Access access
     : m_databaseFile(std::move(databaseFile)), m_access(access) {}
 
 std::unique_ptr<RegistryKey> SqliteRegistry::openKey(std::string_view path) {
+    installSafeFileCalls();
     // An absolute path always starts with "/", so SQLite never reads it as a "file:" URI.
     std::error_code ignored;
     std::filesystem::path file = std::filesystem::absolute(m_databaseFile, ignored);
     if (file.empty()) {
         file = m_databaseFile;
     }
-    const bool readOnly = m_access == Access::ReadOnly;
-    if (!readOnly) {
-        std::filesystem::create_directories(file.parent_path(), ignored);
+    if (const auto refusal = refusedFile(file)) {
+        m_lastFailure = *refusal;
+        return nullptr;
+    }
+    if (m_access == Access::ReadOnly) {
+        return openForReadingOnly(file, path, std::string());
     }
 
+    std::filesystem::create_directories(file.parent_path(), ignored);
     sqlite3* raw = nullptr;
-    const int flags =
-        readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    const int opened = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
+    const int opened =
+        sqlite3_open_v2(file.c_str(), &raw,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
     Connection db(raw);
     if (opened != SQLITE_OK) {
         m_lastFailure = failureText(file, db.get());
         return nullptr;
     }
-    // SQLite quietly falls back to reading a file it may not write; that is no opening
-    // for full access.
-    if (!readOnly && sqlite3_db_readonly(db.get(), "main") != 0) {
-        m_lastFailure = file.string() + ": the file may only be read";
-        return nullptr;
+    // SQLite quietly falls back to reading a file it may not write: such a store is read
+    // as readers read it, and every write to it is refused.
+    if (sqlite3_db_readonly(db.get(), "main") != 0) {
+        db.reset();
+        return openForReadingOnly(file, path, file.string() + ": the file may only be read");
     }
     sqlite3_busy_timeout(db.get(), kBusyTimeoutMilliseconds);
-    // The log and its index stay beside the database when the last connection closes,
-    // so a reader that may not create files in the directory can still read the store.
+    // The log and its index stay beside the database when the last connection closes, so
+    // a reader that may not create files in the directory can still read the store; the
+    // last connection empties the log, so a log left beside a database restored from a
+    // backup holds nothing that could be played over it.
     int persist = 1;
     sqlite3_file_control(db.get(), "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+    sqlite3_exec(db.get(), "PRAGMA journal_size_limit = 0", nullptr, nullptr, nullptr);
 
     // Reading the schema reads the file's header first, so a file that is not a database
     // fails here with SQLITE_NOTADB before anything is written to it.
-    std::optional<bool> hasTable = tableExists(db.get());
-    if (!hasTable && readOnly && needsTheMissingLog(file, db.get())) {
+    const std::optional<bool> hasTable = tableExists(db.get());
+    if (!hasTable) {
+        m_lastFailure = failureText(file, db.get());
+        return nullptr;
+    }
+    if (!*hasTable && !isEmptyDatabase(db.get())) {
+        m_lastFailure = file.string() + ": the database holds no Tavrel settings";
+        return nullptr;
+    }
+    // A store that cannot be switched to the log now (locked by another program in the
+    // older journal mode) still works as it is, and is switched at a later opening.
+    sqlite3_exec(db.get(), "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    if (sqlite3_exec(db.get(), "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr) !=
+            SQLITE_OK ||
+        (!*hasTable &&
+         sqlite3_exec(db.get(), kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK)) {
+        m_lastFailure = failureText(file, db.get());
+        return nullptr;
+    }
+    m_lastFailure.clear();
+    return std::make_unique<SqliteRegistryKey>(std::move(db), std::string(path), false, true);
+}
+
+std::unique_ptr<RegistryKey> SqliteRegistry::openForReadingOnly(const std::filesystem::path& file,
+                                                                std::string_view path,
+                                                                const std::string& why) {
+    Connection db = openReading(file, "readonly_shm=1");
+    std::optional<bool> hasTable = db ? tableExists(db.get()) : std::nullopt;
+    if (!hasTable && db && needsTheMissingLog(file, db.get())) {
         // Another program (an administrator's tool, a backup) closed the store last and
         // took the log with it; this reader may not make it again. With no log, every
         // committed value is in the database file itself, so it is read as it stands.
         const std::string firstFailure = failureText(file, db.get());
-        db = openUnchanging(file);
+        db = openReading(file, "immutable=1");
         hasTable = db ? tableExists(db.get()) : std::nullopt;
         if (!hasTable) {
             m_lastFailure = firstFailure;
@@ -315,21 +490,9 @@ std::unique_ptr<RegistryKey> SqliteRegistry::openKey(std::string_view path) {
         m_lastFailure = failureText(file, db.get());
         return nullptr;
     }
-    if (!readOnly) {
-        // A store that cannot be switched to the log now (locked by another program in the
-        // older journal mode) still works as it is, and is switched at a later opening.
-        sqlite3_exec(db.get(), "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
-        if (sqlite3_exec(db.get(), "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr) !=
-                SQLITE_OK ||
-            (!*hasTable &&
-             sqlite3_exec(db.get(), kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK)) {
-            m_lastFailure = failureText(file, db.get());
-            return nullptr;
-        }
-    }
-    m_lastFailure.clear();
-    return std::make_unique<SqliteRegistryKey>(std::move(db), std::string(path), readOnly,
-                                               readOnly ? *hasTable : true);
+    // A database without our table reads as a store without values.
+    m_lastFailure = why;
+    return std::make_unique<SqliteRegistryKey>(std::move(db), std::string(path), true, *hasTable);
 }
 
 }  // namespace tavrel

@@ -199,6 +199,17 @@ TEST_F(MainWindowTest, FailingSettingEndsTheApplicationThere) {
     EXPECT_EQ(m_env.registry.writeLog(), (std::vector<std::string>{"Launched"}));
 }
 
+TEST_F(MainWindowTest, AStoredWindowSizeOutOfBoundsIsBroughtIntoThem) {
+    // The largest heights the arithmetic of the layout could not hold, and a negative one.
+    for (const std::int32_t stored : {INT32_MAX, INT32_MAX - 25, -40}) {
+        SCOPED_TRACE(stored);
+        m_env.store.activationBookkeeping();
+        m_env.registry.putNumber("WindowSize", stored);
+        m_window.InitVariables();
+        EXPECT_EQ(m_window.height(), (stored < 0 ? 0 : kMaxWindowSize) + 67);
+    }
+}
+
 TEST_F(MainWindowTest, ReadOnlyStoreReportsTheFirstBookkeepingWrite) {
     m_env.registry.refuseOpen(true);
     start();

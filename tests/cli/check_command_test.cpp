@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -234,11 +235,22 @@ TEST_F(CheckCommandTest, WhenTheCheckCannotRunTheStatusIsUnknownWithTheReason) {
     partial.withThreshold = false;
     writeSettings(noThreshold, paths, partial);
 
+    // A named pipe as the store is refused before anything opens it, so nothing waits on
+    // it; a link is never followed to what it names.
+    const fs::path pipe = dir.path() / "pipe.db";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0666), 0);
+    const fs::path link = dir.path() / "link.db";
+    fs::create_symlink(noThreshold, link);
+
     struct Case {
         fs::path store;
         std::string reason;
     };
     const std::vector<Case> cases = {
+        {pipe,
+         "cannot read the settings store " + pipe.string() + ": the store is not a regular file"},
+        {link, "cannot read the settings store " + link.string() +
+                   ": the store is a symbolic link, and the store is never opened through a link"},
         {missing, "cannot read the settings store " + missing.string() +
                       ": unable to open database file (No such file or directory)"},
         {notADatabase,
@@ -260,8 +272,8 @@ TEST_F(CheckCommandTest, WhenTheCheckCannotRunTheStatusIsUnknownWithTheReason) {
         EXPECT_EQ(nagios.out, "TAVREL UNKNOWN: " + c.reason + "\n");
         const CommandResult text = with({});
         EXPECT_EQ(text.status, 3);
-        EXPECT_EQ(text.out, "");
-        EXPECT_EQ(text.err, "tavrel-check: " + c.reason + "\n");
+        EXPECT_EQ(text.out, "UNKNOWN: " + c.reason + "\n");
+        EXPECT_EQ(text.err, "");
         const CommandResult prometheus = with({"--format", "prometheus"});
         EXPECT_EQ(prometheus.status, 3);
         EXPECT_NE(prometheus.out.find("\ntavrel_check_success 0\n"), std::string::npos);
@@ -274,14 +286,139 @@ TEST_F(CheckCommandTest, WhenTheCheckCannotRunTheStatusIsUnknownWithTheReason) {
 
     const CommandResult badArguments = run({"--format", "xml"});
     EXPECT_EQ(badArguments.status, 3);
-    EXPECT_EQ(badArguments.out, "");
-    EXPECT_EQ(badArguments.err,
-              "tavrel-check: unknown format 'xml' (text, json, nagios or prometheus)\n"
-              "Try 'tavrel-check --help'.\n");
+    EXPECT_EQ(badArguments.out,
+              "UNKNOWN: unknown format 'xml' (text, json, nagios or prometheus)\n");
+    EXPECT_EQ(badArguments.err, "Try 'tavrel-check --help'.\n");
     // Without --settings the machine's store is read.
     const CommandResult machine = run({"--format", "nagios"}, false);
     EXPECT_EQ(machine.status, 3);
     EXPECT_NE(machine.out.find("/nonexistent/settings.db"), std::string::npos) << machine.out;
+}
+
+// What each format must say when the check could not run, checked by the real readers.
+void expectUnknownReport(const std::string& format, const CommandResult& result,
+                         const std::string& reason, const fs::path& scratch) {
+    SCOPED_TRACE(format);
+    EXPECT_EQ(result.status, 3);
+    if (format == "nagios") {
+        EXPECT_EQ(result.out, "TAVREL UNKNOWN: " + reason + "\n");
+    } else if (format == "json") {
+        const auto parsed =
+            testing::readJsonWithPython(testing::writeTextFile(scratch, "unknown.json", result.out),
+                                        "print(d['status'], d['exitStatus'], d['error'])");
+        EXPECT_EQ(parsed.output, "unknown 3 " + reason + "\n") << result.out;
+    } else if (format == "prometheus") {
+        EXPECT_NE(result.out.find("\ntavrel_check_success 0\n"), std::string::npos) << result.out;
+        const auto verdict =
+            testing::promtoolCheck(testing::writeTextFile(scratch, "unknown.prom", result.out));
+        EXPECT_EQ(verdict.status, 0) << verdict.output;
+    } else {
+        EXPECT_EQ(result.out, "UNKNOWN: " + reason + "\n");
+    }
+}
+
+TEST_F(CheckCommandTest, AUsageErrorIsStillAReportInTheChosenFormat) {
+    store();
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {{"--timeout", "0"}, "--timeout takes a whole number of seconds from 1 to 600, not '0'"},
+        {{"--verbose"}, "unknown argument '--verbose'"},
+        {{"-w", "9", "-c", "3"}, "the critical age (3 days) is below the warning age (9 days)"},
+        {{"--timeout"}, "--timeout needs a value"},
+    };
+    for (const std::string format : {"nagios", "json", "prometheus", "text"}) {
+        for (const Case& c : cases) {
+            std::vector<std::string> arguments = {"--format", format};
+            arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+            expectUnknownReport(format, run(arguments), c.reason, dir.path());
+        }
+    }
+}
+
+TEST_F(CheckCommandTest, NoControlCharacterReachesEitherStream) {
+    // A path given from outside, holding a terminal command, a C1 control and an override.
+    const std::string crafted = (dir.path() /
+                                 "\x1b]0;owned\x07\xC2\x9B"
+                                 "2J\xE2\x80\xAE" /
+                                 "settings.db")
+                                    .string();
+    for (const std::string format : {"nagios", "json", "prometheus", "text"}) {
+        SCOPED_TRACE(format);
+        const CommandResult result = run({"--format", format, "--settings", crafted}, false);
+        EXPECT_EQ(result.status, 3);
+        for (const std::string& stream : {result.out, result.err}) {
+            EXPECT_EQ(stream.find('\x1b'), std::string::npos) << stream;
+            EXPECT_EQ(stream.find('\x07'), std::string::npos) << stream;
+            EXPECT_EQ(stream.find("\xC2\x9B"), std::string::npos) << stream;
+            EXPECT_EQ(stream.find("\xE2\x80\xAE"), std::string::npos) << stream;
+        }
+    }
+}
+
+TEST_F(CheckCommandTest, TheThresholdsOfTheCommandLineDecideOldAndCritical) {
+    copy(3, "grades.dbf", old);  // six days old, more than the stored 2
+    store();
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string performance;
+    };
+    const std::vector<Case> cases = {
+        {{}, 1, "oldest_age_days=7;2;;0"},
+        {{"-w", "10"}, 0, "oldest_age_days=7;10;;0"},
+        {{"-c", "6"}, 2, "oldest_age_days=7;2;6;0"},
+        {{"-w", "3", "-c", "7"}, 1, "oldest_age_days=7;3;7;0"},
+        {{"--warning=7", "--critical=7"}, 0, "oldest_age_days=7;7;7;0"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"--format", "nagios"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const CommandResult result = run(arguments);
+        SCOPED_TRACE(c.performance);
+        EXPECT_EQ(result.status, c.status) << result.out;
+        EXPECT_NE(result.out.find(c.performance), std::string::npos) << result.out;
+    }
+}
+
+TEST_F(CheckCommandTest, TheOutputFileIsReplacedWholeAtOnce) {
+    store();
+    const fs::path collected = dir.path() / "textfile" / "tavrel.prom";
+    fs::create_directories(collected.parent_path());
+    std::ofstream(collected) << "tavrel_check_success 1\n";
+    // A collector that opened the earlier file reads it whole, whatever happens meanwhile.
+    std::ifstream heldByACollector(collected);
+    const CommandResult printed = run({"--format", "prometheus"});
+    const CommandResult written = run({"--format", "prometheus", "--output", collected.string()});
+    EXPECT_EQ(written.status, printed.status);
+    EXPECT_EQ(written.out, "");
+    std::ifstream in(collected);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), printed.out);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(heldByACollector), {}),
+              "tavrel_check_success 1\n");
+    // Nothing else was left beside it, and others may read it.
+    EXPECT_EQ(
+        std::distance(fs::directory_iterator(collected.parent_path()), fs::directory_iterator()),
+        1);
+    EXPECT_NE(fs::status(collected).permissions() & fs::perms::others_read, fs::perms::none);
+
+    // A check that cannot run replaces it with the report that says so.
+    const CommandResult refused =
+        run({"--format", "prometheus", "--output", collected.string(), "--timeout", "0"});
+    EXPECT_EQ(refused.status, 3);
+    std::ifstream again(collected);
+    const std::string failed(std::istreambuf_iterator<char>(again), {});
+    EXPECT_NE(failed.find("\ntavrel_check_success 0\n"), std::string::npos) << failed;
+    EXPECT_EQ(refused.out, failed);
+
+    // A file that cannot be written is a check that could not run.
+    const std::string nowhere = (dir.path() / "missing" / "tavrel.prom").string();
+    const CommandResult unwritable = run({"--format", "nagios", "--output", nowhere});
+    EXPECT_EQ(unwritable.status, 3);
+    EXPECT_EQ(unwritable.out.rfind("TAVREL UNKNOWN: cannot write " + nowhere + ": ", 0), 0u)
+        << unwritable.out;
 }
 
 TEST_F(CheckCommandTest, AHungLocationEndsAtTheDeadline) {
@@ -333,6 +470,8 @@ TEST_F(CheckCommandTest, HelpAndVersion) {
     const CommandResult help = run({"--help"}, false);
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: tavrel-check [--format text|json|nagios|prometheus]", 0), 0u);
+    EXPECT_EQ(run({"-V"}, false).out, version.out);
+    EXPECT_EQ(run({"-h"}, false).out, help.out);
 }
 
 // The program itself, run as a user who may read the store and the locations but write
@@ -376,8 +515,27 @@ protected:
                command;
     }
     testing::ProgramResult runProgram(const std::string& arguments) {
-        return testing::runShell(asUser(testing::shellQuote(TAVREL_CHECK_PROGRAM) + " --settings " +
+        return testing::runShell(asUser(testing::shellQuote(program()) + " --settings " +
                                         testing::shellQuote(storeFile.string()) + " " + arguments));
+    }
+    // The program where the unprivileged user can run it: the build tree may sit below a
+    // folder only its owner may enter (a clone in a mktemp -d folder), so then a copy in
+    // the test's own directory, which anyone may enter.
+    std::string program() {
+        if (!m_program.empty()) {
+            return m_program;
+        }
+        m_program = TAVREL_CHECK_PROGRAM;
+        if (testing::runShell(asUser("test -x " + testing::shellQuote(m_program))).status != 0) {
+            const fs::path copy = dir.path() / "bin" / "tavrel-check";
+            fs::create_directories(copy.parent_path());
+            fs::copy_file(m_program, copy);
+            fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read |
+                                      fs::perms::others_exec);
+            m_program = copy.string();
+        }
+        return m_program;
     }
 
     std::map<std::string, std::string> storeFiles() const {
@@ -396,6 +554,9 @@ protected:
     testing::TempDir dir;
     fs::path storeFile = dir.path() / "store" / "settings.db";
     std::array<std::string, kLocationSlotCount> paths;
+
+private:
+    std::string m_program;
 };
 
 TEST_F(CheckProgramTest, AUserWhoMayNotWriteTheStoreGetsEveryFormat) {
@@ -448,10 +609,9 @@ TEST_F(CheckProgramTest, DatesFollowTheUsersConventions) {
                                 testing::shellQuote(locales + "/de_DE.UTF-8") + " 2>&1")
                   .status,
               0);
-    const auto text = testing::runShell(
-        asUser("env LOCPATH=" + testing::shellQuote(locales) + " LC_ALL=de_DE.UTF-8 " +
-               testing::shellQuote(TAVREL_CHECK_PROGRAM) + " --settings " +
-               testing::shellQuote(storeFile.string())));
+    const auto text = testing::runShell(asUser(
+        "env LOCPATH=" + testing::shellQuote(locales) + " LC_ALL=de_DE.UTF-8 " +
+        testing::shellQuote(program()) + " --settings " + testing::shellQuote(storeFile.string())));
     EXPECT_EQ(text.status, 1) << text.output;
     const auto lines = linesOf(text.output);
     ASSERT_EQ(lines.size(), 5u) << text.output;

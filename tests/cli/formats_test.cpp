@@ -1,5 +1,6 @@
 #include "cli/formats.h"
 
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -197,6 +198,55 @@ TEST(NagiosFormat, StatusLinePerformanceDataAndOneLinePerProblem) {
     // Only the status line holds performance data.
     for (std::size_t i = 1; i < lines.size(); ++i) {
         EXPECT_EQ(lines[i].find('|'), std::string::npos) << lines[i];
+    }
+}
+
+TEST(NagiosFormat, PerformanceDataStaysInsideItsDeclaredRanges) {
+    using testing::currentCell;
+    Report report = sampleReport();
+    report.locations.resize(1);
+    report.locations[0].cells.resize(1);
+    // Stamped a little later than the run (a clock ahead of this one): an age below 0.
+    report.locations[0].cells[0].outcome = currentCell({2026, 12, 22, 16, 0, 0}, -1, 10, "", "");
+    const auto lines = linesOf(written([&](std::ostream& out) { writeNagios(report, out); }));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].find(" oldest_age_days=0;2;;0"), std::string::npos) << lines[0];
+    // Every value of the form label=value;warn;crit;min is at least its minimum.
+    const std::regex item("([a-z_]+)=(-?[0-9]+|U);[^;]*;[^;]*;(-?[0-9]+)");
+    const std::string data = lines[0].substr(lines[0].find('|') + 1);
+    int seen = 0;
+    for (auto it = std::sregex_iterator(data.begin(), data.end(), item);
+         it != std::sregex_iterator(); ++it, ++seen) {
+        const std::string value = (*it)[2];
+        if (value != "U") {
+            EXPECT_GE(std::stoll(value), std::stoll((*it)[3])) << (*it)[0];
+        }
+    }
+    EXPECT_EQ(seen, 6);
+}
+
+TEST(NagiosFormat, ACriticalAgeMakesOldCopiesCritical) {
+    Report report = sampleReport();
+    report.locations.resize(1);
+    struct Case {
+        std::optional<int> criticalDays;
+        ExitStatus status;
+        std::string performance;
+        std::string problem;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, kExitWarning, "oldest_age_days=5;2;;0", "WARNING: "},
+        {5, kExitWarning, "oldest_age_days=5;2;5;0", "WARNING: "},
+        {4, kExitCritical, "oldest_age_days=5;2;4;0", "CRITICAL: "},
+    };
+    for (const Case& c : cases) {
+        report.criticalDays = c.criticalDays;
+        SCOPED_TRACE(c.performance);
+        EXPECT_EQ(exitStatus(report), c.status);
+        const auto lines = linesOf(written([&](std::ostream& out) { writeNagios(report, out); }));
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_NE(lines[0].find(c.performance), std::string::npos) << lines[0];
+        EXPECT_EQ(lines[1].rfind(c.problem, 0), 0u) << lines[1];
     }
 }
 

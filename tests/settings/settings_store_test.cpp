@@ -394,5 +394,36 @@ TEST_F(SettingsKeyTest, LaunchCountWrapsInsteadOfOverflowing) {
     EXPECT_EQ(store.open().readInteger("Launched"), -2147483647 - 1);
 }
 
+struct StoredWindowSize {
+    std::int32_t stored;
+    std::int32_t read;
+};
+
+class WindowSizeBounds : public SettingsKeyTest,
+                         public ::testing::WithParamInterface<StoredWindowSize> {};
+
+TEST_P(WindowSizeBounds, AreAppliedBeforeAnyArithmetic) {
+    registry.putNumber("WindowSize", GetParam().stored);
+    SettingsKey key = store.open();
+    const std::int32_t height = key.readWindowSize();
+    EXPECT_EQ(height, GetParam().read);
+    // What the window and the dialog do with it stays far from overflowing.
+    EXPECT_LE(height + 94 + 10 * 34, 2 * kMaxWindowSize);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WindowSizeBounds,
+                         ::testing::Values(StoredWindowSize{342, 342}, StoredWindowSize{0, 0},
+                                           StoredWindowSize{-5, 0}, StoredWindowSize{INT32_MIN, 0},
+                                           StoredWindowSize{kMaxWindowSize, kMaxWindowSize},
+                                           StoredWindowSize{kMaxWindowSize + 1, kMaxWindowSize},
+                                           StoredWindowSize{2147483647 - 25, kMaxWindowSize},
+                                           StoredWindowSize{INT32_MAX, kMaxWindowSize}));
+
+TEST_F(SettingsKeyTest, AMissingWindowSizeFailsAsAnyIntegerDoes) {
+    SettingsKey key = store.open();
+    EXPECT_EQ(registryErrorOf([&] { key.readWindowSize(); }),
+              "Failed to get data for 'WindowSize'");
+}
+
 }  // namespace
 }  // namespace tavrel

@@ -142,14 +142,12 @@ private:
     sqlite3* m_db = nullptr;
 };
 
-// Every file in the directory with its contents; the log's index is SQLite's shared
-// memory, which every reader may update, so only its presence counts.
-std::map<std::string, std::string> directoryContents(const fs::path& dir) {
+// Every file in the directory with its contents, the log's index included: what a reader
+// must leave exactly as it found it.
+std::map<std::string, std::string> directoryBytes(const fs::path& dir) {
     std::map<std::string, std::string> contents;
     for (const auto& entry : fs::directory_iterator(dir)) {
-        const std::string name = entry.path().filename().string();
-        const bool index = name.size() > 4 && name.compare(name.size() - 4, 4, "-shm") == 0;
-        contents[name] = index ? std::string("(index)") : fileContents(entry.path());
+        contents[entry.path().filename().string()] = fileContents(entry.path());
     }
     return contents;
 }
@@ -379,12 +377,11 @@ INSTANTIATE_TEST_SUITE_P(Contents, NotADatabase,
                                            damagedHeader(), std::string(8192, '\0') + "x"),
                          contentName);
 
-TEST_F(SqliteRegistryTest, AFileThatMayOnlyBeReadRefusesTheOpening) {
+TEST_F(SqliteRegistryTest, AFileThatMayOnlyBeReadIsReadAndEveryWriteRefused) {
     {
         SqliteRegistry registry(file);
-        auto key = registry.openKey(kKey);
-        ASSERT_TRUE(key);
-        ASSERT_TRUE(key->set("FileName", kString, bytes(std::string("\\pstudent.dbf\0", 14))));
+        SettingsStore store(registry);
+        store.activationBookkeeping();
     }
     // The child must reach and read the file but not write it: a directory anyone may
     // enter, a file anyone may read and nobody may write. Root ignores file modes, so a
@@ -392,8 +389,11 @@ TEST_F(SqliteRegistryTest, AFileThatMayOnlyBeReadRefusesTheOpening) {
     fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read |
                                     fs::perms::group_exec | fs::perms::others_read |
                                     fs::perms::others_exec);
-    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    const std::string before = fileContents(file);
+    for (const char* name : {"settings.db", "settings.db-wal", "settings.db-shm"}) {
+        fs::permissions(dir.path() / name,
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    }
+    const auto before = directoryBytes(dir.path());
 
     const int status = runInChild([&] {
         if (!dropPrivileges()) {
@@ -407,19 +407,26 @@ TEST_F(SqliteRegistryTest, AFileThatMayOnlyBeReadRefusesTheOpening) {
             return 22;
         }
         SqliteRegistry registry(file);
-        return checkEmptyAndReadOnly(registry);
+        SettingsStore store(registry);
+        // The first write of the start-up fails, as with a store another program holds;
+        // the settings themselves are read.
+        if (registryErrorOf([&] { store.activationBookkeeping(); }) !=
+            "Failed to set data for 'Launched'") {
+            return 23;
+        }
+        SettingsKey key = store.open();
+        if (!key.isOpen() || key.readString("ColorHeading") != "clSilver" ||
+            key.readInteger("WindowSize") != 342 || key.readInteger("Launched") != 1) {
+            return 24;
+        }
+        if (registryErrorOf([&] { key.writeString("FileName", "x"); }) !=
+            "Failed to set data for 'FileName'") {
+            return 25;
+        }
+        return registry.lastFailure().find("may only be read") != std::string::npos ? 0 : 26;
     });
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(fileContents(file), before);
-
-    // The same file opened by someone who may write it is an ordinary store again.
-    if (geteuid() != 0) {
-        fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
-    }
-    SqliteRegistry registry(file);
-    auto key = registry.openKey(kKey);
-    ASSERT_TRUE(key);
-    EXPECT_EQ(key->query("FileName").status, RegistryValue::Status::Found);
+    EXPECT_TRUE(directoryBytes(dir.path()) == before);
 }
 
 TEST_F(SqliteRegistryTest, AWriteSurvivesTheWriterBeingKilledAtOnce) {
@@ -629,7 +636,7 @@ TEST_F(SqliteRegistryTest, AReadOnlyOpeningReadsAndRefusesEveryWrite) {
         SettingsStore store(registry);
         store.activationBookkeeping();
     }
-    const auto before = directoryContents(dir.path());
+    const auto before = directoryBytes(dir.path());
     SqliteRegistry registry(file, SqliteRegistry::Access::ReadOnly);
     {
         auto key = registry.openKey(kKey);
@@ -644,7 +651,7 @@ TEST_F(SqliteRegistryTest, AReadOnlyOpeningReadsAndRefusesEveryWrite) {
     SettingsStore store(registry);
     EXPECT_EQ(registryErrorOf([&] { store.activationBookkeeping(); }),
               "Failed to set data for 'Launched'");
-    EXPECT_TRUE(directoryContents(dir.path()) == before);
+    EXPECT_TRUE(directoryBytes(dir.path()) == before);
 }
 
 TEST_F(SqliteRegistryTest, AReadOnlyOpeningOfADatabaseWithoutValuesFindsNone) {
@@ -652,12 +659,12 @@ TEST_F(SqliteRegistryTest, AReadOnlyOpeningOfADatabaseWithoutValuesFindsNone) {
         RawConnection raw(file);
         ASSERT_TRUE(raw.exec("CREATE TABLE other (x)"));
     }
-    const auto before = directoryContents(dir.path());
+    const auto before = directoryBytes(dir.path());
     SqliteRegistry registry(file, SqliteRegistry::Access::ReadOnly);
     auto key = registry.openKey(kKey);
     ASSERT_TRUE(key) << registry.lastFailure();
     EXPECT_EQ(key->query("FileName").status, RegistryValue::Status::Missing);
-    EXPECT_TRUE(directoryContents(dir.path()) == before);
+    EXPECT_TRUE(directoryBytes(dir.path()) == before);
 }
 
 // Waits for one byte on the pipe; false when the other end closed first.
@@ -694,15 +701,19 @@ TEST_F(SqliteRegistryTest, AReaderWhoMayNotWriteReadsTheStoreIdleHeldOrWithoutIt
             key->query("UNC10Bar").data != bytes(std::string("True\0", 5))) {
             return 23;
         }
-        // Full access is refused to this user, as before.
+        // Opened for full access, the store is read all the same and refuses writes.
         SqliteRegistry writable(file);
-        return writable.openKey(kKey) == nullptr ? 0 : 24;
+        auto reading = writable.openKey(kKey);
+        return reading && reading->query("WindowSize").data == number(342) &&
+                       !reading->set("WindowSize", kNumber, number(1))
+                   ? 0
+                   : 24;
     };
 
     // With nobody else holding the store: every connection has been closed.
-    const auto closed = directoryContents(dir.path());
+    const auto closed = directoryBytes(dir.path());
     EXPECT_EQ(runInChild(readAsNobody), 0);
-    EXPECT_TRUE(directoryContents(dir.path()) == closed);
+    EXPECT_TRUE(directoryBytes(dir.path()) == closed);
 
     // The writer is a process of its own that holds an uncommitted change until told to go.
     int locked[2];
@@ -736,11 +747,11 @@ TEST_F(SqliteRegistryTest, AReaderWhoMayNotWriteReadsTheStoreIdleHeldOrWithoutIt
     close(locked[1]);
     close(go[0]);
     ASSERT_TRUE(awaitByte(locked[0]));
-    const auto before = directoryContents(dir.path());
+    const auto before = directoryBytes(dir.path());
 
     const int status = runInChild(readAsNobody);
     // The reader wrote nothing and left nothing behind.
-    EXPECT_TRUE(directoryContents(dir.path()) == before);
+    EXPECT_TRUE(directoryBytes(dir.path()) == before);
     const char byte = 'g';
     ASSERT_EQ(write(go[1], &byte, 1), 1);
     int writerStatus = 0;
@@ -754,9 +765,9 @@ TEST_F(SqliteRegistryTest, AReaderWhoMayNotWriteReadsTheStoreIdleHeldOrWithoutIt
     // The other program closed the store last and took the log and its index with it.
     ASSERT_FALSE(fs::exists(dir.path() / "settings.db-wal"));
     ASSERT_FALSE(fs::exists(dir.path() / "settings.db-shm"));
-    const auto withoutLog = directoryContents(dir.path());
+    const auto withoutLog = directoryBytes(dir.path());
     EXPECT_EQ(runInChild(readAsNobody), 0);
-    EXPECT_TRUE(directoryContents(dir.path()) == withoutLog);
+    EXPECT_TRUE(directoryBytes(dir.path()) == withoutLog);
 }
 
 TEST(RegistryStrings, AreUtf8WithTerminatingZero) {
@@ -769,6 +780,305 @@ TEST(RegistryStrings, AreUtf8WithTerminatingZero) {
     EXPECT_EQ(decodeRegistryString({}), "");
     EXPECT_EQ(decodeRegistryString(encodeRegistryString("\\\\FS-NORTH\\SYS")), "\\\\FS-NORTH\\SYS");
 }
+
+// A file of someone else's that a planted link points at: its bytes, mode and owners.
+struct Target {
+    std::string contents;
+    fs::perms mode;
+    uid_t owner = 0;
+    gid_t group = 0;
+    bool operator==(const Target&) const = default;
+};
+
+Target targetOf(const fs::path& file) {
+    struct stat status {};
+    if (stat(file.c_str(), &status) != 0) {
+        return {};
+    }
+    return {fileContents(file), fs::status(file).permissions(), status.st_uid, status.st_gid};
+}
+
+enum class StoreState { NewEmptyFile, Written };
+
+struct PlantedLink {
+    const char* name;
+    StoreState state;
+};
+
+class PlantedLinkTest : public ::testing::TestWithParam<PlantedLink> {
+protected:
+    ScratchDir dir;
+    fs::path file = dir.path() / "settings.db";
+    fs::path target = dir.path() / "elsewhere" / "secret";
+};
+
+TEST_P(PlantedLinkTest, NeitherAWriterNorAReaderTouchesItsTarget) {
+    const PlantedLink planted = GetParam();
+    if (planted.state == StoreState::Written) {
+        SqliteRegistry registry(file);
+        SettingsStore store(registry);
+        store.activationBookkeeping();
+    } else {
+        writeFile(file, "");
+    }
+    fs::create_directories(target.parent_path());
+    writeFile(target, "root:$6$secret:19000:0:99999:7:::\n");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const Target before = targetOf(target);
+    const fs::path link = dir.path() / planted.name;
+    fs::remove(link);
+    fs::create_symlink(target, link);
+
+    for (const auto access :
+         {SqliteRegistry::Access::ReadWrite, SqliteRegistry::Access::ReadOnly}) {
+        SqliteRegistry registry(file, access);
+        SettingsStore store(registry);
+        try {
+            store.activationBookkeeping();
+            SettingsKey key = store.open();
+            key.writeString("ColorOld", "clRed");
+        } catch (const RegistryError&) {
+            // Refused writes are the expected outcome for some links; what counts is below.
+        }
+        if (std::string(planted.name) == "settings.db") {
+            EXPECT_EQ(registry.openKey(kKey), nullptr);
+            EXPECT_NE(registry.lastFailure().find("symbolic link"), std::string::npos)
+                << registry.lastFailure();
+        }
+        EXPECT_TRUE(targetOf(target) == before) << planted.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, PlantedLinkTest,
+                         ::testing::Values(PlantedLink{"settings.db", StoreState::Written},
+                                           PlantedLink{"settings.db-wal", StoreState::Written},
+                                           PlantedLink{"settings.db-shm", StoreState::Written},
+                                           PlantedLink{"settings.db-journal", StoreState::Written},
+                                           PlantedLink{"settings.db", StoreState::NewEmptyFile},
+                                           PlantedLink{"settings.db-wal", StoreState::NewEmptyFile},
+                                           PlantedLink{"settings.db-shm", StoreState::NewEmptyFile},
+                                           PlantedLink{"settings.db-journal",
+                                                       StoreState::NewEmptyFile}),
+                         [](const ::testing::TestParamInfo<PlantedLink>& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name) {
+                                 c = (c == '.' || c == '-') ? '_' : c;
+                             }
+                             return name +
+                                    (info.param.state == StoreState::Written ? "_Written" : "_New");
+                         });
+
+// Opens the registry in a child, so a store that hangs the opening cannot hang the test:
+// the child's answer arrives or the pipe closes.
+TEST_F(SqliteRegistryTest, APipeAsTheStoreOrItsLogIsRefusedWithoutWaiting) {
+    ASSERT_EQ(mkfifo(file.c_str(), 0666), 0);
+    for (const auto access :
+         {SqliteRegistry::Access::ReadWrite, SqliteRegistry::Access::ReadOnly}) {
+        SqliteRegistry registry(file, access);
+        EXPECT_EQ(registry.openKey(kKey), nullptr);
+        EXPECT_NE(registry.lastFailure().find("not a regular file"), std::string::npos)
+            << registry.lastFailure();
+    }
+    fs::remove(file);
+
+    // A pipe in place of the log is never waited for either.
+    {
+        SqliteRegistry registry(file);
+        SettingsStore store(registry);
+        store.activationBookkeeping();
+    }
+    fs::remove(dir.path() / "settings.db-wal");
+    ASSERT_EQ(mkfifo((dir.path() / "settings.db-wal").c_str(), 0666), 0);
+    for (const auto access :
+         {SqliteRegistry::Access::ReadWrite, SqliteRegistry::Access::ReadOnly}) {
+        SqliteRegistry registry(file, access);
+        SettingsStore store(registry);
+        SettingsKey key = store.open();
+        EXPECT_FALSE(key.valueExists("WindowSize"));
+    }
+    EXPECT_EQ(fs::status(dir.path() / "settings.db-wal").type(), fs::file_type::fifo);
+}
+
+TEST_F(SqliteRegistryTest, ADatabaseOfAnotherProgramIsNeverChanged) {
+    {
+        RawConnection raw(file);
+        ASSERT_TRUE(raw.exec("CREATE TABLE accounts (name TEXT, balance INTEGER)"));
+        ASSERT_TRUE(raw.exec("INSERT INTO accounts VALUES ('a', 1)"));
+    }
+    const auto before = directoryBytes(dir.path());
+    SqliteRegistry registry(file);
+    EXPECT_EQ(registry.openKey(kKey), nullptr);
+    EXPECT_NE(registry.lastFailure().find("no Tavrel settings"), std::string::npos)
+        << registry.lastFailure();
+    SettingsStore store(registry);
+    EXPECT_EQ(registryErrorOf([&] { store.activationBookkeeping(); }),
+              "Failed to set data for 'Build'");
+    EXPECT_TRUE(directoryBytes(dir.path()) == before);
+    RawConnection raw(file);
+    EXPECT_EQ(raw.text("PRAGMA journal_mode"), "delete");
+}
+
+TEST_F(SqliteRegistryTest, ADatabaseRestoredFromABackupGivesTheRestoredValues) {
+    const auto writeColour = [&](const std::string& colour) {
+        SqliteRegistry registry(file);
+        SettingsStore store(registry);
+        SettingsKey key = store.open();
+        key.writeString("ColorOld", colour);
+    };
+    {
+        SqliteRegistry registry(file);
+        SettingsStore store(registry);
+        store.activationBookkeeping();
+    }
+    writeColour("clTeal");
+    const std::string backup = fileContents(file);
+    // Enough later changes that the log holds pages the backup does not.
+    for (const char* colour : {"clNavy", "clMaroon", "clPurple", "clLime"}) {
+        writeColour(colour);
+    }
+    // The administrator copies the backup over the database alone.
+    writeFile(file, backup);
+
+    SqliteRegistry registry(file);
+    SettingsStore store(registry);
+    SettingsKey key = store.open();
+    ASSERT_TRUE(key.isOpen()) << registry.lastFailure();
+    EXPECT_EQ(key.readString("ColorOld"), "clTeal");
+    EXPECT_EQ(key.readInteger("WindowSize"), 342);
+    RawConnection raw(file);
+    EXPECT_EQ(raw.text("PRAGMA integrity_check"), "ok");
+}
+
+TEST_F(SqliteRegistryTest, AReaderNeverCreatesTheLogNorChangesOwners) {
+    {
+        SqliteRegistry registry(file);
+        SettingsStore store(registry);
+        store.activationBookkeeping();
+    }
+    // Another program closed the store last and took its log and index along.
+    { RawConnection raw(file); }
+    fs::remove(dir.path() / "settings.db-wal");
+    fs::remove(dir.path() / "settings.db-shm");
+    const auto before = directoryBytes(dir.path());
+    {
+        SqliteRegistry reader(file, SqliteRegistry::Access::ReadOnly);
+        auto key = reader.openKey(kKey);
+        ASSERT_TRUE(key) << reader.lastFailure();
+        EXPECT_EQ(key->query("WindowSize").data, number(342));
+    }
+    EXPECT_TRUE(directoryBytes(dir.path()) == before);
+
+    // With the log and index there, owned otherwise than the database, a reader running
+    // as root changes neither owner.
+    {
+        SqliteRegistry registry(file);
+        SettingsStore store(registry);
+        store.open().writeString("ColorOld", "clTeal");
+    }
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+    }
+    const auto ownerOf = [](const fs::path& path) {
+        struct stat status {};
+        stat(path.c_str(), &status);
+        return std::pair(status.st_uid, status.st_gid);
+    };
+    const auto walOwner = ownerOf(dir.path() / "settings.db-wal");
+    const auto indexOwner = ownerOf(dir.path() / "settings.db-shm");
+    const auto withLog = directoryBytes(dir.path());
+    {
+        SqliteRegistry reader(file, SqliteRegistry::Access::ReadOnly);
+        auto key = reader.openKey(kKey);
+        ASSERT_TRUE(key) << reader.lastFailure();
+        EXPECT_EQ(decodeRegistryString(key->query("ColorOld").data), "clTeal");
+    }
+    EXPECT_TRUE(directoryBytes(dir.path()) == withLog);
+    EXPECT_EQ(ownerOf(dir.path() / "settings.db-wal"), walOwner);
+    EXPECT_EQ(ownerOf(dir.path() / "settings.db-shm"), indexOwner);
+}
+
+// A registry whose program is killed at once after the given number of writes, as a
+// power cut or kill -9 would end it.
+class KilledAfterWrites final : public Registry {
+public:
+    KilledAfterWrites(Registry& base, int writes) : m_base(base), m_writesLeft(writes) {}
+    std::unique_ptr<RegistryKey> openKey(std::string_view path) override {
+        auto key = m_base.openKey(path);
+        return key ? std::make_unique<Key>(std::move(key), m_writesLeft) : nullptr;
+    }
+
+private:
+    class Key final : public RegistryKey {
+    public:
+        Key(std::unique_ptr<RegistryKey> base, int& writesLeft)
+            : m_base(std::move(base)), m_writesLeft(writesLeft) {}
+        RegistryValue query(std::string_view name) override { return m_base->query(name); }
+        bool set(std::string_view name, std::uint32_t type,
+                 const std::vector<std::uint8_t>& data) override {
+            const bool stored = m_base->set(name, type, data);
+            if (--m_writesLeft == 0) {
+                raise(SIGKILL);
+            }
+            return stored;
+        }
+        bool beginChange() override { return m_base->beginChange(); }
+        bool commitChange() override { return m_base->commitChange(); }
+        void abandonChange() override { m_base->abandonChange(); }
+
+    private:
+        std::unique_ptr<RegistryKey> m_base;
+        int& m_writesLeft;
+    };
+    Registry& m_base;
+    int m_writesLeft;
+};
+
+class KilledDuringTheFirstStart : public ::testing::TestWithParam<int> {
+protected:
+    ScratchDir dir;
+    fs::path file = dir.path() / "settings.db";
+};
+
+TEST_P(KilledDuringTheFirstStart, LeavesNoneOrAllOfItsValues) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SqliteRegistry real(file);
+        KilledAfterWrites registry(real, GetParam());
+        SettingsStore store(registry);
+        try {
+            store.activationBookkeeping();
+        } catch (...) {
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the start ended before its write " << GetParam();
+
+    SqliteRegistry registry(file);
+    SettingsStore store(registry);
+    {
+        SettingsKey key = store.open();
+        ASSERT_TRUE(key.isOpen()) << registry.lastFailure();
+        const bool counted = key.valueExists("Launched");
+        for (const char* name : {"FileName", "UNC10", "ColorOld", "NumDayTooOld", "WindowSize",
+                                 "FileNameCheckBox3", "UNC10Bar"}) {
+            EXPECT_EQ(key.valueExists(name), counted) << name;
+        }
+    }
+    // The next start finds a store it can start from, however the first one ended.
+    store.activationBookkeeping();
+    SettingsKey key = store.open();
+    EXPECT_EQ(key.readInteger("NumDayTooOld"), 2);
+    EXPECT_EQ(key.readWindowSize(), 342);
+    EXPECT_EQ(key.readString("UNC10Bar"), "True");
+    EXPECT_GE(key.readInteger("Build"), 1);
+}
+
+// The first write is "Build", then "Launched", then the 33 start-up defaults.
+INSTANTIATE_TEST_SUITE_P(AfterWrite, KilledDuringTheFirstStart,
+                         ::testing::Values(1, 2, 3, 12, 20, 34, 35));
 
 }  // namespace
 }  // namespace tavrel
