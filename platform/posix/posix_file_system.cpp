@@ -9,6 +9,7 @@
 
 #include "platform/directory_order.h"
 #include "platform/errors.h"
+#include "platform/name_pattern.h"
 #include "platform/posix/native_path.h"
 
 namespace tavrel {
@@ -20,42 +21,20 @@ FileTime lastWriteOf(const struct stat& st) {
                     static_cast<std::int32_t>(st.st_mtim.tv_nsec)};
 }
 
-bool hasWildcard(const std::string& text) {
-    return text.find_first_of("*?") != std::string::npos;
-}
-
 struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
 };
 
-}  // namespace
-
-bool wildcardMatch(const std::string& pattern, const std::string& name) {
-    // Iterative matching with backtracking to the last star.
-    const auto same = [](char a, char b) { return asciiUpper(a) == asciiUpper(b); };
-    std::size_t p = 0, n = 0, starP = std::string::npos, starN = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() &&
-            (pattern[p] == '?' || (pattern[p] != '*' && same(pattern[p], name[n])))) {
-            ++p;
-            ++n;
-        } else if (p < pattern.size() && pattern[p] == '*') {
-            starP = p++;
-            starN = n;
-        } else if (starP != std::string::npos) {
-            p = starP + 1;
-            n = ++starN;
-        } else {
-            return false;
-        }
+// The entry at a Linux path, by the name it is found under; nothing when it is not there.
+std::optional<DirEntry> entryAt(const std::string& path, const std::string& name) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return std::nullopt;
     }
-    // Once the name is used up, stars and dots left in the pattern match nothing: "*.*"
-    // matches a name without a dot, and "name.*" the name without an extension.
-    while (p < pattern.size() && (pattern[p] == '*' || pattern[p] == '.')) {
-        ++p;
-    }
-    return p == pattern.size();
+    return DirEntry{name, S_ISDIR(st.st_mode), lastWriteOf(st)};
 }
+
+}  // namespace
 
 int inOutCodeOfErrno(int error) {
     switch (error) {
@@ -87,25 +66,37 @@ bool PosixFileSystem::isDirectory(const std::string& path) {
 }
 
 std::optional<DirEntry> PosixFileSystem::findFirst(const std::string& pattern) {
-    const std::string native = toNativePath(pattern);
+    const NativeSpelling spelling = nativeSpelling(pattern);
+    const std::string& native = spelling.path;
     const auto slash = native.rfind('/');
     const std::string dir =
-        slash == std::string::npos ? std::string(".") : native.substr(0, slash + 1);
+        slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
     const std::string leaf = slash == std::string::npos ? native : native.substr(slash + 1);
+    if (leaf.empty()) {
+        return std::nullopt;
+    }
 
-    if (!hasWildcard(leaf)) {
-        struct stat st {};
-        if (leaf.empty() || ::stat(native.c_str(), &st) != 0) {
+    // A name that exists exactly as written is the one found, even where Win32 would read
+    // it otherwise: a name with a trailing dot or space, or with a wildcard character, can
+    // exist only on Linux, and whoever stored it means that entry.
+    if (auto entry = entryAt(native, leaf)) {
+        return entry;
+    }
+
+    const std::string expression = findFirstExpression(leaf, spelling.verbatim);
+    if (!hasWildcards(expression)) {
+        // A plain name that Win32 reads without its trailing dots and spaces.
+        if (expression == leaf || expression.empty()) {
             return std::nullopt;
         }
-        return DirEntry{leaf, S_ISDIR(st.st_mode), lastWriteOf(st)};
+        return entryAt(dir + expression, expression);
     }
 
     // Wildcards are understood in the last component only, as the find-first lookup does.
-    if (hasWildcard(dir)) {
+    if (dir.find_first_of("*?") != std::string::npos) {
         return std::nullopt;
     }
-    std::unique_ptr<DIR, DirCloser> handle(::opendir(dir.c_str()));
+    std::unique_ptr<DIR, DirCloser> handle(::opendir(dir.empty() ? "." : dir.c_str()));
     if (!handle) {
         return std::nullopt;
     }
@@ -114,7 +105,7 @@ std::optional<DirEntry> PosixFileSystem::findFirst(const std::string& pattern) {
     std::optional<std::string> first;
     while (const dirent* entry = ::readdir(handle.get())) {
         const std::string name = entry->d_name;
-        if (isDotEntry(name) || !wildcardMatch(leaf, name)) {
+        if (isDotEntry(name) || !isNameInExpression(expression, name)) {
             continue;
         }
         if (!first || listsBefore(name, *first)) {
@@ -124,11 +115,7 @@ std::optional<DirEntry> PosixFileSystem::findFirst(const std::string& pattern) {
     if (!first) {
         return std::nullopt;
     }
-    struct stat st {};
-    if (::stat((dir + *first).c_str(), &st) != 0) {
-        return std::nullopt;
-    }
-    return DirEntry{*first, S_ISDIR(st.st_mode), lastWriteOf(st)};
+    return entryAt(dir + *first, *first);
 }
 
 std::int64_t PosixFileSystem::openForLength(const std::string& path) {

@@ -1,7 +1,7 @@
 #pragma once
 // The file system through POSIX calls: stat for the directory test and stamps, readdir
-// and wildcard matching for find-first (the first match in a Windows server's order),
-// open/fstat/close for the length.
+// and the find-first rules of name_pattern.h for find-first (the first match in a Windows
+// server's order), open/fstat/close for the length.
 
 #include "platform/file_system.h"
 
@@ -13,12 +13,6 @@ public:
     std::optional<DirEntry> findFirst(const std::string& pattern) override;
     std::int64_t openForLength(const std::string& path) override;
 };
-
-// Matches a name against a pattern as a Windows server does: * stands for any run of
-// characters and ? for any one character, everything else matches without regard to
-// ASCII case, and stars and dots left over once the name is used up match nothing
-// ("*.*" matches "pstudent", "pstudent.*" matches "pstudent").
-bool wildcardMatch(const std::string& pattern, const std::string& name);
 
 // The input/output code of an errno value, in the numbering the messages expect.
 int inOutCodeOfErrno(int error);

@@ -1,13 +1,15 @@
 #pragma once
-// The find-first lookups with wildcards that every file-system backend must answer alike,
-// as a Windows file server answers them: "*" and "?" match without regard to ASCII case,
-// "." and ".." never match, "*.*" matches every name with or without a dot, a trailing
-// ".*" also matches the name without an extension, and of several matches the first in
-// the order an NTFS directory lists them (names compared after ASCII upper-casing) is
-// the one found.
+// The find-first lookups that every file-system backend must answer alike, as Windows
+// answers them: FindFirstFile drops the trailing dots and spaces of the name, turns "*",
+// "?" and "." into the DOS wildcards, and the file system tests each name against that
+// expression without regard to ASCII case; "." and ".." never match, and of several matches
+// the first in the order an NTFS directory lists them (names compared after ASCII
+// upper-casing) is the one found.
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,9 @@ struct FindFirstCase {
     const char* pattern;               // the last component, looked up in that directory
     const char* found;                 // the entry found, or nullptr for none
     bool foundIsDirectory = false;
+    // Where Wine's FindFirstFile finds another entry than Windows does: the one it finds.
+    bool wineFindsOtherwise = false;
+    const char* foundOnWine = nullptr;
 };
 
 inline const std::vector<FindFirstCase>& findFirstCases() {
@@ -46,7 +51,8 @@ inline const std::vector<FindFirstCase>& findFirstCases() {
          {"data_x.bin", "data2.bin", "data1.bin"},
          "data?.bin",
          "data1.bin"},
-        {"case-insensitive-match", {"x.dbf"}, "X?DBF", "x.dbf"},
+        // "?" takes no dot: the file system's DOS_QM stops at one.
+        {"case-insensitive-match", {"x.dbf"}, "X?DBF", nullptr, false, true, "x.dbf"},
         {"question-mark-is-one-character", {"abc", "ab"}, "a?", "ab"},
         {"star-inside", {"cherry", "banana"}, "*an*", "banana"},
         {"directory-first-in-order", {"tail.dbf", "sub/"}, "*", "sub", true},
@@ -54,6 +60,19 @@ inline const std::vector<FindFirstCase>& findFirstCases() {
         {"no-dot-entries-for-star-dot-star", {}, "*.*", nullptr},
         {"no-dot-entries-for-dot-star", {}, ".*", nullptr},
         {"nothing-matches", {"x.txt"}, "*.dbf", nullptr},
+        {"case-insensitive-match-within-a-part", {"x.dbf"}, "X.D?F", "x.dbf"},
+        {"stray-trailing-space", {"pstudent.dbf"}, "pstudent.dbf ", "pstudent.dbf"},
+        {"trailing-dots-and-spaces", {"pstudent.dbf"}, "pstudent.dbf. .", "pstudent.dbf"},
+        {"trailing-space-after-wildcards", {"pstudent.dbf"}, "p*.d?f ", "pstudent.dbf"},
+        {"only-dots-and-spaces", {"pstudent.dbf"}, " .", nullptr},
+        {"star-dot-without-extension-first", {"a.a", "b"}, "*.", "b", false, true, "a.a"},
+        {"question-marks-before-a-dot",
+         {"abcd", "abc.d", "ab"},
+         "???.",
+         "ab",
+         false,
+         true,
+         nullptr},
     };
     return cases;
 }
@@ -72,15 +91,21 @@ inline std::filesystem::path makeEntries(TempDir& dir, const FindFirstCase& c) {
     return own;
 }
 
+// Whose reading of the rules a backend follows: Windows' own, Wine's or the Linux
+// backend's, the last two where they differ from Windows'.
+enum class FindFirstRules { windows, wine, linux };
+
 // Runs every case against the backend: pathOf gives the path by which the backend names a
 // case's directory.
 inline void expectFindFirstCases(
     TempDir& dir, FileSystem& fs,
-    const std::function<std::string(const std::filesystem::path&)>& pathOf) {
+    const std::function<std::string(const std::filesystem::path&)>& pathOf, FindFirstRules rules) {
     for (const auto& c : findFirstCases()) {
         SCOPED_TRACE(c.label);
         const auto entry = fs.findFirst(pathOf(makeEntries(dir, c)) + "\\" + c.pattern);
-        if (c.found == nullptr) {
+        const char* found =
+            rules == FindFirstRules::wine && c.wineFindsOtherwise ? c.foundOnWine : c.found;
+        if (found == nullptr) {
             EXPECT_FALSE(entry.has_value()) << entry->name;
             continue;
         }
@@ -88,8 +113,146 @@ inline void expectFindFirstCases(
             ADD_FAILURE() << "nothing found for " << c.pattern;
             continue;
         }
-        EXPECT_EQ(entry->name, c.found);
+        EXPECT_EQ(entry->name, found);
         EXPECT_EQ(entry->isDirectory, c.foundIsDirectory);
+    }
+}
+
+// The names the pattern table is tried on, each in a directory of its own. The first ten
+// are valid 8.3 names, so Windows gives them no short name that a pattern could match
+// instead; the last three have one on Windows (and under Wine), which a row may notice.
+inline const std::vector<const char*>& patternTableNames() {
+    static const std::vector<const char*> names = {
+        "a",    "aa",    "aaa",  "aaaa",    "b",    "a.a",   "aa.a",
+        "a.aa", "a.aaa", "ab.c", "abc.txt", "a..a", "a.a.a", ".a",
+    };
+    return names;
+}
+
+// A pattern and which of the table's names it finds, worked out by hand from the rules:
+// FindFirstFile's conversion (with the dot it dropped from the end) and the file system's
+// algorithm. Where Wine's FindFirstFile finds otherwise, findsOnWine says what it finds;
+// where the Linux backend cannot follow the rule, findsOnLinux says what it finds.
+// Wine drops the trailing dots and spaces as Windows does, but makes no DOS wildcards of
+// the pattern: its "?" is any one character, a dot too and never none, its "*." is "*",
+// it finds nothing for "<" or '"' and takes ">" for "?".
+struct PatternRow {
+    const char* pattern;
+    std::vector<const char*> finds;
+    std::optional<std::vector<const char*>> findsOnWine = std::nullopt;
+    std::optional<std::vector<const char*>> findsOnLinux = std::nullopt;
+};
+
+inline const std::vector<PatternRow>& patternRows() {
+    static const std::vector<PatternRow> rows = {
+        {"*",
+         {"a", "aa", "aaa", "aaaa", "b", "a.a", "aa.a", "a.aa", "a.aaa", "ab.c", "abc.txt", "a..a",
+          "a.a.a", ".a"}},
+        {"*.*",
+         {"a", "aa", "aaa", "aaaa", "b", "a.a", "aa.a", "a.aa", "a.aaa", "ab.c", "abc.txt", "a..a",
+          "a.a.a", ".a"}},
+        // A dropped trailing dot turns the star before it into DOS_STAR: no extension.
+        {"*.",
+         {"a", "aa", "aaa", "aaaa", "b"},
+         std::vector<const char*>{"a", "aa", "aaa", "aaaa", "b", "a.a", "aa.a", "a.aa", "a.aaa",
+                                  "ab.c", "abc.txt", "a..a", "a.a.a", ".a"}},
+        {"a*.",
+         {"a", "aa", "aaa", "aaaa"},
+         std::vector<const char*>{"a", "aa", "aaa", "aaaa", "a.a", "aa.a", "a.aa", "a.aaa", "ab.c",
+                                  "abc.txt", "a..a", "a.a.a"}},
+        {"* .",
+         {"a", "aa", "aaa", "aaaa", "b"},
+         std::vector<const char*>{"a", "aa", "aaa", "aaaa", "b", "a.a", "aa.a", "a.aa", "a.aaa",
+                                  "ab.c", "abc.txt", "a..a", "a.a.a", ".a"}},
+        {"*. ",
+         {"a", "aa", "aaa", "aaaa", "b", "a.a", "aa.a", "a.aa", "a.aaa", "ab.c", "abc.txt", "a..a",
+          "a.a.a", ".a"}},
+        // DOS_STAR, a dot, DOS_DOT, a star: a dot followed by a dot.
+        {"*..*",
+         {"a..a"},
+         std::vector<const char*>{"a", "aa", "aaa", "aaaa", "b", "a.a", "aa.a", "a.aa", "a.aaa",
+                                  "ab.c", "abc.txt", "a..a", "a.a.a", ".a"}},
+        // DOS_QM matches nothing at a dot or at the end.
+        {"?", {"a", "b"}},
+        {"??", {"a", "aa", "b"}, std::vector<const char*>{"aa", ".a"}},
+        {"???", {"a", "aa", "aaa", "b"}, std::vector<const char*>{"aaa", "a.a"}},
+        {"??.", {"a", "aa", "b"}, std::vector<const char*>{"aa", ".a"}},
+        {"???.", {"a", "aa", "aaa", "b"}, std::vector<const char*>{"aaa", "a.a"}},
+        {"a?", {"a", "aa"}, std::vector<const char*>{"aa"}},
+        {"?a", {"aa"}, std::vector<const char*>{"aa", ".a"}},
+        {"a?a", {"aaa"}, std::vector<const char*>{"aaa", "a.a"}},
+        {"a??a", {"aaaa"}, std::vector<const char*>{"aaaa", "aa.a", "a.aa", "a..a"}},
+        {"?.a", {"a.a", ".a"}, std::vector<const char*>{"a.a"}},
+        {"a.?", {"a", "a.a"}, std::vector<const char*>{"a.a"}},
+        // A dot before "?" or "*" becomes DOS_DOT, which also matches the end of a name.
+        {"*.?",
+         {"a", "aa", "aaa", "aaaa", "b", "a.a", "aa.a", "ab.c", "a..a", "a.a.a", ".a"},
+         std::vector<const char*>{"a.a", "aa.a", "ab.c", "a..a", "a.a.a", ".a"}},
+        {"*.??",
+         {"a", "aa", "aaa", "aaaa", "b", "a.a", "aa.a", "a.aa", "ab.c", "a..a", "a.a.a", ".a"},
+         std::vector<const char*>{"a.aa", "a..a"}},
+        {"???.???",
+         {"a", "aa", "aaa", "b", "a.a", "aa.a", "a.aa", "a.aaa", "ab.c", "abc.txt", ".a"},
+         std::vector<const char*>{"abc.txt"}},
+        {"a.*", {"a", "a.a", "a.aa", "a.aaa", "a..a", "a.a.a"}},
+        {"a*.*",
+         {"a", "aa", "aaa", "aaaa", "a.a", "aa.a", "a.aa", "a.aaa", "ab.c", "abc.txt", "a..a",
+          "a.a.a"}},
+        {"*.a", {"a.a", "aa.a", "a..a", "a.a.a", ".a"}},
+        {"*.aa", {"a.aa"}},
+        {"*a", {"a", "aa", "aaa", "aaaa", "a.a", "aa.a", "a.aa", "a.aaa", "a..a", "a.a.a", ".a"}},
+        {"*a ", {"a", "aa", "aaa", "aaaa", "a.a", "aa.a", "a.aa", "a.aaa", "a..a", "a.a.a", ".a"}},
+        {"a*a", {"aa", "aaa", "aaaa", "a.a", "aa.a", "a.aa", "a.aaa", "a..a", "a.a.a"}},
+        {"*txt", {"abc.txt"}},
+        // Names without wildcards, less their trailing dots and spaces.
+        {"a.a.", {"a.a"}},
+        {"a.a ", {"a.a"}},
+        // Linux names are told apart by case: a name without wildcards is the one entry of
+        // that spelling, which the open then opens.
+        {"A.A", {"a.a"}, std::nullopt, std::vector<const char*>{}},
+        // The DOS wildcards as typed reach the file system as they are.
+        {"<", {"a", "aa", "aaa", "aaaa", "b"}, std::vector<const char*>{}},
+        {"a>", {"a", "aa"}, std::vector<const char*>{"aa"}},
+        {"a\"*", {"a", "a.a", "a.aa", "a.aaa", "a..a", "a.a.a"}, std::vector<const char*>{}},
+    };
+    return rows;
+}
+
+// Tries every row of the pattern table against the backend, each pattern in the directory
+// of each name: pathOf gives the path by which the backend names a directory.
+inline void expectPatternTable(
+    TempDir& dir, FileSystem& fs,
+    const std::function<std::string(const std::filesystem::path&)>& pathOf, FindFirstRules rules) {
+    const auto& names = patternTableNames();
+    std::vector<std::string> dirs;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string own = "names/" + std::to_string(i);
+        dirs.push_back(pathOf(dir.makeDir(own)));
+        dir.makeFile(own + "/" + names[i], 10);
+    }
+    for (const auto& row : patternRows()) {
+        SCOPED_TRACE(std::string("pattern \"") + row.pattern + "\"");
+        const auto& finds = rules == FindFirstRules::wine && row.findsOnWine     ? *row.findsOnWine
+                            : rules == FindFirstRules::linux && row.findsOnLinux ? *row.findsOnLinux
+                                                                                 : row.finds;
+        for (const std::string listed : finds) {
+            EXPECT_NE(std::find(names.begin(), names.end(), listed), names.end())
+                << listed << " is not one of the table's names";
+        }
+        std::string expected;
+        std::string found;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const std::string name = names[i];
+            if (std::find(finds.begin(), finds.end(), name) != finds.end()) {
+                expected += name + " ";
+            }
+            const auto entry = fs.findFirst(dirs[i] + "\\" + row.pattern);
+            if (entry.has_value()) {
+                EXPECT_EQ(entry->name, name);
+                found += name + " ";
+            }
+        }
+        EXPECT_EQ(found, expected);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -15,43 +16,6 @@ namespace tavrel {
 namespace {
 
 using testing::TempDir;
-
-TEST(WildcardMatchTest, Table) {
-    struct Case {
-        const char* pattern;
-        const char* name;
-        bool match;
-    };
-    const Case cases[] = {
-        {"*", "anything", true},
-        {"*", "", true},
-        {"?", "", false},
-        {"a?c", "abc", true},
-        {"a?c", "ac", false},
-        {"*.dbf", "x.dbf", true},
-        {"*.dbf", "x.dbfx", false},
-        {"*.dbf", ".dbf", true},
-        {"p*t*.dbf", "pstudent.dbf", true},
-        {"abc", "abc", true},
-        {"abc", "ABC", true},
-        {"*a*a", "banana", true},
-        {"*a*b", "banana", false},
-        {"**", "x", true},
-        {"?*?", "ab", true},
-        {"?*?", "a", false},
-        // Stars and dots left over once the name is used up.
-        {"*.*", "pstudent", true},
-        {"p*.*", "pstudent", true},
-        {"pstudent.*", "pstudent", true},
-        {"*.*", "x.dbf", true},
-        {"*.dbf", "x", false},
-        {"x.d*", "x", false},
-        {"P?TUDENT.D*", "pstudent.dbf", true},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(wildcardMatch(c.pattern, c.name), c.match) << c.pattern << " ~ " << c.name;
-    }
-}
 
 TEST(ErrnoMappingTest, Table) {
     const std::pair<int, int> cases[] = {
@@ -105,10 +69,96 @@ TEST_F(PosixFileSystemTest, FindFirstExactAndWildcard) {
     EXPECT_FALSE(m_fs.findFirst(dir + "\\"));
 }
 
-// The same table runs against the Windows backend.
+// The same tables run against the Windows backend.
 TEST_F(PosixFileSystemTest, FindFirstWithWildcardsAnswersAsWindowsDoes) {
-    testing::expectFindFirstCases(m_dir, m_fs,
-                                  [](const std::filesystem::path& dir) { return dir.string(); });
+    testing::expectFindFirstCases(
+        m_dir, m_fs, [](const std::filesystem::path& dir) { return dir.string(); },
+        testing::FindFirstRules::linux);
+}
+
+TEST_F(PosixFileSystemTest, FindFirstPatternsFindTheNamesWindowsFinds) {
+    testing::expectPatternTable(
+        m_dir, m_fs, [](const std::filesystem::path& dir) { return dir.string(); },
+        testing::FindFirstRules::linux);
+}
+
+// Names Windows cannot hold (a trailing dot or space, a wildcard character) can exist on
+// Linux: a name that exists exactly as written is the one found, and otherwise the name as
+// Win32 reads it.
+TEST_F(PosixFileSystemTest, FindFirstTakesANameThatExistsAsWrittenFirst) {
+    struct Case {
+        const char* label;
+        std::vector<const char*> entries;
+        const char* pattern;
+        const char* found;  // or nullptr for none
+    };
+    const std::vector<Case> cases = {
+        {"exact-with-space", {"pstudent.dbf ", "pstudent.dbf"}, "pstudent.dbf ", "pstudent.dbf "},
+        {"only-with-space", {"pstudent.dbf "}, "pstudent.dbf ", "pstudent.dbf "},
+        {"trimmed-when-absent", {"pstudent.dbf"}, "pstudent.dbf  ", "pstudent.dbf"},
+        {"exact-with-dot", {"a.", "a"}, "a.", "a."},
+        {"trimmed-dot-when-absent", {"a"}, "a.", "a"},
+        {"stored-name-is-not-trimmed", {"a."}, "a", nullptr},
+        // "*." becomes DOS_STAR alone, which never takes a name's last dot.
+        {"no-extension-skips-trailing-dot", {"a.", "ab"}, "*.", "ab"},
+        {"star-finds-trailing-space-first", {"a ", "a.b"}, "a*", "a "},
+        {"literal-question-mark", {"a?", "a0"}, "a?", "a?"},
+        {"question-mark-without-literal", {"a0", "a1"}, "a?", "a0"},
+        {"literal-quote", {"a\"b", "a.b"}, "a\"b", "a\"b"},
+        {"quote-as-dos-dot", {"a.b"}, "a\"b", "a.b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const std::string entry : c.entries) {
+            m_dir.makeFile(std::string(c.label) + "/" + entry, 10);
+        }
+        const auto entry = m_fs.findFirst(m_dir.str() + "\\" + c.label + "\\" + c.pattern);
+        if (c.found == nullptr) {
+            EXPECT_FALSE(entry.has_value()) << entry->name;
+        } else if (!entry.has_value()) {
+            ADD_FAILURE() << "nothing found for \"" << c.pattern << "\"";
+        } else {
+            EXPECT_EQ(entry->name, c.found);
+        }
+    }
+}
+
+// A \\?\ path takes its names as written, so a trailing dot or space stays.
+TEST_F(PosixFileSystemTest, VerbatimPathKeepsTrailingDotsAndSpaces) {
+    m_dir.makeFile("v/pstudent.dbf", 10);
+    m_dir.makeFile("v/x. ", 20);
+    const std::string dir = "\\\\?\\" + m_dir.str() + "\\v\\";
+    const auto kept = m_fs.findFirst(dir + "x. ");
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->name, "x. ");
+    EXPECT_FALSE(m_fs.findFirst(dir + "pstudent.dbf ").has_value());
+    const auto wild = m_fs.findFirst(dir + "p*.dbf");
+    ASSERT_TRUE(wild.has_value());
+    EXPECT_EQ(wild->name, "pstudent.dbf");
+    EXPECT_TRUE(m_fs.isDirectory(dir));
+    EXPECT_EQ(m_fs.openForLength(dir + "x. "), 20);
+}
+
+// The open and the directory test read a name as the look-up does.
+TEST_F(PosixFileSystemTest, OpenAndDirectoryTestDropTrailingDotsAndSpaces) {
+    m_dir.makeFile("o/pstudent.dbf", 1500);
+    m_dir.makeFile("o/both.dbf", 100);
+    m_dir.makeFile("o/both.dbf ", 200);
+    m_dir.makeDir("o/sub");
+    const std::string dir = m_dir.str() + "\\o\\";
+    EXPECT_EQ(m_fs.openForLength(dir + "pstudent.dbf "), 1500);
+    EXPECT_EQ(m_fs.openForLength(dir + "pstudent.dbf.. "), 1500);
+    EXPECT_EQ(m_fs.openForLength(dir + "both.dbf "), 200);  // the exact name first
+    EXPECT_EQ(m_fs.openForLength(dir + "both.dbf."), 100);
+    EXPECT_TRUE(m_fs.isDirectory(dir + "sub. "));
+    EXPECT_TRUE(m_fs.isDirectory(dir + "sub\\"));
+    EXPECT_FALSE(m_fs.isDirectory(dir + "sub\\x "));
+    try {
+        m_fs.openForLength(dir + "missing.dbf ");
+        ADD_FAILURE() << "opened a missing file";
+    } catch (const InOutError& e) {
+        EXPECT_EQ(e.code(), 2);
+    }
 }
 
 TEST_F(PosixFileSystemTest, FindFirstReportsTheModificationTime) {

@@ -152,10 +152,17 @@ TEST_F(Win32FileSystemTest, FindFirstMatchesWildcardsAndReportsDirectories) {
     EXPECT_EQ(doubled->name, "data1.bin");
 }
 
-// The same table runs against the Linux backend.
+// The same tables run against the Linux backend.
 TEST_F(Win32FileSystemTest, FindFirstWithWildcardsAnswersAsWindowsDoes) {
-    expectFindFirstCases(m_dir, m_fs,
-                         [](const std::filesystem::path& dir) { return programPath(dir); });
+    expectFindFirstCases(
+        m_dir, m_fs, [](const std::filesystem::path& dir) { return programPath(dir); },
+        runningUnderWine() ? FindFirstRules::wine : FindFirstRules::windows);
+}
+
+TEST_F(Win32FileSystemTest, FindFirstPatternsFindTheNamesWindowsFinds) {
+    expectPatternTable(
+        m_dir, m_fs, [](const std::filesystem::path& dir) { return programPath(dir); },
+        runningUnderWine() ? FindFirstRules::wine : FindFirstRules::windows);
 }
 
 TEST_F(Win32FileSystemTest, FindFirstGivesNothingWhenNothingMatches) {

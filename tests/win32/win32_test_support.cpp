@@ -53,6 +53,12 @@ void makeFile(const std::filesystem::path& path, std::int64_t size, const FILETI
     }
 }
 
+bool runningUnderWine() {
+    // Wine's ntdll exports its version; Windows' own does not.
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 std::string uniqueTestKeyPath(const char* prefix) {
     std::random_device random;
     return std::string("Software\\") + prefix + "-" + std::to_string(random()) +

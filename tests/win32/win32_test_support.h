@@ -30,6 +30,9 @@ std::string programPath(const std::filesystem::path& path);
 // Creates (or replaces) a file of the given size with the given last-write time.
 void makeFile(const std::filesystem::path& path, std::int64_t size, const FILETIME& lastWrite);
 
+// True when the tests run under Wine rather than on Windows itself.
+bool runningUnderWine();
+
 // A key path below HKEY_CURRENT_USER\Software that no other test uses.
 std::string uniqueTestKeyPath(const char* prefix);
 
