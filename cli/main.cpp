@@ -12,11 +12,14 @@
 #include "cli/check_command.h"
 #include "cli/monitoring_check.h"
 #include "platform/system.h"
+#include "prober/prober_file_system.h"
 
 int main(int argc, char** argv) {
     // The seams and the pool are never destroyed: a probe abandoned at its deadline may
-    // still be inside a file-system call when the program ends.
-    auto* fileSystem = tavrel::makeSystemFileSystem().release();
+    // still be waiting for its answer when the program ends. Every call on a checked
+    // location is made by the prober, read-only, so a dead share holds the prober and
+    // never this process.
+    auto* fileSystem = tavrel::prober::makeLocationFileSystem(tavrel::OpenMode::ReadOnly).release();
     auto* clock = tavrel::makeSystemClock().release();
     auto* locale = tavrel::makeSystemLocaleFormat().release();
     auto* pool = new tavrel::ProbePool(tavrel::cli::kMonitoringProbeWorkers);

@@ -22,6 +22,11 @@ struct DirEntry {
     FileTime lastWriteUtc;
 };
 
+// How a file is opened for its length: for reading and writing, as the window has always
+// done, or for reading only and only when it is a regular file, as a check that must take
+// the least privilege does (anything else then counts as not there).
+enum class OpenMode { ReadWrite, ReadOnly };
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;

@@ -95,7 +95,7 @@ std::optional<DirEntry> PosixFileSystem::findFirst(const std::string& pattern) {
 
     if (!hasWildcard(leaf)) {
         struct stat st {};
-        if (leaf.empty() || ::stat(native.c_str(), &st) != 0) {
+        if (leaf.empty() || ::stat(native.c_str(), &st) != 0 || !admits(st.st_mode)) {
             return std::nullopt;
         }
         return DirEntry{leaf, S_ISDIR(st.st_mode), lastWriteOf(st)};
@@ -125,29 +125,60 @@ std::optional<DirEntry> PosixFileSystem::findFirst(const std::string& pattern) {
         return std::nullopt;
     }
     struct stat st {};
-    if (::stat((dir + *first).c_str(), &st) != 0) {
+    if (::stat((dir + *first).c_str(), &st) != 0 || !admits(st.st_mode)) {
         return std::nullopt;
     }
     return DirEntry{*first, S_ISDIR(st.st_mode), lastWriteOf(st)};
 }
 
-std::int64_t PosixFileSystem::openForLength(const std::string& path) {
-    // Read and write access, as the length is taken on a file opened for update; the
-    // file is neither read nor written. Non-blocking so a FIFO cannot hang the check.
-    const int fd = ::open(toNativePath(path).c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+bool PosixFileSystem::admits(unsigned mode) const {
+    // Read-only, the check looks at directories and regular files only: a FIFO, a device
+    // or a socket is never opened.
+    return m_mode == OpenMode::ReadWrite || S_ISDIR(mode) || S_ISREG(mode);
+}
+
+PosixFileSystem::Measured PosixFileSystem::openAndMeasure(const std::string& path) const {
+    const std::string native = toNativePath(path);
+    int flags = O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
+    if (m_mode == OpenMode::ReadOnly) {
+        // Only a regular file is opened; what is not one is "not found".
+        struct stat before {};
+        if (::stat(native.c_str(), &before) != 0) {
+            throw InOutError(inOutCodeOfErrno(errno));
+        }
+        if (!S_ISREG(before.st_mode)) {
+            throw InOutError(inOutCodeOfErrno(ENOENT));
+        }
+        flags |= O_RDONLY;
+    } else {
+        // Read and write access, as the length is taken on a file opened for update; the
+        // file is neither read nor written. Non-blocking so a FIFO cannot hang the check.
+        flags |= O_RDWR;
+    }
+    const int fd = ::open(native.c_str(), flags);
     if (fd < 0) {
         throw InOutError(inOutCodeOfErrno(errno));
     }
     struct stat st {};
-    const bool statOk = ::fstat(fd, &st) == 0;
-    const int statError = errno;
-    if (::close(fd) != 0) {
-        throw InOutError(inOutCodeOfErrno(errno));
-    }
-    if (!statOk) {
+    if (::fstat(fd, &st) != 0) {
+        const int statError = errno;
+        ::close(fd);
         throw InOutError(inOutCodeOfErrno(statError));
     }
-    return static_cast<std::int64_t>(st.st_size);
+    if (m_mode == OpenMode::ReadOnly && !S_ISREG(st.st_mode)) {
+        // Swapped for something else since the stat above.
+        ::close(fd);
+        throw InOutError(inOutCodeOfErrno(ENOENT));
+    }
+    return Measured{static_cast<std::int64_t>(st.st_size), fd};
+}
+
+std::int64_t PosixFileSystem::openForLength(const std::string& path) {
+    const Measured measured = openAndMeasure(path);
+    if (::close(measured.descriptor) != 0) {
+        throw InOutError(inOutCodeOfErrno(errno));
+    }
+    return measured.length;
 }
 
 }  // namespace tavrel

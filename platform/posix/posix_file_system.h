@@ -3,15 +3,36 @@
 // and wildcard matching for find-first (the first match in a Windows server's order),
 // open/fstat/close for the length.
 
+#include <cstdint>
+
 #include "platform/file_system.h"
 
 namespace tavrel {
 
 class PosixFileSystem final : public FileSystem {
 public:
+    explicit PosixFileSystem(OpenMode mode = OpenMode::ReadWrite) : m_mode(mode) {}
+
     bool isDirectory(const std::string& path) override;
     std::optional<DirEntry> findFirst(const std::string& pattern) override;
     std::int64_t openForLength(const std::string& path) override;
+
+    // The open and the length without the close: the descriptor is handed back so a
+    // caller can pass the length on before it closes the file.
+    struct Measured {
+        std::int64_t length = 0;
+        int descriptor = -1;
+    };
+    // Throws InOutError when the file cannot be opened or measured; nothing stays open then.
+    Measured openAndMeasure(const std::string& path) const;
+
+    OpenMode openMode() const { return m_mode; }
+
+private:
+    // Whether an entry of this type counts as a file the check may look at.
+    bool admits(unsigned mode) const;
+
+    OpenMode m_mode;
 };
 
 // Matches a name against a pattern as a Windows server does: * stands for any run of
