@@ -14,6 +14,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include "check/slots.h"
+#include "platform/sqlite/sqlite_registry.h"
+#include "settings/settings_store.h"
+
 extern char** environ;
 
 namespace tavrel::testing {
@@ -86,6 +92,26 @@ void DeadShare::end() {
     while (::waitpid(m_server, &status, 0) < 0 && errno == EINTR) {
     }
     m_server = -1;
+}
+
+void writeTwoLocationSettings(const fs::path& store, const std::string& first,
+                              const std::string& second) {
+    fs::create_directories(store.parent_path());
+    SqliteRegistry registry(store);
+    SettingsStore settings(registry);
+    SettingsKey key = settings.open();
+    ASSERT_TRUE(key.isOpen());
+    key.writeString("FileName", "/pstudent.dbf");
+    key.writeString("FileName2", "/courses.dbf");
+    key.writeString("FileName3", "/grades.dbf");
+    for (int slot = 1; slot <= kLocationSlotCount; ++slot) {
+        key.writeString(SlotTable::pathSetting(slot), slot == 1 ? first : second);
+        key.writeString(SlotTable::visibilitySetting(slot), slot <= 2 ? "True" : "False");
+    }
+    for (int f = 1; f <= kFileSlotCount; ++f) {
+        key.writeString(SlotTable::columnSwitchSetting(f), "true");
+    }
+    key.writeInteger("NumDayTooOld", 2);
 }
 
 std::vector<pid_t> processesWith(const std::string& program, const std::string& environmentEntry) {

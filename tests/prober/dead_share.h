@@ -34,6 +34,11 @@ private:
     std::string m_problem;
 };
 
+// Stores settings with two visible locations (slots 1 and 2, the others hidden), the files
+// "/pstudent.dbf", "/courses.dbf" and "/grades.dbf", every column on, old after 2 days.
+void writeTwoLocationSettings(const std::filesystem::path& store, const std::string& first,
+                              const std::string& second);
+
 // The processes running the program whose environment holds the entry (for finding the
 // helpers a test's programs left behind).
 std::vector<pid_t> processesWith(const std::string& program, const std::string& environmentEntry);

@@ -14,9 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include "check/slots.h"
-#include "platform/sqlite/sqlite_registry.h"
-#include "settings/settings_store.h"
 #include "tests/fixtures/temp_dir.h"
 
 namespace tavrel {
@@ -128,23 +125,7 @@ protected:
     }
 
     void writeSettings() {
-        fs::create_directories(store.parent_path());
-        SqliteRegistry registry(store);
-        SettingsStore settings(registry);
-        SettingsKey key = settings.open();
-        ASSERT_TRUE(key.isOpen());
-        key.writeString("FileName", "/pstudent.dbf");
-        key.writeString("FileName2", "/courses.dbf");
-        key.writeString("FileName3", "/grades.dbf");
-        for (int slot = 1; slot <= kLocationSlotCount; ++slot) {
-            key.writeString(SlotTable::pathSetting(slot),
-                            slot == 1 ? share->hungLocation() : dir.str() + "/healthy");
-            key.writeString(SlotTable::visibilitySetting(slot), slot <= 2 ? "True" : "False");
-        }
-        for (int f = 1; f <= kFileSlotCount; ++f) {
-            key.writeString(SlotTable::columnSwitchSetting(f), "true");
-        }
-        key.writeInteger("NumDayTooOld", 2);
+        testing::writeTwoLocationSettings(store, share->hungLocation(), dir.str() + "/healthy");
     }
 
     Finished check() {
