@@ -72,9 +72,12 @@ int main(int argc, char** argv) {
         window.activateWindow();
         status = app.exec();
     }
-    // A probe may still be waiting for a share that does not answer. Its worker is never
-    // waited for: the window is gone, so end here rather than tear down what that worker
-    // may still be using; a prober stuck in the call stays behind on its own.
-    std::fflush(nullptr);
-    std::_Exit(status);
+    if (!probePool.waitUntilQuiet(std::chrono::milliseconds(0))) {
+        // A probe is still waiting for a share that does not answer. Its worker is never
+        // waited for: the window is gone, so end here rather than tear down what that
+        // worker may still be using. The prober stuck in the call stays behind on its own.
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

@@ -191,6 +191,9 @@ ProberFileSystem::Reply ProberFileSystem::call(int kind, const std::string& path
     }
     const bool sent = c->write(request);
     std::unique_lock lock(c->mutex);
+    if (!sent) {
+        c->broken = true;  // the next call starts a new prober
+    }
     c->changed.wait(lock,
                     [&] { return !sent || pending->answer || pending->givenUp || c->broken; });
     c->pending.erase(request.id);
