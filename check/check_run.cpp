@@ -160,9 +160,10 @@ bool sameEntry(const DirEntry& a, const DirEntry& b) {
 // How often a file whose entry changed while it was opened is opened again.
 constexpr int kOpenAttempts = 3;
 
-// A worker's task for one file: its look-up, then, only when that found a file, its open
-// and a second look-up. Should the entry have changed meanwhile (the file was replaced),
-// it is opened again, so the length shown belongs to the entry whose date is shown.
+// A worker's task for one file: its look-up, then, only when that found a file with a
+// stamp, its open. The date shown is that of the file measured: the open's own where the
+// file system tells it, otherwise a second look-up's; should the entry have changed
+// meanwhile (the file was replaced), it is opened again.
 std::function<void()> fileTask(std::shared_ptr<CheckRun::Shared> shared, std::size_t lookup,
                                std::size_t open, FileSystem& fs, const Clock& clock,
                                std::string fullName) {
@@ -194,6 +195,11 @@ std::function<void()> fileTask(std::shared_ptr<CheckRun::Shared> shared, std::si
             GiveUpScope scope(shared->giveUpOf(open));
             for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
                 opened = openForLengthAnswer(fs, fullName);
+                if (opened.errorCode == 0 && opened.stamp) {
+                    // The file measured tells its own date: that is the one shown.
+                    seen->lastWriteUtc = *opened.stamp;
+                    break;
+                }
                 auto again = fs.findFirst(fullName);
                 const bool same = again && seen && sameEntry(*again, *seen);
                 seen = std::move(again);

@@ -142,6 +142,11 @@ std::vector<unsigned char> encode(const Answer& answer) {
         case Kind::Length:
             w.i64(answer.length);
             w.u32(static_cast<std::uint32_t>(answer.errorCode));
+            w.u8(answer.stamp ? 1 : 0);
+            if (answer.stamp) {
+                w.i64(answer.stamp->seconds);
+                w.u32(static_cast<std::uint32_t>(answer.stamp->nanoseconds));
+            }
             break;
         case Kind::Hello:
             w.i64(answer.length);
@@ -218,10 +223,20 @@ std::optional<Answer> decodeAnswer(const std::vector<unsigned char>& body) {
         }
         case Kind::Length: {
             std::uint32_t code = 0;
-            if (!r.i64(answer.length) || !r.u32(code)) {
+            std::uint8_t hasStamp = 0;
+            if (!r.i64(answer.length) || !r.u32(code) || !r.u8(hasStamp)) {
                 return std::nullopt;
             }
             answer.errorCode = static_cast<int>(code);
+            if (hasStamp != 0) {
+                FileTime stamp;
+                std::uint32_t nanoseconds = 0;
+                if (!r.i64(stamp.seconds) || !r.u32(nanoseconds)) {
+                    return std::nullopt;
+                }
+                stamp.nanoseconds = static_cast<std::int32_t>(nanoseconds);
+                answer.stamp = stamp;
+            }
             break;
         }
         case Kind::Hello:

@@ -43,6 +43,7 @@ struct Answer {
     std::optional<DirEntry> entry;  // Entry
     std::int64_t length = 0;        // Length
     int errorCode = 0;              // Length: the input/output code of a failed open, or 0
+    std::optional<FileTime> stamp;  // Length: the last-write time of the file measured
     std::string message;            // Failure
 };
 

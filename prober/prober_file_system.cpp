@@ -245,6 +245,10 @@ std::optional<DirEntry> ProberFileSystem::findFirst(const std::string& pattern) 
 }
 
 std::int64_t ProberFileSystem::openForLength(const std::string& path) {
+    return openForLengthWithStamp(path).length;
+}
+
+FileSystem::Measured ProberFileSystem::openForLengthWithStamp(const std::string& path) {
     const Reply reply = call(static_cast<int>(Kind::OpenForLength), path);
     if (reply.givenUp || reply.answer.kind != Kind::Length) {
         // Nobody waits for this answer any more; it is the "not there" one.
@@ -253,7 +257,7 @@ std::int64_t ProberFileSystem::openForLength(const std::string& path) {
     if (reply.answer.errorCode != 0) {
         throw InOutError(reply.answer.errorCode);
     }
-    return reply.answer.length;
+    return Measured{reply.answer.length, reply.answer.stamp};
 }
 
 std::string installedProberProgram() {

@@ -26,6 +26,7 @@ public:
     bool isDirectory(const std::string& path) override;
     std::optional<DirEntry> findFirst(const std::string& pattern) override;
     std::int64_t openForLength(const std::string& path) override;
+    Measured openForLengthWithStamp(const std::string& path) override;
 
     // The process id of the prober now serving the calls, once it has said it; nothing
     // before the first call or after the prober ended. For tests and the benchmark.

@@ -194,9 +194,10 @@ private:
                 answer.kind = Kind::Length;
                 int descriptor = -1;
                 try {
-                    const auto measured = m_fs.openAndMeasure(request.path);
-                    answer.length = measured.length;
-                    descriptor = measured.descriptor;
+                    const auto opened = m_fs.openAndMeasure(request.path);
+                    answer.length = opened.measured.length;
+                    answer.stamp = opened.measured.lastWriteUtc;
+                    descriptor = opened.descriptor;
                 } catch (const InOutError& failure) {
                     answer.errorCode = failure.code();
                 }

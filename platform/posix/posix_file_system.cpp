@@ -137,7 +137,7 @@ bool PosixFileSystem::admits(unsigned mode) const {
     return m_mode == OpenMode::ReadWrite || S_ISDIR(mode) || S_ISREG(mode);
 }
 
-PosixFileSystem::Measured PosixFileSystem::openAndMeasure(const std::string& path) const {
+PosixFileSystem::Opened PosixFileSystem::openAndMeasure(const std::string& path) const {
     const std::string native = toNativePath(path);
     int flags = O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
     if (m_mode == OpenMode::ReadOnly) {
@@ -170,15 +170,19 @@ PosixFileSystem::Measured PosixFileSystem::openAndMeasure(const std::string& pat
         ::close(fd);
         throw InOutError(inOutCodeOfErrno(ENOENT));
     }
-    return Measured{static_cast<std::int64_t>(st.st_size), fd};
+    return Opened{Measured{static_cast<std::int64_t>(st.st_size), lastWriteOf(st)}, fd};
+}
+
+FileSystem::Measured PosixFileSystem::openForLengthWithStamp(const std::string& path) {
+    const Opened opened = openAndMeasure(path);
+    if (::close(opened.descriptor) != 0) {
+        throw InOutError(inOutCodeOfErrno(errno));
+    }
+    return opened.measured;
 }
 
 std::int64_t PosixFileSystem::openForLength(const std::string& path) {
-    const Measured measured = openAndMeasure(path);
-    if (::close(measured.descriptor) != 0) {
-        throw InOutError(inOutCodeOfErrno(errno));
-    }
-    return measured.length;
+    return openForLengthWithStamp(path).length;
 }
 
 }  // namespace tavrel

@@ -16,15 +16,16 @@ public:
     bool isDirectory(const std::string& path) override;
     std::optional<DirEntry> findFirst(const std::string& pattern) override;
     std::int64_t openForLength(const std::string& path) override;
+    Measured openForLengthWithStamp(const std::string& path) override;
 
     // The open and the length without the close: the descriptor is handed back so a
     // caller can pass the length on before it closes the file.
-    struct Measured {
-        std::int64_t length = 0;
+    struct Opened {
+        Measured measured;
         int descriptor = -1;
     };
     // Throws InOutError when the file cannot be opened or measured; nothing stays open then.
-    Measured openAndMeasure(const std::string& path) const;
+    Opened openAndMeasure(const std::string& path) const;
 
     OpenMode openMode() const { return m_mode; }
 

@@ -31,10 +31,13 @@ public:
         return m_inner.findFirst(pattern);
     }
     std::int64_t openForLength(const std::string& path) override {
+        return openForLengthWithStamp(path).length;
+    }
+    Measured openForLengthWithStamp(const std::string& path) override {
         if (beforeOpen) {
             beforeOpen(path);
         }
-        return m_inner.openForLength(path);
+        return m_inner.openForLengthWithStamp(path);
     }
 
 private:
@@ -71,20 +74,32 @@ protected:
 };
 
 TEST_F(CheckRunRaceTest, AFileReplacedAfterItsLookUpShowsTheNewDateWithTheNewSize) {
-    ChangingFileSystem fs(m_fs);
-    bool replaced = false;
-    fs.beforeOpen = [&](const std::string& path) {
-        if (!replaced && path.ends_with("current.dbf")) {
-            replaced = true;
-            setModified(m_dir.makeFile("loc1/current.dbf", 7000), utcTime(2024, 3, 8, 13));
-        }
+    // Through a file system whose open tells the measured file's date, and through one
+    // that does not (the file is then looked up again after it was opened).
+    struct Case {
+        const char* what;
+        FileSystem& inner;
     };
-    const auto cells = check(fs);
-    ASSERT_EQ(cells.size(), 3u);
-    EXPECT_TRUE(replaced);
-    // Never the old date with the new size: the file is measured again with its new entry.
-    EXPECT_EQ(cells[0].result, (CellResult{"3/8/2024 1:00:00 PM", "7K", false}));
-    EXPECT_EQ(cells[0].bytes, 7000);
+    const std::vector<Case> cases = {{"the open tells the date", *m_system},
+                                     {"looked up again", m_fs}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setModified(m_dir.makeFile("loc1/current.dbf", 4321), utcTime(2024, 3, 9, 13));
+        ChangingFileSystem fs(c.inner);
+        bool replaced = false;
+        fs.beforeOpen = [&](const std::string& path) {
+            if (!replaced && path.ends_with("current.dbf")) {
+                replaced = true;
+                setModified(m_dir.makeFile("loc1/current.dbf", 7000), utcTime(2024, 3, 8, 13));
+            }
+        };
+        const auto cells = check(fs);
+        ASSERT_EQ(cells.size(), 3u);
+        EXPECT_TRUE(replaced);
+        // Never the old date with the new size.
+        EXPECT_EQ(cells[0].result, (CellResult{"3/8/2024 1:00:00 PM", "7K", false}));
+        EXPECT_EQ(cells[0].bytes, 7000);
+    }
 }
 
 TEST_F(CheckRunRaceTest, AFileCreatedWhileItsLookUpRunsIsShownAndNoFailure) {

@@ -68,6 +68,10 @@ TEST_F(ProberTest, AnswersAsTheFileSystemOfThisProcessDoes) {
             } catch (const InOutError& failure) {
                 expectedCode = failure.code();
             }
+            if (expectedCode == 0) {
+                EXPECT_EQ(prober.openForLengthWithStamp(c.path).lastWriteUtc,
+                          here.openForLengthWithStamp(c.path).lastWriteUtc);
+            }
             try {
                 EXPECT_EQ(prober.openForLength(c.path), expectedLength);
                 EXPECT_EQ(expectedCode, 0);
