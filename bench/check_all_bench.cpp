@@ -12,7 +12,8 @@
 //   result wall_ms=W max_gap_ms=G ticks=K dates=D unreachable=U cannot=C other=O reports=R
 // for the first Check All, then, with --repeat, the same Check All N times in all:
 //   run n=I wall_ms=W dates=D unreachable=U cannot=C other=O
-// and last "prober pid=P" (the helper process that made the calls; 0 when there is none),
+// then "first_paint_ms=T" (from the start of main() to the window's first paint event) and
+// last "prober pid=P" (the helper process that made the calls; 0 when there is none),
 // and ends at once, without waiting for anything the check may have left behind. With
 // --store-only it writes the store and ends (for runs of tavrel-check on it).
 
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QTimer>
 
 #include "app/application.h"
@@ -38,6 +40,22 @@
 #include "widgets/label3d.h"
 
 namespace {
+
+// Notes when the window is first painted.
+class FirstPaint final : public QObject {
+public:
+    explicit FirstPaint(const QElapsedTimer& since) : m_since(since) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && ms < 0) {
+            ms = double(m_since.nsecsElapsed()) / 1e6;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    double ms = -1;
+
+private:
+    const QElapsedTimer& m_since;
+};
 
 using tavrel::kFileSlotCount;
 using tavrel::kLocationSlotCount;
@@ -123,6 +141,8 @@ RowTexts dateTexts(const tavrel::TForm1& window, int slot) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     const Arguments args = parse(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -148,6 +168,8 @@ int main(int argc, char** argv) {
     tavrel::Environment env{store, *fileSystem, *clock, *locale, presenter, probePool};
 
     tavrel::TForm1 window(env);
+    FirstPaint firstPaint(sinceStart);
+    window.installEventFilter(&firstPaint);
     window.show();
     window.activateWindow();
     QElapsedTimer startUp;
@@ -245,6 +267,7 @@ int main(int argc, char** argv) {
                     double(wallNs) / 1e6, dates, unreachable, cannot, other);
         std::fflush(stdout);
     }
+    std::printf("first_paint_ms=%.1f\n", firstPaint.ms);
     std::printf("prober pid=%ld\n", prober->proberProcessId().value_or(0));
     std::fflush(stdout);
     std::fflush(stderr);
