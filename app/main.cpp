@@ -13,6 +13,9 @@
 #include "app/main_window.h"
 #include "check/row_check.h"
 #include "platform/system.h"
+#ifndef _WIN32
+#include "prober/prober_file_system.h"
+#endif
 #include "settings/settings_store.h"
 
 int main(int argc, char** argv) {
@@ -47,7 +50,13 @@ int main(int argc, char** argv) {
             ? tavrel::makeSystemRegistry()
             : tavrel::makeFileRegistry(QFile::encodeName(commandLine.settingsFile).toStdString());
 #endif
+#ifdef _WIN32
     const auto fileSystem = tavrel::makeSystemFileSystem();
+#else
+    // Every call on a checked location is made by the prober, started at the first check:
+    // a dead share holds the prober and never this process.
+    const auto fileSystem = tavrel::prober::makeLocationFileSystem(tavrel::OpenMode::ReadWrite);
+#endif
     const auto clock = tavrel::makeSystemClock();
     const auto locale = tavrel::makeSystemLocaleFormat();
     tavrel::SettingsStore store(*registry);
@@ -64,9 +73,9 @@ int main(int argc, char** argv) {
         status = app.exec();
     }
     if (!probePool.waitUntilQuiet(std::chrono::milliseconds(0))) {
-        // A probe is still stuck in the file system (a share that does not answer). Its
-        // worker is never waited for: the window is gone, so end here rather than tear
-        // down what that worker may still be using.
+        // A probe is still waiting for a share that does not answer. Its worker is never
+        // waited for: the window is gone, so end here rather than tear down what that
+        // worker may still be using. The prober stuck in the call stays behind on its own.
         std::fflush(nullptr);
         std::_Exit(status);
     }

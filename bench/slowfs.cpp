@@ -1,7 +1,7 @@
 // tavrel_slowfs: a FUSE file system that mirrors a backing directory and answers every
 // call only after a fixed latency, as a share at the far end of a slow link does.
 //
-//   tavrel_slowfs BACKING MOUNTPOINT [--latency-ms N] [--log FILE]
+//   tavrel_slowfs BACKING MOUNTPOINT [--latency-ms N] [--log FILE] [--ready-fd N]
 //
 // It caches nothing: entries and attributes expire at once and files are opened for
 // direct I/O, so every look-up, stat and open the kernel is asked for reaches it. It
@@ -9,7 +9,8 @@
 // Every call on a path under the top-level directory "hung" blocks until the file system
 // is told to end (SIGTERM, SIGINT, SIGHUP or an unmount), as a dead share does; a signal
 // to the caller does not free it. Each call is logged as "<ms since start> <call> <path>"
-// when a log file is named. It runs in the foreground until it is ended.
+// when a log file is named. With --ready-fd it writes one byte to that descriptor once the
+// file system is mounted, and closes it. It runs in the foreground until it is ended.
 
 #define FUSE_USE_VERSION 312
 
@@ -41,6 +42,7 @@ struct Options {
     std::string mountpoint;
     std::chrono::milliseconds latency{200};
     std::string logFile;
+    int readyFd = -1;
 };
 
 // The directory entries of one open directory, read whole when it is opened.
@@ -395,7 +397,9 @@ void slowStatfs(fuse_req_t req, fuse_ino_t ino) {
 }
 
 int usage(const char* program) {
-    std::fprintf(stderr, "usage: %s BACKING MOUNTPOINT [--latency-ms N] [--log FILE]\n", program);
+    std::fprintf(stderr,
+                 "usage: %s BACKING MOUNTPOINT [--latency-ms N] [--log FILE] [--ready-fd N]\n",
+                 program);
     return 2;
 }
 
@@ -410,6 +414,8 @@ int main(int argc, char** argv) {
             options.latency = std::chrono::milliseconds(std::strtol(argv[++i], nullptr, 10));
         } else if (arg == "--log" && i + 1 < argc) {
             options.logFile = argv[++i];
+        } else if (arg == "--ready-fd" && i + 1 < argc) {
+            options.readyFd = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
         } else if (!arg.empty() && arg[0] == '-') {
             return usage(argv[0]);
         } else {
@@ -464,6 +470,11 @@ int main(int argc, char** argv) {
     int rc = 1;
     if (fuse_set_signal_handlers(channel) == 0) {
         if (fuse_session_mount(channel, options.mountpoint.c_str()) == 0) {
+            if (options.readyFd >= 0) {
+                const char ready = 1;
+                [[maybe_unused]] const ssize_t written = ::write(options.readyFd, &ready, 1);
+                ::close(options.readyFd);
+            }
             fuse_loop_config* config = fuse_loop_cfg_create();
             // Enough threads for every probe of a check run at once, hung ones included.
             fuse_loop_cfg_set_max_threads(config, 512);

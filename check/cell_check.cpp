@@ -44,9 +44,10 @@ CellOutcome statusOutcome(CellStatus status, const char* text, bool timedOut) {
 
 OpenAnswer openForLengthAnswer(FileSystem& fileSystem, const std::string& path) {
     try {
-        return OpenAnswer{fileSystem.openForLength(path), 0};
+        const FileSystem::Measured measured = fileSystem.openForLengthWithStamp(path);
+        return OpenAnswer{measured.length, 0, measured.lastWriteUtc};
     } catch (const InOutError& failure) {
-        return OpenAnswer{0, failure.code()};
+        return OpenAnswer{0, failure.code(), std::nullopt};
     }
 }
 

@@ -42,6 +42,8 @@ struct ProbeAnswer {
 struct OpenAnswer {
     std::int64_t length = 0;
     int errorCode = 0;
+    // The last-write time of the file measured, where the file system tells it.
+    std::optional<FileTime> stamp;
 };
 
 // Opens the file for its length through the file system; an input/output failure is

@@ -4,7 +4,9 @@
 #include <exception>
 #include <mutex>
 
+#include "check/dos_stamp.h"
 #include "platform/errors.h"
+#include "platform/give_up.h"
 
 namespace tavrel {
 
@@ -31,47 +33,92 @@ struct CheckRun::Probe {
     bool isDirectory = false;
     std::optional<DirEntry> entry;
     OpenAnswer open;
+    // For the open: the file's entry as looked up again after it was opened, which is
+    // the one whose date is shown with the length (nothing when it was gone by then).
+    std::optional<DirEntry> verifiedEntry;
+    bool verified = false;
     std::exception_ptr failure;  // a probe that raised; raised again where it is used
     std::shared_ptr<ProbePool::Ticket> ticket;
-    SteadyClock::time_point deadline;
+    std::shared_ptr<GiveUp> giveUp;  // lets the call stop waiting once nobody needs it
+    bool started = false;
+    // Counted from the moment the call starts, not from its queueing.
+    SteadyClock::time_point deadline = SteadyClock::time_point::max();
 };
 
 // What the workers share with the run; it outlives the run for as long as a worker holds it.
 struct CheckRun::Shared {
     std::mutex mutex;
     std::condition_variable changed;
-    std::uint64_t answers = 0;  // counts every answer, so a waiter knows news arrived
+    std::uint64_t answers = 0;  // counts every answer
+    std::uint64_t news = 0;     // counts answers and starts, so a waiter knows news arrived
     std::function<void()> wake;
     std::vector<Probe> probes;
+    std::chrono::milliseconds deadline{0};
 
-    // Records an answer unless the run has stopped waiting for this probe.
-    template <typename Fill>
-    void answer(std::size_t index, Fill fill) {
+    // Marks the probe's call as starting now, which starts its deadline; false when the
+    // run no longer waits for it.
+    bool begin(std::size_t index) {
         std::lock_guard lock(mutex);
         Probe& probe = probes[index];
         if (probe.state != Probe::State::Pending) {
-            return;
+            return false;
         }
-        fill(probe);
-        probe.state = Probe::State::Answered;
-        ++answers;
+        probe.started = true;
+        probe.deadline = SteadyClock::now() + deadline;
+        ++news;
         changed.notify_all();
         if (wake) {
             wake();
         }
+        return true;
+    }
+
+    std::shared_ptr<GiveUp> giveUpOf(std::size_t index) {
+        std::lock_guard lock(mutex);
+        return probes[index].giveUp;
+    }
+
+    // Records an answer unless the run has stopped waiting for this probe; tells whether
+    // it was recorded.
+    template <typename Fill>
+    bool answer(std::size_t index, Fill fill) {
+        std::lock_guard lock(mutex);
+        Probe& probe = probes[index];
+        if (probe.state != Probe::State::Pending) {
+            return false;
+        }
+        fill(probe);
+        probe.state = Probe::State::Answered;
+        ++answers;
+        ++news;
+        changed.notify_all();
+        if (wake) {
+            wake();
+        }
+        return true;
     }
 
     // Stops waiting for the pending probes in [first, last) that `due` picks: they take
     // the state, and their tickets are handed back for the pool to let go of.
+    // Calls still running are given up, so a call waiting on a prober stops waiting.
     template <typename Due>
     std::vector<std::shared_ptr<ProbePool::Ticket>> settle(std::size_t first, std::size_t last,
                                                            Probe::State state, Due due) {
         std::vector<std::shared_ptr<ProbePool::Ticket>> tickets;
-        std::lock_guard lock(mutex);
-        for (std::size_t i = first; i < last; ++i) {
-            if (probes[i].state == Probe::State::Pending && due(probes[i])) {
-                probes[i].state = state;
-                tickets.push_back(std::move(probes[i].ticket));
+        std::vector<std::shared_ptr<GiveUp>> giveUps;
+        {
+            std::lock_guard lock(mutex);
+            for (std::size_t i = first; i < last; ++i) {
+                if (probes[i].state == Probe::State::Pending && due(probes[i])) {
+                    probes[i].state = state;
+                    tickets.push_back(std::move(probes[i].ticket));
+                    giveUps.push_back(probes[i].giveUp);
+                }
+            }
+        }
+        for (const auto& giveUp : giveUps) {
+            if (giveUp) {
+                giveUp->trigger();
             }
         }
         return tickets;
@@ -86,9 +133,13 @@ template <typename Call, typename Store>
 std::function<void()> probeTask(std::shared_ptr<CheckRun::Shared> shared, std::size_t index,
                                 Call call, Store store) {
     return [shared = std::move(shared), index, call = std::move(call), store = std::move(store)] {
+        if (!shared->begin(index)) {
+            return;
+        }
         decltype(call()) value{};
         std::exception_ptr failure;
         try {
+            GiveUpScope scope(shared->giveUpOf(index));
             value = call();
         } catch (...) {
             failure = std::current_exception();
@@ -102,6 +153,72 @@ std::function<void()> probeTask(std::shared_ptr<CheckRun::Shared> shared, std::s
 
 const auto always = [](const CheckRun::Probe&) { return true; };
 
+bool sameEntry(const DirEntry& a, const DirEntry& b) {
+    return a.name == b.name && a.isDirectory == b.isDirectory && a.lastWriteUtc == b.lastWriteUtc;
+}
+
+// How often a file whose entry changed while it was opened is opened again.
+constexpr int kOpenAttempts = 3;
+
+// A worker's task for one file: its look-up, then, only when that found a file with a
+// stamp, its open. The date shown is that of the file measured: the open's own where the
+// file system tells it, otherwise a second look-up's; should the entry have changed
+// meanwhile (the file was replaced), it is opened again.
+std::function<void()> fileTask(std::shared_ptr<CheckRun::Shared> shared, std::size_t lookup,
+                               std::size_t open, FileSystem& fs, const Clock& clock,
+                               std::string fullName) {
+    return [shared = std::move(shared), lookup, open, &fs, &clock, fullName = std::move(fullName)] {
+        if (!shared->begin(lookup)) {
+            return;
+        }
+        std::optional<DirEntry> entry;
+        std::exception_ptr failure;
+        try {
+            GiveUpScope scope(shared->giveUpOf(lookup));
+            entry = fs.findFirst(fullName);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        const bool recorded = shared->answer(lookup, [&](CheckRun::Probe& p) {
+            p.entry = entry;
+            p.failure = failure;
+        });
+        // Not there, a directory, or a stamp that cannot be packed: the cell is decided
+        // without the open.
+        if (!recorded || failure || !entry || entry->isDirectory ||
+            !packDosStamp(clock.utcToLocal(entry->lastWriteUtc)) || !shared->begin(open)) {
+            return;
+        }
+        OpenAnswer opened;
+        std::optional<DirEntry> seen = entry;
+        try {
+            GiveUpScope scope(shared->giveUpOf(open));
+            for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+                opened = openForLengthAnswer(fs, fullName);
+                if (opened.errorCode == 0 && opened.stamp) {
+                    // The file measured tells its own date: that is the one shown.
+                    seen->lastWriteUtc = *opened.stamp;
+                    break;
+                }
+                auto again = fs.findFirst(fullName);
+                const bool same = again && seen && sameEntry(*again, *seen);
+                seen = std::move(again);
+                if (same || !seen || seen->isDirectory) {
+                    break;
+                }
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        shared->answer(open, [&](CheckRun::Probe& p) {
+            p.open = opened;
+            p.verifiedEntry = seen;
+            p.verified = true;
+            p.failure = failure;
+        });
+    };
+}
+
 }  // namespace
 
 namespace {
@@ -114,8 +231,15 @@ public:
         return answerOf<bool>(*m_probes[0], [](const auto& p) { return p.isDirectory; });
     }
     std::optional<ProbeAnswer<std::optional<DirEntry>>> lookup() override {
-        return answerOf<std::optional<DirEntry>>(*m_probes[1],
-                                                 [](const auto& p) { return p.entry; });
+        auto answer =
+            answerOf<std::optional<DirEntry>>(*m_probes[1], [](const auto& p) { return p.entry; });
+        // Once the file was opened, the entry seen after the open is the one to show.
+        const CheckRun::Probe& open = *m_probes[2];
+        if (answer && !answer->timedOut && open.state == CheckRun::Probe::State::Answered &&
+            open.verified && !open.failure) {
+            answer->value = open.verifiedEntry;
+        }
+        return answer;
     }
     std::optional<ProbeAnswer<OpenAnswer>> openForLength() override {
         return answerOf<OpenAnswer>(*m_probes[2], [](const auto& p) { return p.open; });
@@ -166,8 +290,8 @@ void CheckRun::start() {
         return;
     }
     m_started = true;
-    const auto deadline = SteadyClock::now() + m_spec.deadline;
     std::lock_guard lock(m_shared->mutex);
+    m_shared->deadline = m_spec.deadline;
     for (std::size_t row = 0; row < m_spec.locationSlots.size(); ++row) {
         const std::string path = m_spec.settings.path(m_spec.locationSlots[row]);
         bool anyOn = false;
@@ -178,11 +302,14 @@ void CheckRun::start() {
             continue;  // a row with every column off touches no file
         }
         FileSystem& fs = m_env.fileSystem;
-        const auto submit = [&](std::size_t index, std::function<void()> task) {
+        const auto prepare = [&](std::size_t index) {
             Probe& slot = m_shared->probes[index];
             slot.state = Probe::State::Pending;
-            slot.deadline = deadline;
-            slot.ticket = m_pool.submit(std::move(task));
+            slot.giveUp = std::make_shared<GiveUp>();
+        };
+        const auto submit = [&](std::size_t index, std::function<void()> task) {
+            prepare(index);
+            m_shared->probes[index].ticket = m_pool.submit(std::move(task));
         };
         submit(directoryProbe(row),
                probeTask(
@@ -192,18 +319,12 @@ void CheckRun::start() {
             if (ColumnState::isOff(m_spec.settings.columnState(f))) {
                 continue;
             }
-            const std::string fullName = path + m_spec.settings.fileName(f);
-            submit(lookupProbe(row, f), probeTask(
-                                            m_shared, lookupProbe(row, f),
-                                            [&fs, fullName] { return fs.findFirst(fullName); },
-                                            [](Probe& p, std::optional<DirEntry> entry) {
-                                                p.entry = std::move(entry);
-                                            }));
-            submit(openProbe(row, f),
-                   probeTask(
-                       m_shared, openProbe(row, f),
-                       [&fs, fullName] { return openForLengthAnswer(fs, fullName); },
-                       [](Probe& p, OpenAnswer open) { p.open = open; }));
+            prepare(openProbe(row, f));
+            submit(lookupProbe(row, f),
+                   fileTask(m_shared, lookupProbe(row, f), openProbe(row, f), fs, m_env.clock,
+                            path + m_spec.settings.fileName(f)));
+            m_shared->probes[openProbe(row, f)].ticket =
+                m_shared->probes[lookupProbe(row, f)].ticket;
         }
     }
 }
@@ -218,8 +339,9 @@ void CheckRun::expireOverdue() {
 }
 
 void CheckRun::stopWaiting(std::size_t first, std::size_t last) {
+    // A call nobody waits for holds no place in the pool, even while it still runs.
     for (const auto& ticket : m_shared->settle(first, last, Probe::State::Dropped, always)) {
-        m_pool.withdraw(ticket);
+        m_pool.abandon(ticket);
     }
 }
 
@@ -278,11 +400,16 @@ bool CheckRun::advance() {
     start();
     {
         std::lock_guard lock(m_shared->mutex);
-        m_seenAnswers = m_shared->answers;
+        m_seenAnswers = m_shared->news;
     }
     expireOverdue();
     try {
         while (commitNext()) {
+        }
+        if (!m_over) {
+            // Workers written off meanwhile are replaced; one that cannot be made fails
+            // the run here rather than leaving its probes waiting for ever.
+            m_pool.replenish();
         }
     } catch (...) {
         cancel();
@@ -299,7 +426,8 @@ std::optional<CheckRun::SteadyClock::time_point> CheckRun::nextDeadline() const 
     std::lock_guard lock(m_shared->mutex);
     std::optional<SteadyClock::time_point> next;
     for (const Probe& probe : m_shared->probes) {
-        if (probe.state == Probe::State::Pending && (!next || probe.deadline < *next)) {
+        if (probe.state == Probe::State::Pending && probe.started &&
+            (!next || probe.deadline < *next)) {
             next = probe.deadline;
         }
     }
@@ -312,7 +440,7 @@ void CheckRun::waitForProgress() {
     }
     const auto deadline = nextDeadline();
     std::unique_lock lock(m_shared->mutex);
-    const auto news = [&] { return m_shared->answers != m_seenAnswers; };
+    const auto news = [&] { return m_shared->news != m_seenAnswers; };
     if (deadline) {
         m_shared->changed.wait_until(lock, *deadline, news);
     } else {

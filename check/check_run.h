@@ -100,7 +100,7 @@ private:
     CheckRunSpec m_spec;
     CheckRunObserver& m_observer;
     std::shared_ptr<Shared> m_shared;
-    std::uint64_t m_seenAnswers = 0;  // the answers seen by the last advance()
+    std::uint64_t m_seenAnswers = 0;  // the news (answers and starts) seen by the last advance()
     std::size_t m_nextRow = 0;
     int m_nextFile = 0;  // 0: the row's start is next; 1..3: that cell is next
     bool m_started = false;

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/errors.h"
+
 namespace tavrel {
 
 // A queued or running probe. Guarded by the pool's mutex.
@@ -22,15 +24,22 @@ struct ProbePool::State {
     std::condition_variable work;           // a probe was queued, or the pool is closing
     mutable std::condition_variable quiet;  // a probe ended
     std::deque<std::shared_ptr<Ticket>> queue;
-    std::size_t liveThreads = 0;  // threads that count against the bound
-    std::size_t idleThreads = 0;  // live threads waiting for work
-    std::size_t allThreads = 0;   // live and written-off threads
+    std::size_t liveThreads = 0;      // threads that count against the bound
+    std::size_t idleThreads = 0;      // live threads waiting for work
+    std::size_t startingThreads = 0;  // live threads made that have not yet looked for work
+    std::size_t allThreads = 0;       // live and written-off threads
     std::size_t runningProbes = 0;
     bool closing = false;
 };
 
-ProbePool::ProbePool(std::size_t maxWorkers)
-    : m_maxWorkers(maxWorkers == 0 ? 1 : maxWorkers), m_state(std::make_shared<State>()) {}
+void ProbePool::startDetachedThread(std::function<void()> body) {
+    std::thread(std::move(body)).detach();
+}
+
+ProbePool::ProbePool(std::size_t maxWorkers, ThreadStarter starter)
+    : m_maxWorkers(maxWorkers == 0 ? 1 : maxWorkers),
+      m_starter(std::move(starter)),
+      m_state(std::make_shared<State>()) {}
 
 ProbePool::~ProbePool() {
     std::lock_guard lock(m_state->mutex);
@@ -42,23 +51,44 @@ ProbePool::~ProbePool() {
     m_state->work.notify_all();
 }
 
+void ProbePool::startWorkersLocked() {
+    State& state = *m_state;
+    while (!state.closing && state.queue.size() > state.idleThreads + state.startingThreads &&
+           state.liveThreads < m_maxWorkers) {
+        try {
+            // Detached: nobody ever waits for a worker, so one stuck in a call that does
+            // not return holds up nothing but itself.
+            m_starter([shared = m_state] { workerLoop(shared); });
+        } catch (const std::exception& failure) {
+            if (state.liveThreads == 0) {
+                throw Error(std::string("Cannot start a thread for the check: ") + failure.what());
+            }
+            return;  // the workers there are take the queue in turn
+        }
+        ++state.liveThreads;
+        ++state.allThreads;
+        ++state.startingThreads;
+    }
+    if (state.idleThreads > 0 && !state.queue.empty()) {
+        state.work.notify_all();
+    }
+}
+
 std::shared_ptr<ProbePool::Ticket> ProbePool::submit(std::function<void()> probe) {
     auto ticket = std::make_shared<Ticket>(std::move(probe));
     std::lock_guard lock(m_state->mutex);
     m_state->queue.push_back(ticket);
-    if (m_state->idleThreads > 0) {
-        m_state->work.notify_one();
-    } else if (m_state->liveThreads < m_maxWorkers) {
-        ++m_state->liveThreads;
-        ++m_state->allThreads;
-        // Detached: nobody ever waits for a worker, so one stuck in a call that does not
-        // return holds up nothing but itself.
-        std::thread(workerLoop, m_state).detach();
+    try {
+        startWorkersLocked();
+    } catch (...) {
+        ticket->abandoned = true;
+        std::erase(m_state->queue, ticket);
+        throw;
     }
     return ticket;
 }
 
-void ProbePool::abandon(const std::shared_ptr<Ticket>& ticket) {
+void ProbePool::abandon(const std::shared_ptr<Ticket>& ticket) noexcept {
     if (!ticket) {
         return;
     }
@@ -73,23 +103,20 @@ void ProbePool::abandon(const std::shared_ptr<Ticket>& ticket) {
     }
     // Its worker is written off; another may take its place for the probes queued.
     --m_state->liveThreads;
-    if (!m_state->queue.empty() && m_state->idleThreads == 0 && !m_state->closing &&
-        m_state->liveThreads < m_maxWorkers) {
-        ++m_state->liveThreads;
-        ++m_state->allThreads;
-        std::thread(workerLoop, m_state).detach();
+    try {
+        startWorkersLocked();
+    } catch (...) {
+        // Left to replenish(), which the run calls where a failure can be reported.
     }
 }
 
-void ProbePool::withdraw(const std::shared_ptr<Ticket>& ticket) {
-    if (!ticket) {
-        return;
-    }
+void ProbePool::withdraw(const std::shared_ptr<Ticket>& ticket) noexcept {
+    abandon(ticket);
+}
+
+void ProbePool::replenish() {
     std::lock_guard lock(m_state->mutex);
-    if (!ticket->started && !ticket->abandoned) {
-        ticket->abandoned = true;
-        std::erase(m_state->queue, ticket);
-    }
+    startWorkersLocked();
 }
 
 std::size_t ProbePool::threadCount() const {
@@ -106,6 +133,7 @@ bool ProbePool::waitUntilQuiet(std::chrono::milliseconds timeout) const {
 // which case another thread has already taken its place in the bound.
 void ProbePool::workerLoop(const std::shared_ptr<State>& state) {
     std::unique_lock lock(state->mutex);
+    --state->startingThreads;
     for (;;) {
         ++state->idleThreads;
         state->work.wait(lock, [&] { return state->closing || !state->queue.empty(); });

@@ -14,6 +14,8 @@
 #include "platform/system.h"
 #ifdef _WIN32
 #include "platform/win32/win32_console.h"
+#else
+#include "prober/prober_file_system.h"
 #endif
 
 int main(int argc, char** argv) {
@@ -21,8 +23,10 @@ int main(int argc, char** argv) {
     tavrel::win32::prepareConsoleOutput();
 #endif
     // The seams and the pool are never destroyed: a probe abandoned at its deadline may
-    // still be inside a file-system call when the program ends.
-    auto* fileSystem = tavrel::makeSystemFileSystem().release();
+    // still be waiting for its answer when the program ends. Every call on a checked
+    // location is made by the prober, read-only, so a dead share holds the prober and
+    // never this process.
+    auto* fileSystem = tavrel::prober::makeLocationFileSystem(tavrel::OpenMode::ReadOnly).release();
     auto* clock = tavrel::makeSystemClock().release();
     auto* locale = tavrel::makeSystemLocaleFormat().release();
     auto* pool = new tavrel::ProbePool(tavrel::cli::kMonitoringProbeWorkers);

@@ -22,6 +22,11 @@ struct DirEntry {
     FileTime lastWriteUtc;
 };
 
+// How a file is opened for its length: for reading and writing, as the window has always
+// done, or for reading only and only when it is a regular file, as a check that must take
+// the least privilege does (anything else then counts as not there).
+enum class OpenMode { ReadWrite, ReadOnly };
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -37,6 +42,17 @@ public:
     // its length in bytes and closes it again. Nothing is read or written.
     // Throws InOutError with the operating-system code when any step fails.
     virtual std::int64_t openForLength(const std::string& path) = 0;
+
+    // What openForLength measured, with the last-write time of the file it opened where
+    // the file system can tell it (so a caller shows the date of the file whose length it
+    // shows, even when the file was replaced after it was looked up).
+    struct Measured {
+        std::int64_t length = 0;
+        std::optional<FileTime> lastWriteUtc;
+    };
+    virtual Measured openForLengthWithStamp(const std::string& path) {
+        return Measured{openForLength(path), std::nullopt};
+    }
 };
 
 }  // namespace tavrel

@@ -12,7 +12,8 @@
 
 namespace tavrel {
 
-std::unique_ptr<FileSystem> makeSystemFileSystem();
+// The file system called in this process, opening files for their length as the mode says.
+std::unique_ptr<FileSystem> makeSystemFileSystem(OpenMode mode = OpenMode::ReadWrite);
 std::unique_ptr<Clock> makeSystemClock();
 std::unique_ptr<LocaleFormat> makeSystemLocaleFormat();
 // The per-machine store of settings values.

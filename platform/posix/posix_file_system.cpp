@@ -26,9 +26,16 @@ struct DirCloser {
 };
 
 // The entry at a Linux path, by the name it is found under; nothing when it is not there.
-std::optional<DirEntry> entryAt(const std::string& path, const std::string& name) {
+// Read-only, the check looks at directories and regular files only: a FIFO, a device or a
+// socket is never opened, and a look-up does not find it.
+bool admitted(OpenMode openMode, mode_t fileMode) {
+    return openMode == OpenMode::ReadWrite || S_ISDIR(fileMode) || S_ISREG(fileMode);
+}
+
+std::optional<DirEntry> entryAt(const std::string& path, const std::string& name,
+                                OpenMode openMode) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
+    if (::stat(path.c_str(), &st) != 0 || !admitted(openMode, st.st_mode)) {
         return std::nullopt;
     }
     return DirEntry{name, S_ISDIR(st.st_mode), lastWriteOf(st)};
@@ -79,7 +86,7 @@ std::optional<DirEntry> PosixFileSystem::findFirst(const std::string& pattern) {
     // A name that exists exactly as written is the one found, even where Win32 would read
     // it otherwise: a name with a trailing dot or space, or with a wildcard character, can
     // exist only on Linux, and whoever stored it means that entry.
-    if (auto entry = entryAt(native, leaf)) {
+    if (auto entry = entryAt(native, leaf, m_mode)) {
         return entry;
     }
 
@@ -89,7 +96,7 @@ std::optional<DirEntry> PosixFileSystem::findFirst(const std::string& pattern) {
         if (expression == leaf || expression.empty()) {
             return std::nullopt;
         }
-        return entryAt(dir + expression, expression);
+        return entryAt(dir + expression, expression, m_mode);
     }
 
     // Wildcards are understood in the last component only, as the find-first lookup does.
@@ -115,26 +122,55 @@ std::optional<DirEntry> PosixFileSystem::findFirst(const std::string& pattern) {
     if (!first) {
         return std::nullopt;
     }
-    return entryAt(dir + *first, *first);
+    return entryAt(dir + *first, *first, m_mode);
 }
 
-std::int64_t PosixFileSystem::openForLength(const std::string& path) {
-    // Read and write access, as the length is taken on a file opened for update; the
-    // file is neither read nor written. Non-blocking so a FIFO cannot hang the check.
-    const int fd = ::open(toNativePath(path).c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+PosixFileSystem::Opened PosixFileSystem::openAndMeasure(const std::string& path) const {
+    const std::string native = toNativePath(path);
+    int flags = O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
+    if (m_mode == OpenMode::ReadOnly) {
+        // Only a regular file is opened; what is not one is "not found".
+        struct stat before {};
+        if (::stat(native.c_str(), &before) != 0) {
+            throw InOutError(inOutCodeOfErrno(errno));
+        }
+        if (!S_ISREG(before.st_mode)) {
+            throw InOutError(inOutCodeOfErrno(ENOENT));
+        }
+        flags |= O_RDONLY;
+    } else {
+        // Read and write access, as the length is taken on a file opened for update; the
+        // file is neither read nor written. Non-blocking so a FIFO cannot hang the check.
+        flags |= O_RDWR;
+    }
+    const int fd = ::open(native.c_str(), flags);
     if (fd < 0) {
         throw InOutError(inOutCodeOfErrno(errno));
     }
     struct stat st {};
-    const bool statOk = ::fstat(fd, &st) == 0;
-    const int statError = errno;
-    if (::close(fd) != 0) {
-        throw InOutError(inOutCodeOfErrno(errno));
-    }
-    if (!statOk) {
+    if (::fstat(fd, &st) != 0) {
+        const int statError = errno;
+        ::close(fd);
         throw InOutError(inOutCodeOfErrno(statError));
     }
-    return static_cast<std::int64_t>(st.st_size);
+    if (m_mode == OpenMode::ReadOnly && !S_ISREG(st.st_mode)) {
+        // Swapped for something else since the stat above.
+        ::close(fd);
+        throw InOutError(inOutCodeOfErrno(ENOENT));
+    }
+    return Opened{Measured{static_cast<std::int64_t>(st.st_size), lastWriteOf(st)}, fd};
+}
+
+FileSystem::Measured PosixFileSystem::openForLengthWithStamp(const std::string& path) {
+    const Opened opened = openAndMeasure(path);
+    if (::close(opened.descriptor) != 0) {
+        throw InOutError(inOutCodeOfErrno(errno));
+    }
+    return opened.measured;
+}
+
+std::int64_t PosixFileSystem::openForLength(const std::string& path) {
+    return openForLengthWithStamp(path).length;
 }
 
 }  // namespace tavrel

@@ -6,8 +6,8 @@
 
 namespace tavrel {
 
-std::unique_ptr<FileSystem> makeSystemFileSystem() {
-    return std::make_unique<PosixFileSystem>();
+std::unique_ptr<FileSystem> makeSystemFileSystem(OpenMode mode) {
+    return std::make_unique<PosixFileSystem>(mode);
 }
 std::unique_ptr<Clock> makeSystemClock() {
     return std::make_unique<PosixClock>();

@@ -1,10 +1,13 @@
 #include "platform/win32/win32_file_system.h"
 
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <utility>
 
 #include "platform/directory_order.h"
 #include "platform/errors.h"
+#include "platform/give_up.h"
 #include "platform/win32/win32_text.h"
 
 namespace tavrel::win32 {
@@ -14,6 +17,51 @@ namespace {
 // 100 ns intervals between 1601-01-01 and 1970-01-01.
 constexpr std::int64_t kEpochDifference = 116444736000000000;
 constexpr std::int64_t kTicksPerSecond = 10000000;
+
+// While it lives, a caller that gives up on this thread's call cancels the synchronous I/O
+// the thread is waiting in (a share that does not answer), so the thread comes back.
+class CancelOnGiveUp final {
+public:
+    CancelOnGiveUp() : m_giveUp(currentGiveUp()) {
+        if (!m_giveUp) {
+            return;
+        }
+        const HANDLE thread = OpenThread(THREAD_TERMINATE, FALSE, GetCurrentThreadId());
+        if (!thread) {
+            m_giveUp = nullptr;
+            return;
+        }
+        m_target = std::make_shared<Target>();
+        m_target->thread = thread;
+        m_giveUp->setHook([target = m_target] {
+            std::lock_guard lock(target->mutex);
+            if (target->active) {
+                CancelSynchronousIo(target->thread);
+            }
+        });
+    }
+    ~CancelOnGiveUp() {
+        if (!m_giveUp) {
+            return;
+        }
+        m_giveUp->clearHook();
+        // A hook already running may not cancel a later call of this thread.
+        std::lock_guard lock(m_target->mutex);
+        m_target->active = false;
+    }
+    CancelOnGiveUp(const CancelOnGiveUp&) = delete;
+    CancelOnGiveUp& operator=(const CancelOnGiveUp&) = delete;
+
+private:
+    struct Target {
+        std::mutex mutex;
+        HANDLE thread = nullptr;
+        bool active = true;
+        ~Target() { CloseHandle(thread); }
+    };
+    GiveUp* m_giveUp;
+    std::shared_ptr<Target> m_target;
+};
 
 }  // namespace
 
@@ -50,6 +98,7 @@ bool Win32FileSystem::isDirectory(const std::string& path) {
     if (!wide || wide->empty()) {
         return false;
     }
+    const CancelOnGiveUp cancel;
     const DWORD attributes = GetFileAttributesW(wide->c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
@@ -59,6 +108,7 @@ std::optional<DirEntry> Win32FileSystem::findFirst(const std::string& pattern) {
     if (!wide || wide->empty()) {
         return std::nullopt;
     }
+    const CancelOnGiveUp cancel;
     WIN32_FIND_DATAW data{};
     const HANDLE search = FindFirstFileW(wide->c_str(), &data);
     if (search == INVALID_HANDLE_VALUE) {
@@ -89,6 +139,7 @@ std::int64_t Win32FileSystem::openForLength(const std::string& path) {
         // A name no file can have (a zero character, broken UTF-8).
         throw InOutError(ERROR_INVALID_NAME);
     }
+    const CancelOnGiveUp cancel;
     const HANDLE file =
         CreateFileW(wide->c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -6,7 +6,8 @@
 
 namespace tavrel {
 
-std::unique_ptr<FileSystem> makeSystemFileSystem() {
+// Windows builds no monitoring check, so every open there is the window's read-and-write one.
+std::unique_ptr<FileSystem> makeSystemFileSystem(OpenMode) {
     return std::make_unique<win32::Win32FileSystem>();
 }
 

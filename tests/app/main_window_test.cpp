@@ -304,11 +304,11 @@ TEST_F(MainWindowTest, SwitchedOffColumn) {
     clickRow(1);
     EXPECT_EQ(date(1, 1), QStringLiteral("unchecked "));
     EXPECT_EQ(size(1, 1), QString());
-    // The other two columns only: one directory test for the row, and the look-up and
-    // open of each of the two files (the open of the missing file 3 fails unseen).
+    // The other two columns only: one directory test for the row and each file's look-up;
+    // file 2 is there, so it is opened and looked up again; the missing file 3 is not opened.
     EXPECT_EQ(m_env.fileSystem.count("isDirectory"), 1);
-    EXPECT_EQ(m_env.fileSystem.count("findFirst"), 2);
-    EXPECT_EQ(m_env.fileSystem.count("openForLength"), 2);
+    EXPECT_EQ(m_env.fileSystem.count("findFirst"), 3);
+    EXPECT_EQ(m_env.fileSystem.count("openForLength"), 1);
 
     // The heading flips it back.
     QTest::mouseClick(m_window.heading(3), Qt::LeftButton);
@@ -527,7 +527,8 @@ TEST_F(MainWindowTest, ClosingTheWindowEndsACheckAtOnce) {
     bool goneAtOnce = false;
     QTimer::singleShot(0, &m_window, [&] {
         ASSERT_TRUE(m_window.isChecking());
-        ASSERT_TRUE(m_env.fileSystem.waitForHeld(7, std::chrono::seconds(10)));
+        // The directory test and the three look-ups of the first row.
+        ASSERT_TRUE(m_env.fileSystem.waitForHeld(4, std::chrono::seconds(10)));
         took.start();
         // What the window manager's close box does.
         m_window.windowHandle()->close();
@@ -537,7 +538,7 @@ TEST_F(MainWindowTest, ClosingTheWindowEndsACheckAtOnce) {
     EXPECT_TRUE(goneAtOnce);
     EXPECT_LT(took.elapsed(), 100);
     EXPECT_FALSE(m_window.isChecking());
-    EXPECT_EQ(m_env.fileSystem.heldNow(), 7) << "the check waited for its workers";
+    EXPECT_EQ(m_env.fileSystem.heldNow(), 4) << "the check waited for its workers";
     EXPECT_EQ(date(7, 1), QStringLiteral("Searching File 1..."));
     EXPECT_EQ(date(1, 1), QStringLiteral("???"));  // the rows after it were never shown
     EXPECT_FALSE(m_window.busyAnimation()->isVisible());

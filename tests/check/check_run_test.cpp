@@ -123,20 +123,24 @@ TEST_F(CheckRunTest, OutcomesCarryTheFactsBehindTheTexts) {
     EXPECT_FALSE(observer.outcomes[3].timedOut);
 }
 
-TEST_F(CheckRunTest, EachLocationIsTestedOnceAndEveryProbeStartsAtOnce) {
-    // Nothing answers until every probe of both rows has been asked: they all run together.
+TEST_F(CheckRunTest, EachLocationIsTestedOnceAndEveryLookUpStartsAtOnce) {
+    // Nothing answers until the directory test and the three look-ups of both rows have
+    // been asked: they all run together. A file is opened only once its look-up found it.
     m_fs.holdCalls("loc");
     RecordingObserver observer;
     CheckRun run(m_pool, env(), spec({7, 1}), observer);
     run.start();
-    ASSERT_TRUE(m_fs.waitForHeld(14, kPatience)) << "held now: " << m_fs.heldNow();
+    ASSERT_TRUE(m_fs.waitForHeld(8, kPatience)) << "held now: " << m_fs.heldNow();
+    EXPECT_EQ(m_fs.count("openForLength"), 0);
     EXPECT_FALSE(run.advance());
     EXPECT_EQ(observer.log.size(), 1u);  // the first row's texts only
     m_fs.releaseHeld();
     run.runToEnd();
     EXPECT_EQ(m_fs.count("isDirectory"), 2);
-    EXPECT_EQ(m_fs.count("findFirst"), 6);
-    EXPECT_EQ(m_fs.count("openForLength"), 6);
+    // Files 1 and 2 are there: each is opened, then looked up again to show the length
+    // with its own date. File 3 is missing and is never opened.
+    EXPECT_EQ(m_fs.count("findFirst"), 10);
+    EXPECT_EQ(m_fs.count("openForLength"), 4);
     EXPECT_EQ(observer.log.size(), 8u);
 }
 
@@ -148,9 +152,10 @@ TEST_F(CheckRunTest, LaterRowsThatAnswerFirstAreShownInOrder) {
     RecordingObserver observer;
     CheckRun run(m_pool, env(), spec(slots), observer);
     run.start();
-    ASSERT_TRUE(m_fs.waitForHeld(7, kPatience));
-    // Wait until every other row's probes have answered: 9 rows of 7 probes.
-    while (run.answered() < 63) {
+    ASSERT_TRUE(m_fs.waitForHeld(4, kPatience));
+    // Wait until every other row's probes have answered: 9 rows of a directory test,
+    // three look-ups and two opens (file 3 is missing, so it is not opened).
+    while (run.answered() < 54) {
         run.waitForProgress();
     }
     EXPECT_FALSE(run.advance());
@@ -206,8 +211,9 @@ TEST_F(CheckRunTest, ADeadLocationEndsAtTheDeadlineWithoutWaitingForItsWorkers) 
     const auto took = std::chrono::steady_clock::now() - began;
     EXPECT_GE(took, 200ms);
     EXPECT_LT(took, 700ms);
-    // The workers are still stuck in their calls: the run did not wait for them.
-    EXPECT_EQ(m_fs.heldNow(), 7);
+    // The workers are still stuck in their calls (the directory test and three look-ups):
+    // the run did not wait for them.
+    EXPECT_EQ(m_fs.heldNow(), 4);
     ASSERT_EQ(observer.outcomes.size(), 6u);
     for (int f = 0; f < 3; ++f) {
         EXPECT_EQ(observer.outcomes[f].status, CellStatus::Unreachable);
@@ -246,7 +252,7 @@ TEST_F(CheckRunTest, ACancelledRunHandsOnNothingMore) {
     RecordingObserver observer;
     CheckRun run(m_pool, env(), spec({3, 4}), observer);
     run.start();
-    ASSERT_TRUE(m_fs.waitForHeld(7, kPatience));
+    ASSERT_TRUE(m_fs.waitForHeld(4, kPatience));
     EXPECT_FALSE(run.advance());
     run.cancel();
     EXPECT_TRUE(run.advance());
@@ -261,7 +267,7 @@ TEST_F(CheckRunTest, ColumnsThatAreOffAreNeverProbed) {
     CheckRun run(m_pool, env(), spec({5}), observer);
     run.runToEnd();
     EXPECT_EQ(m_fs.count("isDirectory"), 1);
-    EXPECT_EQ(m_fs.count("findFirst"), 1);
+    EXPECT_EQ(m_fs.count("findFirst"), 2);  // the look-up, and again after the open
     EXPECT_EQ(m_fs.count("openForLength"), 1);
     m_fs.clear();
     m_settings.columnStates.fill(ColumnState::kColumnOff);

@@ -486,9 +486,6 @@ protected:
             for (const char* name : {"pstudent.dbf", "courses.dbf", "grades.dbf"}) {
                 const auto file = dir.makeFile("loc" + std::to_string(slot) + "/" + name, 2048);
                 setModified(file, now - std::chrono::hours(3));
-                // The check opens each copy for reading and writing.
-                fs::permissions(file, fs::perms::others_write | fs::perms::group_write,
-                                fs::perm_options::add);
             }
         }
         setModified(dir.path() / "loc1" / "grades.dbf", now - std::chrono::hours(24 * 9));
@@ -520,7 +517,8 @@ protected:
     }
     // The program where the unprivileged user can run it: the build tree may sit below a
     // folder only its owner may enter (a clone in a mktemp -d folder), so then a copy in
-    // the test's own directory, which anyone may enter.
+    // the test's own directory, which anyone may enter, with its prober where the program
+    // looks for it.
     std::string program() {
         if (!m_program.empty()) {
             return m_program;
@@ -528,14 +526,17 @@ protected:
         m_program = TAVREL_CHECK_PROGRAM;
         if (testing::runShell(asUser("test -x " + testing::shellQuote(m_program))).status != 0) {
             const fs::path copy = dir.path() / "bin" / "tavrel-check";
-            fs::create_directories(copy.parent_path());
-            fs::copy_file(m_program, copy);
-            fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read |
-                                      fs::perms::group_exec | fs::perms::others_read |
-                                      fs::perms::others_exec);
+            installCopy(m_program, copy);
+            installCopy(TAVREL_PROBER_PROGRAM, dir.path() / "libexec" / "tavrel" / "tavrel-prober");
             m_program = copy.string();
         }
         return m_program;
+    }
+    static void installCopy(const fs::path& from, const fs::path& to) {
+        fs::create_directories(to.parent_path());
+        fs::copy_file(from, to);
+        fs::permissions(to, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
     }
 
     std::map<std::string, std::string> storeFiles() const {

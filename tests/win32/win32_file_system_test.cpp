@@ -7,6 +7,7 @@
 
 #include "platform/calendar.h"
 #include "platform/errors.h"
+#include "platform/give_up.h"
 #include "tests/fixtures/temp_dir.h"
 #include "tests/platform/find_first_cases.h"
 #include "tests/win32/win32_test_support.h"
@@ -182,6 +183,25 @@ TEST_F(Win32FileSystemTest, OpenForLengthGivesTheSizeInBytes) {
         file(name, size);
         EXPECT_EQ(m_fs.openForLength(at(name)), size);
     }
+}
+
+TEST_F(Win32FileSystemTest, ACallGivenUpAfterItReturnedLeavesLaterCallsAlone) {
+    file("given.dbf", 1234);
+    auto giveUp = std::make_shared<GiveUp>();
+    {
+        // A call made for a caller who may give up on it: its thread can be cancelled.
+        const GiveUpScope scope(giveUp);
+        EXPECT_TRUE(m_fs.isDirectory(dir()));
+        EXPECT_TRUE(m_fs.findFirst(at("given.dbf")).has_value());
+        EXPECT_EQ(m_fs.openForLength(at("given.dbf")), 1234);
+    }
+    // Given up once it is over: nothing is cancelled, the thread's next calls answer.
+    giveUp->trigger();
+    EXPECT_TRUE(m_fs.isDirectory(dir()));
+    EXPECT_EQ(m_fs.openForLength(at("given.dbf")), 1234);
+    // A scope whose caller gave up before the call: the call still answers rightly.
+    const GiveUpScope again(giveUp);
+    EXPECT_EQ(m_fs.openForLength(at("given.dbf")), 1234);
 }
 
 TEST_F(Win32FileSystemTest, OpenForLengthTakesLengthsBeyondThirtyTwoBits) {

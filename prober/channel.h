@@ -1,0 +1,62 @@
+#pragma once
+// The messages between a program and its prober over their socket pair, and how they are
+// framed: a little-endian 32-bit length, then the body. A body starts with the call's
+// number (32 bits) and the message's kind (8 bits); the rest depends on the kind.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace tavrel::prober {
+
+// The longest body either side accepts; a path is far shorter.
+inline constexpr std::uint32_t kMaxBody = 1u << 20;
+
+enum class Kind : std::uint8_t {
+    // Program to prober.
+    IsDirectory = 1,
+    FindFirst = 2,
+    OpenForLength = 3,
+    GiveUp = 4,  // the program no longer waits for that call
+    // Prober to program.
+    Directory = 11,  // the answer of IsDirectory
+    Entry = 12,      // the answer of FindFirst
+    Length = 13,     // the answer of OpenForLength
+    GaveUp = 14,     // the call was given up before it was made
+    Failure = 15,    // the prober could not make the call; the text says why
+    Hello = 16,      // the prober's first message, call number 0: its process id as length
+};
+
+struct Request {
+    std::uint32_t id = 0;
+    Kind kind = Kind::IsDirectory;
+    std::string path;  // empty for GiveUp
+};
+
+struct Answer {
+    std::uint32_t id = 0;
+    Kind kind = Kind::Directory;
+    bool isDirectory = false;       // Directory
+    std::optional<DirEntry> entry;  // Entry
+    std::int64_t length = 0;        // Length
+    int errorCode = 0;              // Length: the input/output code of a failed open, or 0
+    std::optional<FileTime> stamp;  // Length: the last-write time of the file measured
+    std::string message;            // Failure
+};
+
+std::vector<unsigned char> encode(const Request& request);
+std::vector<unsigned char> encode(const Answer& answer);
+// Nothing when the body is not a well-formed message of that direction.
+std::optional<Request> decodeRequest(const std::vector<unsigned char>& body);
+std::optional<Answer> decodeAnswer(const std::vector<unsigned char>& body);
+
+// Writes one frame whole; false when the channel is closed or broken. Never raises
+// SIGPIPE. Callers that share a descriptor serialise their writes.
+bool writeFrame(int fd, const std::vector<unsigned char>& body);
+// Reads one frame whole; nothing at the end of the channel or on a malformed frame.
+std::optional<std::vector<unsigned char>> readFrame(int fd);
+
+}  // namespace tavrel::prober

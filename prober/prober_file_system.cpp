@@ -1,0 +1,283 @@
+#include "prober/prober_file_system.h"
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/errors.h"
+#include "platform/give_up.h"
+#include "prober/channel.h"
+
+extern char** environ;
+
+namespace tavrel::prober {
+
+namespace {
+
+std::string errnoText(int error) {
+    return std::strerror(error);
+}
+
+// Starts the prober on one end of a new socket pair; returns the other end.
+int startProber(const std::string& program, OpenMode mode) {
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        throw Error("Cannot make the prober's channel: " + errnoText(errno));
+    }
+    // Its end goes to descriptor 3; keep it clear of 0 to 3 so the move is a real one.
+    int theirs = ends[1];
+    if (theirs <= 3) {
+        theirs = ::fcntl(ends[1], F_DUPFD_CLOEXEC, 10);
+        ::close(ends[1]);
+        if (theirs < 0) {
+            ::close(ends[0]);
+            throw Error("Cannot make the prober's channel: " + errnoText(errno));
+        }
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, theirs, 3);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t all;
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    std::string modeArgument = mode == OpenMode::ReadOnly ? "--read-only" : "--read-write";
+    std::string programArgument = program;
+    char* argv[] = {programArgument.data(), modeArgument.data(), nullptr};
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(theirs);
+    if (spawned != 0) {
+        ::close(ends[0]);
+        throw Error("Cannot start the prober " + program + ": " + errnoText(spawned));
+    }
+    // The first process of the prober ends as soon as its detached child runs.
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        ::close(ends[0]);
+        throw Error("Cannot start the prober " + program);
+    }
+    return ends[0];
+}
+
+}  // namespace
+
+struct ProberFileSystem::Reply {
+    Answer answer;
+    bool givenUp = false;
+};
+
+struct ProberFileSystem::Connection {
+    struct Pending {
+        std::optional<Answer> answer;
+        bool givenUp = false;
+    };
+
+    explicit Connection(int fd) : fd(fd) {}
+    ~Connection() { ::close(fd); }
+
+    bool write(const Request& request) {
+        std::lock_guard lock(writeMutex);
+        return writeFrame(fd, encode(request));
+    }
+
+    // Hands each answer to its waiting call until the channel ends.
+    static void readAnswers(const std::shared_ptr<Connection>& self) {
+        while (const auto body = readFrame(self->fd)) {
+            const auto answer = decodeAnswer(*body);
+            if (!answer) {
+                break;
+            }
+            std::lock_guard lock(self->mutex);
+            if (answer->kind == Kind::Hello) {
+                self->proberPid = answer->length;
+                continue;
+            }
+            const auto it = self->pending.find(answer->id);
+            if (it != self->pending.end()) {
+                it->second->answer = *answer;
+                self->changed.notify_all();
+            }
+        }
+        std::lock_guard lock(self->mutex);
+        self->broken = true;
+        self->changed.notify_all();
+    }
+
+    const int fd;
+    std::mutex writeMutex;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::map<std::uint32_t, std::shared_ptr<Pending>> pending;
+    std::uint32_t nextId = 1;
+    bool broken = false;
+    std::optional<long> proberPid;
+};
+
+ProberFileSystem::ProberFileSystem(std::string proberProgram, OpenMode mode)
+    : m_program(std::move(proberProgram)), m_mode(mode) {}
+
+ProberFileSystem::~ProberFileSystem() {
+    std::lock_guard lock(m_mutex);
+    if (m_connection) {
+        // The prober sees the end of its channel and ends once its calls have returned.
+        ::shutdown(m_connection->fd, SHUT_RDWR);
+    }
+}
+
+std::shared_ptr<ProberFileSystem::Connection> ProberFileSystem::connection() {
+    std::lock_guard lock(m_mutex);
+    if (m_connection) {
+        std::lock_guard state(m_connection->mutex);
+        if (!m_connection->broken) {
+            return m_connection;
+        }
+    }
+    if (m_connection) {
+        ::shutdown(m_connection->fd, SHUT_RDWR);
+        m_connection.reset();
+    }
+    auto fresh = std::make_shared<Connection>(startProber(m_program, m_mode));
+    try {
+        std::thread(Connection::readAnswers, fresh).detach();
+    } catch (const std::exception& failure) {
+        throw Error(std::string("Cannot start a thread: ") + failure.what());
+    }
+    m_connection = fresh;
+    return fresh;
+}
+
+ProberFileSystem::Reply ProberFileSystem::call(int kind, const std::string& path) {
+    GiveUp* giveUp = currentGiveUp();
+    if (giveUp && giveUp->triggered()) {
+        return Reply{{}, true};
+    }
+    const auto c = connection();
+    auto pending = std::make_shared<Connection::Pending>();
+    Request request;
+    request.kind = static_cast<Kind>(kind);
+    request.path = path;
+    {
+        std::lock_guard lock(c->mutex);
+        request.id = c->nextId++;
+        c->pending[request.id] = pending;
+    }
+    if (giveUp) {
+        giveUp->setHook([c, pending] {
+            std::lock_guard lock(c->mutex);
+            pending->givenUp = true;
+            c->changed.notify_all();
+        });
+    }
+    const bool sent = c->write(request);
+    std::unique_lock lock(c->mutex);
+    if (!sent) {
+        c->broken = true;  // the next call starts a new prober
+    }
+    c->changed.wait(lock,
+                    [&] { return !sent || pending->answer || pending->givenUp || c->broken; });
+    c->pending.erase(request.id);
+    const std::optional<Answer> answer = pending->answer;
+    const bool givenUp = pending->givenUp;
+    lock.unlock();
+    if (giveUp) {
+        giveUp->clearHook();
+    }
+    if (answer) {
+        if (answer->kind == Kind::Failure) {
+            throw Error(answer->message);
+        }
+        return Reply{*answer, answer->kind == Kind::GaveUp};
+    }
+    if (givenUp) {
+        Request giveUpRequest;
+        giveUpRequest.id = request.id;
+        giveUpRequest.kind = Kind::GiveUp;
+        c->write(giveUpRequest);
+        return Reply{{}, true};
+    }
+    throw Error("The prober ended before it answered");
+}
+
+std::optional<long> ProberFileSystem::proberProcessId() {
+    std::lock_guard lock(m_mutex);
+    if (!m_connection) {
+        return std::nullopt;
+    }
+    std::lock_guard state(m_connection->mutex);
+    if (m_connection->broken) {
+        return std::nullopt;
+    }
+    return m_connection->proberPid;
+}
+
+bool ProberFileSystem::isDirectory(const std::string& path) {
+    const Reply reply = call(static_cast<int>(Kind::IsDirectory), path);
+    return !reply.givenUp && reply.answer.kind == Kind::Directory && reply.answer.isDirectory;
+}
+
+std::optional<DirEntry> ProberFileSystem::findFirst(const std::string& pattern) {
+    const Reply reply = call(static_cast<int>(Kind::FindFirst), pattern);
+    if (reply.givenUp || reply.answer.kind != Kind::Entry) {
+        return std::nullopt;
+    }
+    return reply.answer.entry;
+}
+
+std::int64_t ProberFileSystem::openForLength(const std::string& path) {
+    return openForLengthWithStamp(path).length;
+}
+
+FileSystem::Measured ProberFileSystem::openForLengthWithStamp(const std::string& path) {
+    const Reply reply = call(static_cast<int>(Kind::OpenForLength), path);
+    if (reply.givenUp || reply.answer.kind != Kind::Length) {
+        // Nobody waits for this answer any more; it is the "not there" one.
+        throw InOutError(2);
+    }
+    if (reply.answer.errorCode != 0) {
+        throw InOutError(reply.answer.errorCode);
+    }
+    return Measured{reply.answer.length, reply.answer.stamp};
+}
+
+std::string installedProberProgram() {
+    char buffer[4096];
+    const ssize_t size = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    std::string directory = ".";
+    if (size > 0) {
+        directory.assign(buffer, static_cast<std::size_t>(size));
+        const auto slash = directory.rfind('/');
+        directory = slash == std::string::npos ? std::string(".") : directory.substr(0, slash);
+    }
+    const std::string installed = directory + "/" TAVREL_PROBER_FROM_BINDIR;
+    if (::access(installed.c_str(), X_OK) == 0) {
+        return installed;
+    }
+    return directory + "/../libexec/tavrel/tavrel-prober";
+}
+
+std::unique_ptr<FileSystem> makeLocationFileSystem(OpenMode mode) {
+    return std::make_unique<ProberFileSystem>(installedProberProgram(), mode);
+}
+
+}  // namespace tavrel::prober

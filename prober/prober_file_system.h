@@ -1,0 +1,55 @@
+#pragma once
+// The FileSystem that forwards every call to a prober process over a socket pair and
+// waits for its answer. The calling thread waits on the channel, never in the kernel's
+// file-system code, so the program can always end; a call given up (see GiveUp) stops
+// waiting at once and the prober is told. The prober is started at the first call and
+// again after it has ended.
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace tavrel::prober {
+
+class ProberFileSystem final : public FileSystem {
+public:
+    ProberFileSystem(std::string proberProgram, OpenMode mode);
+    // Closes the channel; never waits for a call or for the prober.
+    ~ProberFileSystem() override;
+    ProberFileSystem(const ProberFileSystem&) = delete;
+    ProberFileSystem& operator=(const ProberFileSystem&) = delete;
+
+    // These raise Error when the prober cannot be started or ends before it answers.
+    bool isDirectory(const std::string& path) override;
+    std::optional<DirEntry> findFirst(const std::string& pattern) override;
+    std::int64_t openForLength(const std::string& path) override;
+    Measured openForLengthWithStamp(const std::string& path) override;
+
+    // The process id of the prober now serving the calls, once it has said it; nothing
+    // before the first call or after the prober ended. For tests and the benchmark.
+    std::optional<long> proberProcessId();
+
+    struct Connection;
+
+private:
+    std::shared_ptr<Connection> connection();
+    struct Reply;
+    Reply call(int kind, const std::string& path);
+
+    std::string m_program;
+    OpenMode m_mode;
+    std::mutex m_mutex;
+    std::shared_ptr<Connection> m_connection;
+};
+
+// The prober installed with the running program: next to it under libexec, as installed,
+// or in the build tree's libexec.
+std::string installedProberProgram();
+
+// The file system the programs check their locations through.
+std::unique_ptr<FileSystem> makeLocationFileSystem(OpenMode mode);
+
+}  // namespace tavrel::prober

@@ -1,0 +1,238 @@
+#include "prober/prober_service.h"
+
+#include <cerrno>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sys/file.h>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/errors.h"
+#include "platform/posix/posix_file_system.h"
+#include "prober/channel.h"
+#include "prober/location_lock.h"
+
+namespace tavrel::prober {
+
+namespace {
+
+struct Location {
+    int running = 0;         // calls on it inside the file system now
+    int givenUpRunning = 0;  // of those, the ones their program gave up on
+    int waiting = 0;         // calls waiting to be let in
+    bool held = false;       // this prober holds the location's lock
+    bool locking = false;    // a thread is taking the lock now
+    int lockFd = -1;
+};
+
+struct Call {
+    Request request;
+    std::string location;
+    bool givenUp = false;
+    bool running = false;
+};
+
+class Service {
+public:
+    Service(int channel, OpenMode mode)
+        : m_channel(channel), m_fs(mode), m_lockDirectory(openLockDirectory()) {}
+
+    [[noreturn]] void run() {
+        Answer hello;
+        hello.kind = Kind::Hello;
+        hello.length = ::getpid();
+        send(hello);
+        while (const auto body = readFrame(m_channel)) {
+            const auto request = decodeRequest(*body);
+            if (!request) {
+                break;  // not our program's speech: treat as the end of the channel
+            }
+            if (request->kind == Kind::GiveUp) {
+                giveUp(request->id);
+            } else {
+                start(*request);
+            }
+        }
+        std::unique_lock lock(m_mutex);
+        m_closed = true;
+        // Calls stuck in the file system keep the process; the others are let go of.
+        m_changed.wait(lock, [&] { return m_runningTotal == 0; });
+        ::_exit(0);
+    }
+
+private:
+    void start(const Request& request) {
+        auto call = std::make_shared<Call>();
+        call->request = request;
+        call->location = request.kind == Kind::IsDirectory ? locationOfDirectory(request.path)
+                                                           : locationOfFile(request.path);
+        {
+            std::lock_guard lock(m_mutex);
+            m_calls[request.id] = call;
+        }
+        try {
+            std::thread([this, call] { handle(call); }).detach();
+        } catch (const std::exception& failure) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_calls.erase(request.id);
+            }
+            Answer answer;
+            answer.id = request.id;
+            answer.kind = Kind::Failure;
+            answer.message = std::string("Cannot start a thread: ") + failure.what();
+            send(answer);
+        }
+    }
+
+    void giveUp(std::uint32_t id) {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_calls.find(id);
+        if (it == m_calls.end() || it->second->givenUp) {
+            return;
+        }
+        Call& call = *it->second;
+        call.givenUp = true;
+        if (call.running) {
+            ++m_locations[call.location].givenUpRunning;
+        }
+        m_changed.notify_all();
+    }
+
+    // Lets go of the location's lock once nothing of this prober needs it.
+    void releaseIfIdle(Location& location) {
+        if (location.held && location.running == 0 && location.waiting == 0) {
+            if (location.lockFd >= 0) {
+                ::close(location.lockFd);
+            }
+            location.lockFd = -1;
+            location.held = false;
+        }
+    }
+
+    // Waits until the call may go on the location; false when it was given up first.
+    bool admit(std::unique_lock<std::mutex>& lock, Call& call, Location& location) {
+        for (;;) {
+            if (call.givenUp) {
+                return false;
+            }
+            if (location.givenUpRunning == 0 && location.held) {
+                return true;
+            }
+            if (location.givenUpRunning == 0 && !location.locking) {
+                location.locking = true;
+                lock.unlock();
+                const int fd = openLockFile(m_lockDirectory, call.location);
+                // Waits for another prober's stuck call on the location to return; given
+                // up meanwhile, the lock is let go of again as soon as it is had.
+                while (fd >= 0 && ::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+                }
+                lock.lock();
+                location.locking = false;
+                location.lockFd = fd;
+                location.held = true;
+                m_changed.notify_all();
+                continue;
+            }
+            m_changed.wait(lock);
+        }
+    }
+
+    void handle(const std::shared_ptr<Call>& call) {
+        std::unique_lock lock(m_mutex);
+        Location& location = m_locations[call->location];
+        ++location.waiting;
+        const bool admitted = admit(lock, *call, location);
+        --location.waiting;
+        if (!admitted) {
+            releaseIfIdle(location);
+            m_calls.erase(call->request.id);
+            m_changed.notify_all();
+            lock.unlock();
+            Answer answer;
+            answer.id = call->request.id;
+            answer.kind = Kind::GaveUp;
+            send(answer);
+            return;
+        }
+        ++location.running;
+        ++m_runningTotal;
+        call->running = true;
+        lock.unlock();
+
+        perform(call->request);
+
+        lock.lock();
+        --location.running;
+        --m_runningTotal;
+        if (call->givenUp) {
+            --location.givenUpRunning;
+        }
+        m_calls.erase(call->request.id);
+        releaseIfIdle(location);
+        m_changed.notify_all();
+    }
+
+    // Makes the call and answers it; an opened file is closed after its answer has gone.
+    void perform(const Request& request) {
+        Answer answer;
+        answer.id = request.id;
+        switch (request.kind) {
+            case Kind::IsDirectory:
+                answer.kind = Kind::Directory;
+                answer.isDirectory = m_fs.isDirectory(request.path);
+                send(answer);
+                return;
+            case Kind::FindFirst:
+                answer.kind = Kind::Entry;
+                answer.entry = m_fs.findFirst(request.path);
+                send(answer);
+                return;
+            default: {
+                answer.kind = Kind::Length;
+                int descriptor = -1;
+                try {
+                    const auto opened = m_fs.openAndMeasure(request.path);
+                    answer.length = opened.measured.length;
+                    answer.stamp = opened.measured.lastWriteUtc;
+                    descriptor = opened.descriptor;
+                } catch (const InOutError& failure) {
+                    answer.errorCode = failure.code();
+                }
+                send(answer);
+                if (descriptor >= 0) {
+                    ::close(descriptor);
+                }
+                return;
+            }
+        }
+    }
+
+    void send(const Answer& answer) {
+        std::lock_guard lock(m_writeMutex);
+        writeFrame(m_channel, encode(answer));
+    }
+
+    int m_channel;
+    PosixFileSystem m_fs;
+    int m_lockDirectory;
+    std::mutex m_writeMutex;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::map<std::string, Location> m_locations;
+    std::map<std::uint32_t, std::shared_ptr<Call>> m_calls;
+    int m_runningTotal = 0;
+    bool m_closed = false;
+};
+
+}  // namespace
+
+void serve(int channel, OpenMode mode) {
+    // Lives until the process ends: detached call threads use it to the last.
+    auto* service = new Service(channel, mode);
+    service->run();
+}
+
+}  // namespace tavrel::prober

@@ -1,0 +1,51 @@
+#pragma once
+// A FUSE file system of the test's own that mirrors a directory and whose calls on the
+// top-level directory "hung" never return until the test ends it, as a dead share does.
+// Needs /dev/fuse and the right to mount; available() says why not where it is missing.
+
+#include <filesystem>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace tavrel::testing {
+
+class DeadShare final {
+public:
+    // Mounts the backing directory at the mount point (both made when missing).
+    DeadShare(const std::filesystem::path& program, const std::filesystem::path& backing,
+              const std::filesystem::path& mountPoint);
+    // Ends the file system: every hung call returns.
+    ~DeadShare();
+    DeadShare(const DeadShare&) = delete;
+    DeadShare& operator=(const DeadShare&) = delete;
+
+    // Empty when mounted; otherwise why not.
+    const std::string& problem() const { return m_problem; }
+    // A location whose every call hangs, and the mount point itself, which answers.
+    std::string hungLocation() const { return (m_mountPoint / "hung").string() + "/"; }
+    const std::filesystem::path& mountPoint() const { return m_mountPoint; }
+    // Ends the file system now; the hung calls return.
+    void end();
+
+private:
+    std::filesystem::path m_mountPoint;
+    pid_t m_server = -1;
+    std::string m_problem;
+};
+
+// Stores settings with two visible locations (slots 1 and 2, the others hidden), the files
+// "/pstudent.dbf", "/courses.dbf" and "/grades.dbf", every column on, old after 2 days.
+void writeTwoLocationSettings(const std::filesystem::path& store, const std::string& first,
+                              const std::string& second);
+
+// The processes running the program whose environment holds the entry (for finding the
+// helpers a test's programs left behind).
+std::vector<pid_t> processesWith(const std::string& program, const std::string& environmentEntry);
+
+// Waits until at most `left` of the processes still run, or the time is up; gives those
+// still running.
+std::vector<pid_t> waitUntilAtMost(const std::vector<pid_t>& processes, std::size_t left,
+                                   int timeoutMs);
+
+}  // namespace tavrel::testing

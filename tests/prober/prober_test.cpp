@@ -1,0 +1,234 @@
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/errors.h"
+#include "platform/posix/posix_file_system.h"
+#include "prober/channel.h"
+#include "prober/prober_file_system.h"
+#include "tests/fixtures/temp_dir.h"
+#include "tests/prober/dead_share.h"
+
+namespace tavrel::prober {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+
+// Long enough for anything that must happen on a loaded machine; only a bound on a hang.
+constexpr int kPatienceMs = 30000;
+
+class ProberTest : public ::testing::Test {
+protected:
+    TempDir dir;
+};
+
+TEST_F(ProberTest, AnswersAsTheFileSystemOfThisProcessDoes) {
+    dir.makeFile("data/PStudent.dbf", 1234);
+    dir.makeFile("data/other.txt", 5);
+    dir.makeDir("data/sub.dbf");
+    const std::string data = dir.str() + "/data";
+    struct Case {
+        const char* what;
+        std::string path;
+    };
+    const std::vector<Case> cases = {
+        {"a directory", data},
+        {"a directory with a trailing backslash", data + "\\"},
+        {"a file", data + "/PStudent.dbf"},
+        {"a file named with backslashes", data + "\\PStudent.dbf"},
+        {"a wildcard", data + "/p*.dbf"},
+        {"a wildcard that names a directory", data + "/s?b.*"},
+        {"nothing there", data + "/missing.dbf"},
+        {"below a file", data + "/other.txt/x"},
+    };
+    for (const OpenMode mode : {OpenMode::ReadWrite, OpenMode::ReadOnly}) {
+        PosixFileSystem here(mode);
+        ProberFileSystem prober(TAVREL_PROBER_PROGRAM, mode);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            EXPECT_EQ(prober.isDirectory(c.path), here.isDirectory(c.path));
+            const auto expected = here.findFirst(c.path);
+            const auto got = prober.findFirst(c.path);
+            ASSERT_EQ(got.has_value(), expected.has_value());
+            if (expected) {
+                EXPECT_EQ(got->name, expected->name);
+                EXPECT_EQ(got->isDirectory, expected->isDirectory);
+                EXPECT_EQ(got->lastWriteUtc, expected->lastWriteUtc);
+            }
+            int expectedCode = 0;
+            std::int64_t expectedLength = -1;
+            try {
+                expectedLength = here.openForLength(c.path);
+            } catch (const InOutError& failure) {
+                expectedCode = failure.code();
+            }
+            if (expectedCode == 0) {
+                EXPECT_EQ(prober.openForLengthWithStamp(c.path).lastWriteUtc,
+                          here.openForLengthWithStamp(c.path).lastWriteUtc);
+            }
+            try {
+                EXPECT_EQ(prober.openForLength(c.path), expectedLength);
+                EXPECT_EQ(expectedCode, 0);
+            } catch (const InOutError& failure) {
+                EXPECT_EQ(failure.code(), expectedCode);
+            }
+        }
+    }
+}
+
+// What a process holds open: descriptor number to what it names.
+std::map<int, std::string> descriptorsOf(long pid) {
+    std::map<int, std::string> open;
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+        std::error_code error;
+        open[std::stoi(entry.path().filename().string())] =
+            fs::read_symlink(entry.path(), error).string();
+    }
+    return open;
+}
+
+long parentOf(long pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    // pid (comm) state ppid ...; the command may hold spaces and parentheses.
+    std::istringstream rest(text.substr(text.rfind(')') + 2));
+    std::string state;
+    long parent = 0;
+    rest >> state >> parent;
+    return parent;
+}
+
+TEST_F(ProberTest, TheProberKeepsNothingOfItsCallerAndEndsWithItsChannel) {
+    auto prober = std::make_unique<ProberFileSystem>(TAVREL_PROBER_PROGRAM, OpenMode::ReadOnly);
+    EXPECT_FALSE(prober->proberProcessId().has_value());  // started at the first call only
+    EXPECT_TRUE(prober->isDirectory(dir.str()));
+    const auto pid = prober->proberProcessId();
+    ASSERT_TRUE(pid.has_value());
+    // Its standard streams lead nowhere, and its channel is all it has of its caller;
+    // besides, it holds only its own directory of location locks.
+    auto open = descriptorsOf(*pid);
+    std::erase_if(open, [](const auto& fd) {
+        return fd.first > 3 && fd.second.find("tavrel") != std::string::npos &&
+               fs::is_directory(fd.second);
+    });
+    ASSERT_EQ(open.size(), 4u);
+    EXPECT_EQ(open.at(0), "/dev/null");
+    EXPECT_EQ(open.at(1), "/dev/null");
+    EXPECT_EQ(open.at(2), "/dev/null");
+    EXPECT_EQ(open.at(3).rfind("socket:", 0), 0u) << open.at(3);
+    // A session of its own, and not our child: nobody here ever waits for it.
+    EXPECT_EQ(::getsid(static_cast<pid_t>(*pid)), static_cast<pid_t>(*pid));
+    EXPECT_NE(::getpgid(static_cast<pid_t>(*pid)), ::getpgrp());
+    EXPECT_NE(parentOf(*pid), static_cast<long>(::getpid()));
+    // Once its channel closes it ends by itself.
+    prober.reset();
+    EXPECT_TRUE(testing::waitUntilAtMost({static_cast<pid_t>(*pid)}, 0, kPatienceMs).empty());
+}
+
+TEST_F(ProberTest, AProberThatEndsIsStartedAgain) {
+    ProberFileSystem prober(TAVREL_PROBER_PROGRAM, OpenMode::ReadOnly);
+    ASSERT_TRUE(prober.isDirectory(dir.str()));
+    const auto first = prober.proberProcessId();
+    ASSERT_TRUE(first.has_value());
+    ::kill(static_cast<pid_t>(*first), SIGKILL);
+    ASSERT_TRUE(testing::waitUntilAtMost({static_cast<pid_t>(*first)}, 0, kPatienceMs).empty());
+    // The call that finds it gone reports it; the next one has a new prober.
+    bool answered = false;
+    try {
+        answered = prober.isDirectory(dir.str());
+    } catch (const Error& failure) {
+        EXPECT_STREQ(failure.what(), "The prober ended before it answered");
+        answered = prober.isDirectory(dir.str());
+    }
+    EXPECT_TRUE(answered);
+    EXPECT_NE(prober.proberProcessId(), first);
+}
+
+TEST_F(ProberTest, AMissingProberIsAnErrorWithItsReason) {
+    ProberFileSystem prober((dir.path() / "no-such-prober").string(), OpenMode::ReadOnly);
+    try {
+        prober.isDirectory(dir.str());
+        ADD_FAILURE() << "no failure";
+    } catch (const Error& failure) {
+        EXPECT_NE(std::string(failure.what()).find("Cannot start the prober"), std::string::npos)
+            << failure.what();
+    }
+}
+
+// Whether the file was opened since the watch began, by anyone.
+class OpenWatch {
+public:
+    explicit OpenWatch(const fs::path& file) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        inotify_add_watch(m_fd, file.c_str(), IN_OPEN);
+    }
+    ~OpenWatch() { ::close(m_fd); }
+    bool opened() const {
+        alignas(inotify_event) char buffer[4096];
+        return ::read(m_fd, buffer, sizeof buffer) > 0;
+    }
+
+private:
+    int m_fd;
+};
+
+TEST_F(ProberTest, ReadOnlyASpecialFileIsNotThereAndIsNeverOpened) {
+    const fs::path fifo = dir.path() / "queue.dbf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    {
+        OpenWatch watch(fifo);
+        ProberFileSystem prober(TAVREL_PROBER_PROGRAM, OpenMode::ReadOnly);
+        EXPECT_FALSE(prober.findFirst(fifo.string()).has_value());
+        EXPECT_FALSE(prober.findFirst(dir.str() + "/queue.*").has_value());
+        try {
+            prober.openForLength(fifo.string());
+            ADD_FAILURE() << "a FIFO was measured";
+        } catch (const InOutError& failure) {
+            EXPECT_EQ(failure.code(), 2);
+        }
+        EXPECT_FALSE(watch.opened());
+    }
+    {
+        // The window's read-and-write open does open it (without blocking): the watch sees it.
+        OpenWatch watch(fifo);
+        ProberFileSystem prober(TAVREL_PROBER_PROGRAM, OpenMode::ReadWrite);
+        EXPECT_EQ(prober.openForLength(fifo.string()), 0);
+        EXPECT_TRUE(watch.opened());
+    }
+}
+
+TEST(ChannelTest, MalformedBodiesAreRefused) {
+    Request request;
+    request.id = 7;
+    request.kind = Kind::FindFirst;
+    request.path = "/a/b*";
+    auto body = encode(request);
+    const auto back = decodeRequest(body);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->path, request.path);
+    EXPECT_EQ(back->id, 7u);
+    const std::vector<std::vector<unsigned char>> bad = {
+        {},
+        {1, 0, 0},
+        std::vector<unsigned char>(body.begin(), body.end() - 1),  // cut short
+        [&] {
+            auto longer = body;
+            longer.push_back(0);  // trailing bytes
+            return longer;
+        }(),
+        {1, 0, 0, 0, 99},                         // unknown kind
+        {1, 0, 0, 0, 12, 1, 255, 255, 255, 255},  // a name longer than the body
+    };
+    for (const auto& b : bad) {
+        EXPECT_FALSE(decodeRequest(b).has_value());
+    }
+    EXPECT_FALSE(decodeAnswer(bad[5]).has_value());
+}
+
+}  // namespace
+}  // namespace tavrel::prober
