@@ -23,10 +23,14 @@ int main(int argc, char** argv) {
     tavrel::win32::prepareConsoleOutput();
 #endif
     // The seams and the pool are never destroyed: a probe abandoned at its deadline may
-    // still be waiting for its answer when the program ends. Every call on a checked
-    // location is made by the prober, read-only, so a dead share holds the prober and
-    // never this process.
+    // still be waiting for its answer when the program ends. Copies are opened read-only.
+    // On Linux every call on a checked location is made by the prober, so a dead share
+    // holds the prober and never this process; on Windows a given-up call is cancelled.
+#ifdef _WIN32
+    auto* fileSystem = tavrel::makeSystemFileSystem(tavrel::OpenMode::ReadOnly).release();
+#else
     auto* fileSystem = tavrel::prober::makeLocationFileSystem(tavrel::OpenMode::ReadOnly).release();
+#endif
     auto* clock = tavrel::makeSystemClock().release();
     auto* locale = tavrel::makeSystemLocaleFormat().release();
     auto* pool = new tavrel::ProbePool(tavrel::cli::kMonitoringProbeWorkers);

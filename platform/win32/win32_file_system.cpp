@@ -140,11 +140,21 @@ std::int64_t Win32FileSystem::openForLength(const std::string& path) {
         throw InOutError(ERROR_INVALID_NAME);
     }
     const CancelOnGiveUp cancel;
-    const HANDLE file =
-        CreateFileW(wide->c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const bool readOnly = m_mode == OpenMode::ReadOnly;
+    // Read-only, the file is also shared for deletion, so the check never keeps anyone
+    // from renaming or removing a copy while it takes the length.
+    const DWORD access = readOnly ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+    const DWORD sharing =
+        FILE_SHARE_READ | FILE_SHARE_WRITE | (readOnly ? FILE_SHARE_DELETE : DWORD{0});
+    const HANDLE file = CreateFileW(wide->c_str(), access, sharing, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         throw InOutError(static_cast<int>(GetLastError()));
+    }
+    if (readOnly && GetFileType(file) != FILE_TYPE_DISK) {
+        // A console, pipe or other device named like a copy is no copy.
+        CloseHandle(file);
+        throw InOutError(ERROR_FILE_NOT_FOUND);
     }
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file, &size)) {

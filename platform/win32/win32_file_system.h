@@ -16,9 +16,16 @@ bool toFiletime(const FileTime& time, FILETIME& filetime);
 
 class Win32FileSystem final : public FileSystem {
 public:
+    // ReadWrite opens a file for reading and writing, as the window takes a length;
+    // ReadOnly (the monitoring check) for reading only, and measures disk files only.
+    explicit Win32FileSystem(OpenMode mode = OpenMode::ReadWrite) : m_mode(mode) {}
+
     bool isDirectory(const std::string& path) override;
     std::optional<DirEntry> findFirst(const std::string& pattern) override;
     std::int64_t openForLength(const std::string& path) override;
+
+private:
+    OpenMode m_mode;
 };
 
 }  // namespace tavrel::win32

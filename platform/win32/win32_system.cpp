@@ -7,8 +7,8 @@
 namespace tavrel {
 
 // Windows builds no monitoring check, so every open there is the window's read-and-write one.
-std::unique_ptr<FileSystem> makeSystemFileSystem(OpenMode) {
-    return std::make_unique<win32::Win32FileSystem>();
+std::unique_ptr<FileSystem> makeSystemFileSystem(OpenMode mode) {
+    return std::make_unique<win32::Win32FileSystem>(mode);
 }
 
 std::unique_ptr<Clock> makeSystemClock() {

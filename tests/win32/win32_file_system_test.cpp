@@ -308,5 +308,27 @@ TEST_F(Win32FileSystemTest, ReadOnlyFileGivesFileAccessDenied) {
     SetFileAttributesW(path.wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+// The monitoring check opens copies for reading only: a copy held by a program that shares
+// it for reading alone is measured, a read-only copy too, and a device named like a copy
+// is no copy.
+TEST_F(Win32FileSystemTest, ReadOnlyModeMeasuresWhatTheWindowCannotOpenAndNoDevice) {
+    Win32FileSystem readOnly(OpenMode::ReadOnly);
+    const auto held = file("held.dbf", 321);
+    const HANDLE holder = CreateFileW(held.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE) << GetLastError();
+    EXPECT_EQ(openFailureCode(m_fs, at("held.dbf")), ERROR_SHARING_VIOLATION);
+    EXPECT_EQ(readOnly.openForLength(at("held.dbf")), 321);
+    CloseHandle(holder);
+
+    const auto kept = file("kept.dbf", 4096);
+    ASSERT_TRUE(SetFileAttributesW(kept.wstring().c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(readOnly.openForLength(at("kept.dbf")), 4096);
+    SetFileAttributesW(kept.wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
+
+    EXPECT_EQ(openFailureCode(readOnly, "NUL"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(openFailureCode(readOnly, "\\\\.\\NUL"), ERROR_FILE_NOT_FOUND);
+}
+
 }  // namespace
 }  // namespace tavrel::testing
