@@ -1,12 +1,14 @@
 #include "widgets/window_look.h"
 
 #include <QEvent>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QMargins>
 #include <QPainter>
 #include <QPalette>
 #include <QScreen>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -58,32 +60,115 @@ void placeFrame(QWidget& window, QPoint topLeft) {
     }
 }
 
-// Centres the window once more when its first move after being shown reveals the real
-// frame, then removes itself. Where the frame is already centred it only removes itself.
+// Keeps the window centred by its real frame until the window system has settled it: a
+// window manager under load frames, places and activates a new window in steps, in any
+// order, and any of them may come after an earlier correction (a frame that becomes
+// known late, a placement of its own after ours). The window counts as settled once it is
+// active and its known frame stands centred; from then on it is the user's to move.
+// Every move, resize and activation until then is checked, and so, every few
+// milliseconds, is the frame, since its size becoming known (the window manager's frame
+// extents) reaches the window as no event of its own. A window manager that refuses the
+// position is given up on after a few corrections, and one that never activates the
+// window after a few hundred looks, rather than fought.
 class FrameCentring final : public QObject {
 public:
     static constexpr const char* kName = "FrameCentring";
 
     explicit FrameCentring(QWidget& window) : QObject(&window), m_window(window) {
         setObjectName(QString::fromLatin1(kName));
+        m_poll.setInterval(kPollInterval);
+        connect(&m_poll, &QTimer::timeout, this, [this] {
+            if (++m_polls > kMostPolls) {
+                finish();
+                return;
+            }
+            check();
+        });
+    }
+
+    // Starts watching a window that is shown (by the Show event, or by centreOnScreen
+    // when it runs as the window is being shown).
+    void watch() {
+        m_polls = 0;
+        m_corrections = 0;
+        if (!m_poll.isActive()) {
+            m_poll.start();
+        }
+        check();
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == &m_window && m_window.isVisible() &&
-            (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
-            m_window.frameGeometry().size() != m_window.size()) {
-            const QPoint wanted = centredFramePos(m_window, m_window.frameGeometry().size());
-            m_window.removeEventFilter(this);
-            deleteLater();
-            if (m_window.frameGeometry().topLeft() != wanted) {
-                placeFrame(m_window, wanted);
-            }
+        if (watched != &m_window) {
+            return false;
+        }
+        switch (event->type()) {
+            case QEvent::Show:
+                watch();
+                break;
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::WindowActivate:
+                check();
+                break;
+            default:
+                break;
         }
         return false;
     }
 
 private:
+    static constexpr int kPollInterval = 10;  // milliseconds
+    static constexpr int kMostPolls = 500;
+    static constexpr int kMostCorrections = 8;
+    static constexpr int kMostWaits = 50;  // looks at an unmoved window before asking again
+
+    void check() {
+        if (!m_window.isVisible()) {
+            return;
+        }
+        const QRect frame = m_window.frameGeometry();
+        if (frame.size() == m_window.size()) {
+            return;  // not framed yet: the classic estimate stands until the frame is known
+        }
+        if (m_pending) {
+            // A move is asynchronous: the answer to the last request is awaited before the
+            // next, else requests pile up on positions not yet reached.
+            if (frame.topLeft() == m_before && ++m_waits <= kMostWaits) {
+                return;
+            }
+            m_pending = false;
+        }
+        const QPoint wanted = centredFramePos(m_window, frame.size());
+        if (frame.topLeft() == wanted) {
+            if (m_window.isActiveWindow()) {
+                finish();
+            }
+            return;
+        }
+        if (m_corrections >= kMostCorrections) {
+            finish();
+            return;
+        }
+        ++m_corrections;
+        m_pending = true;
+        m_waits = 0;
+        m_before = frame.topLeft();
+        placeFrame(m_window, wanted);
+    }
+
+    void finish() {
+        m_poll.stop();
+        m_window.removeEventFilter(this);
+        deleteLater();
+    }
+
     QWidget& m_window;
+    QTimer m_poll;
+    int m_polls = 0;
+    int m_corrections = 0;
+    bool m_pending = false;
+    int m_waits = 0;
+    QPoint m_before;
 };
 
 }  // namespace
@@ -110,6 +195,14 @@ QFont layoutFont(FontFace face, int pixelHeight, bool bold, bool italic) {
             break;
     }
     font.setPixelSize(pixelHeight);
+    // The 8-point "MS Sans Serif" bitmap cut matches FreeSans at its own height; its
+    // 10-point cut (13 pixels) runs wider, as wide as FreeSans at 14 pixels ("Location /
+    // UNC Path" bold: 139 pixels there, 127 at 13). Where the face itself is installed,
+    // it is taken at its own size.
+    if (face == FontFace::MsSansSerif && pixelHeight == 13 &&
+        QFontInfo(font).family() == QLatin1String("FreeSans")) {
+        font.setPixelSize(14);
+    }
     // Whole-pixel glyph advances, as the layouts were measured at 96 dpi: with fractional
     // ones a caption comes out a pixel or two wider than its place in the layout.
     font.setHintingPreference(QFont::PreferFullHinting);
@@ -135,10 +228,21 @@ void applyWindowFace(QWidget& window) {
 }
 
 void centreOnScreen(QWidget& window) {
-    placeFrame(window, centredFramePos(window, frameSizeOf(window)));
-    if (window.findChild<QObject*>(QString::fromLatin1(FrameCentring::kName),
-                                   Qt::FindDirectChildrenOnly) == nullptr) {
-        window.installEventFilter(new FrameCentring(window));
+    // Only a FrameCentring takes its name among the window's direct children.
+    auto* centring = static_cast<FrameCentring*>(window.findChild<QObject*>(
+        QString::fromLatin1(FrameCentring::kName), Qt::FindDirectChildrenOnly));
+    if (centring == nullptr) {
+        centring = new FrameCentring(window);
+        window.installEventFilter(centring);
+    }
+    // A window not yet framed is placed by the classic frame, so that it first appears
+    // (nearly) centred; a framed one is moved by its real frame, each move awaited.
+    const bool framed = window.frameGeometry().size() != window.size();
+    if (!window.isVisible() || !framed) {
+        placeFrame(window, centredFramePos(window, frameSizeOf(window)));
+    }
+    if (window.isVisible()) {
+        centring->watch();
     }
 }
 
