@@ -240,11 +240,14 @@ private:
             finish();
             return;
         }
-        // Where the window system took the last request elsewhere (it read the frame's
-        // corner as the client area's, or reckoned with a frame it had not yet drawn),
-        // the next request makes up for the difference it showed.
-        const QPoint request =
-            m_corrections == 0 ? wanted : wanted - (frame.topLeft() - m_requested);
+        // Where the window system took the last request as the client area's corner
+        // rather than the frame's (it reckoned with a frame it had not yet drawn), the
+        // next request makes up for exactly that; any other difference (a move of the
+        // window manager's own) is met by asking for the centre again.
+        const QPoint missed = frame.topLeft() - m_requested;
+        const QPoint border = m_window.geometry().topLeft() - frame.topLeft();
+        const bool tookAsClient = m_corrections > 0 && missed == border && !missed.isNull();
+        const QPoint request = tookAsClient ? wanted - missed : wanted;
         ++m_corrections;
         m_pending = true;
         m_waits = 0;
@@ -340,7 +343,15 @@ void centreOnScreen(QWidget& window) {
     // window manager is still framing it could be taken by the wrong frame.
     const bool onScreen = window.windowHandle() != nullptr && window.windowHandle()->isExposed();
     const bool framed = frameOf(window).size() != window.size();
-    if (!window.isVisible() || (!framed && !onScreen)) {
+#ifdef Q_OS_WIN
+    // Windows is asked to place the window rectangle itself once the window exists (as it
+    // is shown, before it is drawn); a position given before would be fixed up by the
+    // toolkit's own reckoning of the frame after that.
+    const bool placeNow = window.isVisible() && !framed && !onScreen;
+#else
+    const bool placeNow = !window.isVisible() || (!framed && !onScreen);
+#endif
+    if (placeNow) {
         placeFrame(window, centredFramePos(window, frameSizeOf(window)));
     }
     if (window.isVisible()) {
