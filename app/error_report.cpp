@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QResizeEvent>
 #include <QWidget>
 
 #include "app/launch_error_dialog.h"
+#include "resources/artwork.h"
+#include "widgets/window_look.h"
 
 namespace tavrel {
 
@@ -15,10 +18,50 @@ std::string withReportFullStop(const std::string& message) {
     return message;
 }
 
+namespace {
+
+// A message box centred on the screen, as every window of the program is, rather than
+// over its parent.
+class CentredMessageBox final : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);  // sizes the box to its text
+        centreOnScreen(*this);
+    }
+    // The box cannot be resized by the user; a size of its own once shown (its layout
+    // settling after the window system's answer) keeps it centred.
+    void resizeEvent(QResizeEvent* event) override {
+        QMessageBox::resizeEvent(event);
+        if (isVisible() && event->oldSize().isValid() && event->oldSize() != event->size()) {
+            centreOnScreen(*this);
+        }
+    }
+};
+
+}  // namespace
+
+QPixmap stopMarkFor(const QWidget& widget) {
+    return QPixmap::fromImage(
+        artworkImage(Artwork::Stop, kPictureSize, widget.devicePixelRatioF()));
+}
+
+std::unique_ptr<QMessageBox> makeErrorReport(const QString& title, const QString& text,
+                                             QWidget* parent) {
+    auto box = std::make_unique<CentredMessageBox>(QMessageBox::Critical, title, text,
+                                                   QMessageBox::Ok, parent);
+    // The style's stop icon is a small bitmap that blurs or blocks when scaled; the
+    // program's own mark is drawn for the screen's density.
+    box->setIconPixmap(stopMarkFor(*box));
+    return box;
+}
+
 void QtMessagePresenter::showErrorReport(const QString& title, const QString& text) {
-    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok,
-                    QApplication::activeWindow());
-    box.exec();
+    const std::unique_ptr<QMessageBox> box =
+        makeErrorReport(title, text, QApplication::activeWindow());
+    box->exec();
 }
 
 void QtMessagePresenter::showLaunchError(const QString& text) {

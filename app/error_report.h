@@ -3,9 +3,14 @@
 // box titled "Tavrel" with a stop icon and OK, and the program goes on.
 
 #include <exception>
+#include <memory>
 #include <string>
 
+#include <QPixmap>
 #include <QString>
+
+class QMessageBox;
+class QWidget;
 
 namespace tavrel {
 
@@ -23,6 +28,14 @@ public:
     // The launch error dialog: "Error", stop icon, the text as given, one OK button.
     virtual void showLaunchError(const QString& text) = 0;
 };
+
+// The general error report as shown: a message box with the program's own stop mark,
+// drawn for the box's pixel density, centred on the screen when it is shown.
+std::unique_ptr<QMessageBox> makeErrorReport(const QString& title, const QString& text,
+                                             QWidget* parent);
+
+// The stop mark of both error windows, 32 x 32, for the widget's pixel density.
+QPixmap stopMarkFor(const QWidget& widget);
 
 class QtMessagePresenter final : public MessagePresenter {
 public:

@@ -5,9 +5,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include "app/error_report.h"
+#include "widgets/window_look.h"
 
 namespace tavrel {
 
@@ -17,7 +21,8 @@ LaunchErrorDialog::LaunchErrorDialog(const QString& text, QWidget* parent) : QDi
     setObjectName(QStringLiteral("LaunchErrorDialog"));
 
     auto* icon = new QLabel(this);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(32, 32));
+    icon->setObjectName(QStringLiteral("LaunchErrorIcon"));
+    icon->setPixmap(stopMarkFor(*this));
     icon->setFixedSize(32, 32);
     icon->setAlignment(Qt::AlignTop);
 
@@ -60,8 +65,13 @@ QString LaunchErrorDialog::text() const {
 
 void LaunchErrorDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(*this);
+}
+
+void LaunchErrorDialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (isVisible() && event->oldSize().isValid() && event->oldSize() != event->size()) {
+        centreOnScreen(*this);
     }
 }
 

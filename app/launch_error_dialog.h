@@ -18,6 +18,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Fixed in size for the user; a size of its own once shown keeps it centred.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QLabel* m_text = nullptr;

@@ -84,6 +84,10 @@ LocationRow::LocationRow(int slot, const QString& hitAreaName, const QString& se
     nameAfterLocation();
 }
 
+void LocationRow::setHitAreaTop(int top) {
+    m_hitArea->move(L::kHitAreaRect.left(), top);
+}
+
 void LocationRow::nameAfterLocation() {
     const QString server = m_serverCaption->text().trimmed();
     const QString path = m_pathCaption->text().trimmed();

@@ -26,6 +26,8 @@ public:
     Label3D* dateCell(int fileSlot) const { return m_dateCells.at(std::size_t(fileSlot - 1)); }
     Label3D* sizeCell(int fileSlot) const { return m_sizeCells.at(std::size_t(fileSlot - 1)); }
     TransparentButton* hitArea() const { return m_hitArea; }
+    // The top row's hit area stands higher than the others' (its bottom line left out).
+    void setHitAreaTop(int top);
 
     // RowView
     void setPathCaption(const std::string& text) override;

@@ -146,11 +146,15 @@ void TForm1::buildRows() {
     m_rowsContainer->setAccessibleName(QStringLiteral("Locations"));
     m_rowsContainer->setBandHeight(L::kBandHeight);
     m_rowsContainer->setBandBorder(L::kBandPitch - L::kBandHeight);
+    m_rowsContainer->setBandEndMargin(L::kRowBandEndMargin);
     for (int band = 0; band < kLocationSlotCount; ++band) {
         const int slot = SlotTable::slotOfBand(band);
         auto* row =
             new LocationRow(slot, QStringLiteral("TransparentButton%1").arg(10 - band),
                             band == 0 ? QStringLiteral("C Drive") : QStringLiteral("SERVER"));
+        if (band == 0) {
+            row->setHitAreaTop(L::kTopRowHitAreaTop);
+        }
         connect(row, &LocationRow::clicked, this, guardedSlot([this, slot] { rowClick(slot); }));
         m_rows[static_cast<std::size_t>(slot - 1)] = row;
         m_rowsContainer->addBand(row);

@@ -31,6 +31,8 @@ inline constexpr std::array<QPoint, 3> kFileHeadingPos{{{236, 5}, {357, 5}, {479
 inline constexpr int kBandHeight = 32;
 inline constexpr int kBandPitch = 34;
 inline constexpr QSize kRowPanelSizeAsBuilt{579, 32};
+// The band's line ends 4 pixels after its row panel: 9 + 579 + 4 = 592, the client width.
+inline constexpr int kRowBandEndMargin = 4;
 
 // A location row, relative to its row panel.
 inline constexpr QPoint kServerCaptionPos{7, 2};
@@ -40,6 +42,8 @@ inline constexpr std::array<QPoint, 3> kSizeCellPos{{{206, 16}, {331, 16}, {456,
 inline constexpr std::array<QRect, 3> kSeparatorRects{
     {QRect(203, 2, 1, 27), QRect(328, 2, 1, 27), QRect(453, 2, 1, 27)}};
 inline constexpr QRect kHitAreaRect{1, 0, 579, 33};
+// The top row's hit area stands 2 pixels higher, so the row's bottom line is left out.
+inline constexpr int kTopRowHitAreaTop = -2;
 
 // Footer strip: its panel (grey, raised outer bevel) and the elements on it.
 inline constexpr QSize kFooterPanelSize{1020, 35};

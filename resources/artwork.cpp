@@ -29,6 +29,8 @@ QString artworkName(Artwork which) {
             return QStringLiteral("close");
         case Artwork::ProgramIcon:
             return QStringLiteral("tavrel");
+        case Artwork::Stop:
+            return QStringLiteral("stop");
     }
     return {};
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The program's own pictures, compiled in from SVG (or, where the build renders them on the
 // build host, from PNG at the sizes the program draws): the footer and close-button
-// pictures and the program icon.
+// pictures, the error reports' stop mark and the program icon.
 
 #include <QIcon>
 #include <QImage>
@@ -15,6 +15,7 @@ enum class Artwork {
     Preferences,  // a pencil
     Close,        // red octagonal stop sign with a raised open hand
     ProgramIcon,  // two stacked copies of a file with a clock
+    Stop,         // the error reports' stop mark: a red disc with a white cross
 };
 
 inline constexpr int kPictureSize = 32;

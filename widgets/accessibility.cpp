@@ -1,7 +1,10 @@
 #include "widgets/accessibility.h"
 
+#include <algorithm>
+
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
+#include <QPointer>
 #include <QVariant>
 #include <QWidget>
 
@@ -75,8 +78,9 @@ public:
         return s;
     }
 
+    // The toggle first, as a button puts its press first: it is what the control is for.
     QStringList actionNames() const override {
-        return QAccessibleWidget::actionNames() << toggleAction();
+        return QStringList{toggleAction()} + QAccessibleWidget::actionNames();
     }
 
     void doAction(const QString& action) override {
@@ -109,12 +113,22 @@ public:
     }
 
     QStringList actionNames() const override {
-        return QAccessibleWidget::actionNames() << pressAction();
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
     }
 
+    // The press returns at once and the click follows from the event loop: a click that
+    // opens a modal window would otherwise hold the assistive technology's call (and with
+    // it the screen reader) until that window closes.
     void doAction(const QString& action) override {
         if (action == pressAction() && button().isEnabled()) {
-            button().click();
+            QMetaObject::invokeMethod(
+                &button(),
+                [target = QPointer<TransparentButton>(&button())] {
+                    if (target != nullptr && target->isEnabled()) {
+                        target->click();
+                    }
+                },
+                Qt::QueuedConnection);
             return;
         }
         QAccessibleWidget::doAction(action);
@@ -145,8 +159,9 @@ public:
         return s;
     }
 
+    // The toggle first, as a button puts its press first: it is what the control is for.
     QStringList actionNames() const override {
-        return QAccessibleWidget::actionNames() << toggleAction();
+        return QStringList{toggleAction()} + QAccessibleWidget::actionNames();
     }
 
     void doAction(const QString& action) override {
@@ -184,18 +199,27 @@ public:
     }
 };
 
-// A drop-down list named by its builder (after its caption) with its colour as its value.
-// The toolkit's own drop-down interface names a list by its current text on this desktop
-// and leaves the caption to a label that must be a QLabel; the lists' captions are 3-D
-// captions, so the list carries its caption as its own name.
-class ColorListInterface final : public QAccessibleWidget {
+// A drop-down list named by its builder (after its caption) that says the colour it holds
+// as a sighted user reads it beside the swatch: as its value, as its text, and as the
+// selected item of its list. The toolkit's own drop-down interface names a list by its
+// current text on this desktop and leaves the caption to a label that must be a QLabel;
+// the lists' captions are 3-D captions, so the list carries its caption as its own name.
+// A change of colour is announced by the drop-down itself (a value change).
+class ColorListInterface final : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit ColorListInterface(QWidget* widget)
         : QAccessibleWidget(widget, QAccessible::ComboBox) {}
 
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) {
+            return static_cast<QAccessibleTextInterface*>(this);
+        }
+        return QAccessibleWidget::interface_cast(type);
+    }
+
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Value) {
-            return list().currentText();
+            return shown();
         }
         return QAccessibleWidget::text(t);
     }
@@ -209,7 +233,7 @@ public:
         return s;
     }
 
-    // The list of colours, once it has been opened.
+    // The list of colours, with the colour held selected in it.
     int childCount() const override { return list().view() != nullptr ? 1 : 0; }
     QAccessibleInterface* child(int index) const override {
         return index == 0 && list().view() != nullptr
@@ -221,7 +245,7 @@ public:
     }
 
     QStringList actionNames() const override {
-        return QAccessibleWidget::actionNames() << showMenuAction();
+        return QStringList{showMenuAction()} + QAccessibleWidget::actionNames();
     }
 
     void doAction(const QString& action) override {
@@ -232,8 +256,37 @@ public:
         QAccessibleWidget::doAction(action);
     }
 
+    // The text shown in the closed box: the colour's caption, read-only.
+    QString text(int startOffset, int endOffset) const override {
+        const QString all = shown();
+        const int start = std::clamp(startOffset, 0, static_cast<int>(all.size()));
+        const int end = endOffset < 0 ? static_cast<int>(all.size())
+                                      : std::clamp(endOffset, start, static_cast<int>(all.size()));
+        return all.mid(start, end - start);
+    }
+    int characterCount() const override { return static_cast<int>(shown().size()); }
+    void selection(int /*selectionIndex*/, int* startOffset, int* endOffset) const override {
+        *startOffset = 0;
+        *endOffset = 0;
+    }
+    int selectionCount() const override { return 0; }
+    void addSelection(int /*startOffset*/, int /*endOffset*/) override {}
+    void removeSelection(int /*selectionIndex*/) override {}
+    void setSelection(int /*selectionIndex*/, int /*startOffset*/, int /*endOffset*/) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int /*position*/) override {}
+    QRect characterRect(int /*offset*/) const override { return QRect(); }
+    int offsetAtPoint(const QPoint& /*point*/) const override { return -1; }
+    void scrollToSubstring(int /*startIndex*/, int /*endIndex*/) override {}
+    QString attributes(int offset, int* startOffset, int* endOffset) const override {
+        *startOffset = offset;
+        *endOffset = offset;
+        return QString();
+    }
+
 private:
     ColorList& list() const { return *static_cast<ColorList*>(object()); }
+    QString shown() const { return list().currentText(); }
 };
 
 QAccessibleInterface* componentInterface(const QString& className, QObject* object) {

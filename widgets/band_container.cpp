@@ -92,6 +92,14 @@ void BandContainer::setGripsShown(bool shown) {
     update();
 }
 
+void BandContainer::setBandEndMargin(int margin) {
+    if (margin == m_bandEndMargin) {
+        return;
+    }
+    m_bandEndMargin = margin;
+    relayout();
+}
+
 void BandContainer::setEtchedEdge(bool etched) {
     if (etched == m_etchedEdge) {
         return;
@@ -110,7 +118,7 @@ void BandContainer::relayout() {
             continue;
         }
         const QRect line = bandGeometry(i);
-        const QRect inside = line.adjusted(margin, 0, 0, 0);
+        const QRect inside = line.adjusted(margin, 0, -m_bandEndMargin, 0);
         band.frame->setGeometry(inside);
         // A child of fixed size keeps it (and is cut off by its line); any other fills it.
         const QSize lower = band.child->minimumSize();

@@ -37,6 +37,10 @@ public:
     int bandBorder() const { return m_bandBorder; }
     void setBandBorder(int border);
 
+    // Pixels left free at the right end of each band's line, after its child (0 as built).
+    int bandEndMargin() const { return m_bandEndMargin; }
+    void setBandEndMargin(int margin);
+
     // Grips on (the default): each child starts kGripMargin in. Off: bands of fixed place.
     bool gripsShown() const { return m_gripsShown; }
     void setGripsShown(bool shown);
@@ -66,6 +70,7 @@ private:
     QList<Band> m_bands;
     int m_bandHeight = kDefaultBandHeight;
     int m_bandBorder = kDefaultBandBorder;
+    int m_bandEndMargin = 0;
     bool m_gripsShown = true;
     bool m_etchedEdge = false;
 };

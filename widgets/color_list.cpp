@@ -1,6 +1,8 @@
 #include "widgets/color_list.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QItemSelectionModel>
 #include <QPainter>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
@@ -42,6 +44,20 @@ ColorList::ColorList(const QList<Entry>& entries, QWidget* parent)
     }
     // A choice by the user, by mouse or keyboard; programmatic selection does not emit it.
     connect(this, &QComboBox::activated, this, &ColorList::userChose);
+    // The list (closed or open) holds the current colour selected, so assistive technology
+    // finds it there as a sighted user finds it in the box.
+    connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
+        QItemSelectionModel* selection = view()->selectionModel();
+        if (index < 0) {
+            selection->clear();
+        } else {
+            selection->setCurrentIndex(model()->index(index, modelColumn()),
+                                       QItemSelectionModel::ClearAndSelect);
+        }
+        // Told to assistive technology as a change of value, which its bridge announces.
+        QAccessibleValueChangeEvent event(this, currentText());
+        QAccessible::updateAccessibility(&event);
+    });
     setItemIndex(0);
 }
 

@@ -1,5 +1,7 @@
 #include "widgets/label3d.h"
 
+#include <algorithm>
+
 #include <QAccessible>
 #include <QEvent>
 #include <QFontMetrics>
@@ -119,8 +121,11 @@ QSize Label3D::sizeHint() const {
                                              static_cast<int>(Qt::AlignLeft | Qt::AlignTop), m_text)
                                .size();
     const QMargins depth = depthMargins();
+    // A caption is as high as a line of its font, the leading below the last line
+    // included, as the system's captions are.
+    const int leading = std::max(metrics.leading(), 0);
     return {text.width() + depth.left() + depth.right(),
-            text.height() + depth.top() + depth.bottom()};
+            text.height() + leading + depth.top() + depth.bottom()};
 }
 
 QSize Label3D::minimumSizeHint() const {

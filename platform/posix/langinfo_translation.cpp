@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace tavrel {
 
@@ -99,9 +100,16 @@ void addLiteral(std::vector<DatePiece>& pieces, const std::string& text) {
     pieces.back().text += text;
 }
 
-// Splits a date format into pieces, with %D and %F expanded; false for what cannot be
-// followed: a case flag, a field width, a lone "%" at the end.
-bool parseDateFormat(const std::string& format, std::vector<DatePiece>& pieces) {
+// How closely a date format is followed: exactly (every date prints as strftime prints
+// it), or keeping the locale's order of day, month and year with Western digits and the
+// Gregorian year where the locale's own digits, eras or padding cannot be had.
+enum class Fidelity { exact, order };
+
+// Splits a date format into pieces, with %D and %F expanded. For an exact translation,
+// false for what cannot be followed: a case flag, a field width, a lone "%" at the end;
+// keeping the order, case flags and widths are dropped and a lone "%" is literal text.
+bool parseDateFormat(const std::string& format, std::vector<DatePiece>& pieces, Fidelity fidelity) {
+    const bool exact = fidelity == Fidelity::exact;
     std::size_t i = 0;
     while (i < format.size()) {
         if (format[i] != '%') {
@@ -113,18 +121,31 @@ bool parseDateFormat(const std::string& format, std::vector<DatePiece>& pieces) 
         piece.conversion = true;
         while (i < format.size() && std::string("-_0^#").find(format[i]) != std::string::npos) {
             if (format[i] == '^' || format[i] == '#') {
-                return false;  // upper or swapped case: the names would not match
+                if (exact) {
+                    return false;  // upper or swapped case: the names would not match
+                }
+                ++i;
+                continue;
             }
             piece.padding = format[i++];
         }
         if (i < format.size() && format[i] >= '1' && format[i] <= '9') {
-            return false;
+            if (exact) {
+                return false;
+            }
+            while (i < format.size() && format[i] >= '0' && format[i] <= '9') {
+                ++i;
+            }
         }
         if (i < format.size() && (format[i] == 'E' || format[i] == 'O')) {
             piece.modifier = format[i++];
         }
         if (i >= format.size()) {
-            return false;
+            if (exact) {
+                return false;
+            }
+            addLiteral(pieces, "%");
+            break;
         }
         piece.spec = format[i++];
         const bool plain = piece.padding == 0 && piece.modifier == 0;
@@ -139,12 +160,12 @@ bool parseDateFormat(const std::string& format, std::vector<DatePiece>& pieces) 
                 addLiteral(pieces, "\t");
                 break;
             case 'D':
-                if (!plain || !parseDateFormat("%m/%d/%y", pieces)) {
+                if ((exact && !plain) || !parseDateFormat("%m/%d/%y", pieces, fidelity)) {
                     return false;
                 }
                 break;
             case 'F':
-                if (!plain || !parseDateFormat("%Y-%m-%d", pieces)) {
+                if ((exact && !plain) || !parseDateFormat("%Y-%m-%d", pieces, fidelity)) {
                     return false;
                 }
                 break;
@@ -158,7 +179,7 @@ bool parseDateFormat(const std::string& format, std::vector<DatePiece>& pieces) 
 
 // The pattern letters of one conversion, or nothing when no letters print what strftime
 // prints for it. %C is handled with the %y after it.
-std::optional<std::string> fieldOf(const DatePiece& piece, DateFormatTraits traits) {
+std::optional<std::string> exactFieldOf(const DatePiece& piece, DateFormatTraits traits) {
     if (piece.modifier == 'O' &&
         (traits.alternativeDigits || std::string("bBh").find(piece.spec) != std::string::npos)) {
         return std::nullopt;  // other digits, or the alternative (nominative) month names
@@ -207,6 +228,43 @@ std::optional<std::string> fieldOf(const DatePiece& piece, DateFormatTraits trai
     }
 }
 
+// The nearest pattern letters of one conversion, keeping what it shows: a day, a month,
+// a year or a name. A space-padded number loses its padding space, other digits become
+// Western ones, a year of an era becomes the Gregorian year. An empty text for what shows
+// none of them (week and day numbers, parts of the time), which is left out.
+std::string nearestFieldOf(const DatePiece& piece, DateFormatTraits traits) {
+    const char pad = piece.padding;
+    const bool unpadded = pad == '-' || pad == '_';
+    switch (piece.spec) {
+        case 'd':
+            return unpadded ? "d" : "dd";
+        case 'e':
+            return pad == '0' ? "dd" : "d";
+        case 'm':
+            return unpadded ? "M" : "MM";
+        case 'y':
+            // The year within an era runs from 1 upwards: two Gregorian digits would read
+            // as another year, so the era's year becomes the whole Gregorian one.
+            return piece.modifier == 'E' && traits.eras ? "yyyy" : "yy";
+        case 'g':
+            return "yy";
+        case 'Y':
+        case 'G':
+            return "yyyy";
+        case 'b':
+        case 'h':
+            return "MMM";
+        case 'B':
+            return "MMMM";
+        case 'a':
+            return "ddd";
+        case 'A':
+            return "dddd";
+        default:
+            return {};
+    }
+}
+
 // Pattern letters that would run together into one field: the same letter.
 bool sameField(const std::string& a, const std::string& b) {
     return !a.empty() && !b.empty() && a.back() == b.front();
@@ -252,49 +310,91 @@ std::string timeSeparatorAfterHour(const std::vector<Piece>& pieces, std::size_t
 }
 
 DatePatternTranslation fallbackPattern() {
-    return {"M/d/yyyy", "/", true};
+    return {"M/d/yyyy", "/", false};
 }
 
-}  // namespace
+// The pattern as fields and literals, %C%y taken together as the four-digit year; false
+// when an exact translation is asked for and a conversion has none.
+struct PatternPart {
+    bool field;
+    std::string text;
+};
 
-DatePatternTranslation translateDateFormat(const std::string& dateFormat, DateFormatTraits traits) {
-    std::vector<DatePiece> pieces;
-    if (!parseDateFormat(dateFormat, pieces)) {
-        return fallbackPattern();
-    }
-
-    // The pattern as fields and literals, %C%y taken together as the four-digit year.
-    struct Part {
-        bool field;
-        std::string text;
-    };
-    std::vector<Part> parts;
+bool patternParts(const std::vector<DatePiece>& pieces, DateFormatTraits traits, Fidelity fidelity,
+                  std::vector<PatternPart>& parts) {
+    const bool exact = fidelity == Fidelity::exact;
+    // A conversion left out takes the literal after it along (its separator).
+    bool dropLiteral = false;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const DatePiece& p = pieces[i];
         if (!p.conversion) {
-            parts.push_back({false, p.text});
+            if (!std::exchange(dropLiteral, false)) {
+                parts.push_back({false, p.text});
+            }
             continue;
         }
+        dropLiteral = false;
+        const bool yearFollows =
+            i + 1 < pieces.size() && pieces[i + 1].conversion && pieces[i + 1].spec == 'y';
         if (p.spec == 'C') {
+            if (!exact) {
+                // The century (or with an era, the era's name) and the year after it are
+                // the Gregorian year; a century alone shows no date part.
+                if (yearFollows) {
+                    parts.push_back({true, "yyyy"});
+                    ++i;
+                } else {
+                    dropLiteral = true;
+                }
+                continue;
+            }
             DatePiece century = p;
             century.spec = 'y';
             const bool twoDigits = p.padding == 0 || p.padding == '0';
-            if (!twoDigits || i + 1 >= pieces.size() || !pieces[i + 1].conversion ||
-                pieces[i + 1].spec != 'y' || fieldOf(century, traits) != std::string("yy") ||
-                fieldOf(pieces[i + 1], traits) != std::string("yy")) {
-                return fallbackPattern();
+            if (!twoDigits || !yearFollows || exactFieldOf(century, traits) != std::string("yy") ||
+                exactFieldOf(pieces[i + 1], traits) != std::string("yy")) {
+                return false;
             }
             parts.push_back({true, "yyyy"});
             ++i;
             continue;
         }
-        const auto field = fieldOf(p, traits);
-        if (!field) {
-            return fallbackPattern();
+        if (exact) {
+            const auto field = exactFieldOf(p, traits);
+            if (!field) {
+                return false;
+            }
+            parts.push_back({true, *field});
+        } else if (const std::string field = nearestFieldOf(p, traits); !field.empty()) {
+            parts.push_back({true, field});
+        } else {
+            dropLiteral = true;
         }
-        parts.push_back({true, *field});
     }
+    // Blank text that only led up to what was left out.
+    while (!parts.empty() && !parts.back().field &&
+           parts.back().text.find_first_not_of(" \t\n") == std::string::npos) {
+        parts.pop_back();
+    }
+    return true;
+}
 
+// A day, a month and a year field: what a date cell needs to be read.
+bool showsDayMonthAndYear(const std::vector<PatternPart>& parts) {
+    bool day = false;
+    bool month = false;
+    bool year = false;
+    for (const PatternPart& part : parts) {
+        if (part.field) {
+            day = day || part.text == "d" || part.text == "dd";
+            month = month || part.text.front() == 'M';
+            year = year || part.text.front() == 'y';
+        }
+    }
+    return day && month && year;
+}
+
+DatePatternTranslation patternOf(const std::vector<PatternPart>& parts) {
     // The date separator is the first one-character literal that stands between two
     // fields and is punctuation; every literal equal to it prints as "/".
     std::string separator;
@@ -309,7 +409,7 @@ DatePatternTranslation translateDateFormat(const std::string& dateFormat, DateFo
     DatePatternTranslation result;
     result.separator = separator.empty() ? std::string("/") : separator;
     std::string previousField;
-    for (const Part& part : parts) {
+    for (const PatternPart& part : parts) {
         if (!part.field) {
             result.pattern +=
                 (!separator.empty() && part.text == separator) ? "/" : quoted(part.text);
@@ -323,6 +423,29 @@ DatePatternTranslation translateDateFormat(const std::string& dateFormat, DateFo
         previousField = part.text;
     }
     return result;
+}
+
+}  // namespace
+
+DatePatternTranslation translateDateFormat(const std::string& dateFormat, DateFormatTraits traits) {
+    {
+        std::vector<DatePiece> pieces;
+        std::vector<PatternPart> parts;
+        if (parseDateFormat(dateFormat, pieces, Fidelity::exact) &&
+            patternParts(pieces, traits, Fidelity::exact, parts) &&
+            std::any_of(parts.begin(), parts.end(), [](const PatternPart& p) { return p.field; })) {
+            DatePatternTranslation result = patternOf(parts);
+            result.exact = true;
+            return result;
+        }
+    }
+    std::vector<DatePiece> pieces;
+    std::vector<PatternPart> parts;
+    if (!parseDateFormat(dateFormat, pieces, Fidelity::order) ||
+        !patternParts(pieces, traits, Fidelity::order, parts) || !showsDayMonthAndYear(parts)) {
+        return fallbackPattern();
+    }
+    return patternOf(parts);
 }
 
 LocaleConventions translateLanginfo(const LanginfoFormats& formats, LocaleConventions base) {

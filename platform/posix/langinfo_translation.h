@@ -28,13 +28,15 @@ struct LanginfoFormats {
 struct DatePatternTranslation {
     std::string pattern;
     std::string separator;
-    bool fallback = false;  // the format could not be translated; the pattern is the fallback
+    bool exact = false;  // every date prints exactly as strftime prints it
 };
 
 // The short date pattern that formats every date from 1980 to 2107 exactly as strftime
-// formats it with the locale's date format and names. A format that no pattern can
-// follow (space padding, other digits, eras, week-based years, case changes, parts of
-// the time) gives the fallback "M/d/yyyy" rather than a pattern that shows wrong dates.
+// formats it with the locale's date format and names. Where no pattern can (space
+// padding, other digits, eras, week-based years, case changes), the nearest pattern that
+// keeps the locale's order of day, month and year: the padding space left out, Western
+// digits, the Gregorian year. Only a format that shows no day, month and year at all
+// gives "M/d/yyyy".
 DatePatternTranslation translateDateFormat(const std::string& dateFormat,
                                            DateFormatTraits traits = {});
 

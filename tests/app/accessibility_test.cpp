@@ -2,7 +2,11 @@
 // right role and its state, and the cells say their current texts.
 
 #include <iostream>
+#include <string>
+#include <vector>
 
+#include <QCoreApplication>
+#include <QDialog>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -158,6 +162,45 @@ TEST_F(MainWindowAccessibilityTest, AColumnSwitchSaysItsStateAndTheColumnsCellsT
     box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     EXPECT_TRUE(element(QStringLiteral("FileNameCBox2")).state.checked);
     EXPECT_FALSE(element(QStringLiteral("DateCell4_2")).state.disabled);
+}
+
+TEST_F(MainWindowAccessibilityTest, AColumnSwitchListsItsToggleFirst) {
+    start();
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(m_window.columnBox(1));
+    ASSERT_NE(box->actionInterface(), nullptr);
+    const QStringList actions = box->actionInterface()->actionNames();
+    ASSERT_FALSE(actions.isEmpty());
+    EXPECT_EQ(actions.first(), QAccessibleActionInterface::toggleAction())
+        << actions.join(u',').toStdString();
+}
+
+// A press through assistive technology returns before the dialog is shown, so the screen
+// reader that pressed is free while the dialog is up; the dialog follows from the loop.
+TEST_F(MainWindowAccessibilityTest, APressOfAFooterButtonReturnsBeforeItsDialogOpens) {
+    start();
+    const struct {
+        const char* button;
+        const char* dialog;
+    } cases[] = {{"TransparentButton14", "tavrel::TAbout"},
+                 {"TransparentButton13", "tavrel::TBasics"},
+                 {"TransparentButton12", "tavrel::TPrefs"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        std::vector<std::string> order;
+        m_window.setModalShower([&](QDialog& dialog) {
+            order.push_back(std::string("shown ") + dialog.metaObject()->className());
+        });
+        auto* button = m_window.findChild<TransparentButton*>(QString::fromLatin1(c.button));
+        ASSERT_NE(button, nullptr);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(button);
+        ASSERT_NE(a->actionInterface(), nullptr);
+        EXPECT_EQ(a->actionInterface()->actionNames().value(0),
+                  QAccessibleActionInterface::pressAction());
+        a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        order.push_back("returned");
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(order, (std::vector<std::string>{"returned", std::string("shown ") + c.dialog}));
+    }
 }
 
 TEST_F(MainWindowAccessibilityTest, HiddenRowsAreLeftOutAsInvisible) {

@@ -1,5 +1,6 @@
 #include "app/error_report.h"
 
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -7,6 +8,7 @@
 
 #include "app/application.h"
 #include "platform/errors.h"
+#include "resources/artwork.h"
 #include "tests/app/gui_fixture.h"
 #include "widgets/event_guard.h"
 
@@ -32,6 +34,50 @@ TEST(ErrorReportTest, FullStopRule) {
     };
     for (const auto& [message, shown] : cases) {
         EXPECT_EQ(withReportFullStop(message), shown) << message;
+    }
+}
+
+// The box shows the program's own stop mark, drawn for the box's density (the style's
+// bitmap icon blocks when a high-DPI screen scales it), with the title, text and OK.
+TEST(ErrorReportTest, TheReportShowsTheStopMarkDrawnForItsDensity) {
+    const std::unique_ptr<QMessageBox> box =
+        makeErrorReport(QStringLiteral("Tavrel"), QStringLiteral("File access denied."), nullptr);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Tavrel"));
+    EXPECT_EQ(box->text(), QStringLiteral("File access denied."));
+    EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+    const QPixmap icon = box->iconPixmap();
+    const qreal ratio = box->devicePixelRatioF();
+    EXPECT_EQ(icon.devicePixelRatio(), ratio);
+    EXPECT_EQ(icon.deviceIndependentSize(), QSizeF(32, 32));
+    EXPECT_EQ(icon.toImage(),
+              artworkImage(Artwork::Stop, 32, ratio).convertToFormat(icon.toImage().format()));
+}
+
+TEST(ErrorReportTest, TheStopMarkIsSharpAtEveryDensity) {
+    // Finer screens get more pixels, not larger ones: at 2x no two-by-two block of the
+    // rim is a copy of one pixel, as an enlarged 32-pixel bitmap's would be.
+    for (const qreal ratio : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(ratio);
+        const QImage mark = artworkImage(Artwork::Stop, 32, ratio);
+        const int pixels = static_cast<int>(32 * ratio);
+        ASSERT_EQ(mark.size(), QSize(pixels, pixels));
+        if (ratio == 2.0) {
+            int blocks = 0;
+            int distinct = 0;
+            for (int y = 0; y + 1 < pixels; y += 2) {
+                for (int x = 0; x + 1 < pixels; x += 2) {
+                    const QRgb p = mark.pixel(x, y);
+                    if (qAlpha(p) == 0 || qAlpha(p) == 255) {
+                        continue;  // only the antialiased edge tells
+                    }
+                    ++blocks;
+                    distinct += p != mark.pixel(x + 1, y) || p != mark.pixel(x, y + 1) ||
+                                p != mark.pixel(x + 1, y + 1);
+                }
+            }
+            ASSERT_GT(blocks, 0);
+            EXPECT_GT(distinct * 2, blocks);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <set>
+#include <string>
 
 #include <QElapsedTimer>
 #include <QMouseEvent>
@@ -88,6 +89,51 @@ TEST_F(MainWindowTest, AsBuilt) {
     EXPECT_EQ(m_window.rowsContainer()->bandWidget(0), m_window.row(10));
     EXPECT_EQ(m_window.rowsContainer()->bandWidget(9), m_window.row(7));
     EXPECT_EQ(m_env.registry.openings(), 0);
+}
+
+// The headings as built, sized to their texts in the faces that stand in for the layout's.
+TEST_F(MainWindowTest, HeadingsHaveTheirMeasures) {
+    const struct {
+        int heading;
+        QRect geometry;
+    } cases[] = {
+        {1, QRect(11, 5, 139, 16)},  // one pixel narrower than measured: FreeSans is no bitmap cut
+        {2, QRect(188, 5, 13, 16)}, {3, QRect(236, 5, 50, 14)},
+        {4, QRect(357, 5, 50, 14)}, {5, QRect(479, 5, 50, 14)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("Label3D" + std::to_string(c.heading));
+        EXPECT_EQ(m_window.heading(c.heading)->geometry(), c.geometry);
+    }
+}
+
+// Row panels and hit areas as the layout has them: panels 579 wide, 9 in from the band's
+// left end and 4 short of its right end; hit areas 579 x 33 at 1, 0, the top row's at 1, -2
+// (its bottom line is the panel's).
+TEST_F(MainWindowTest, RowPanelsAndHitAreasHaveTheirMeasures) {
+    struct Case {
+        int slot;
+        int band;
+        QRect panel;    // in the rows container
+        QRect hitArea;  // in the row panel
+    };
+    const Case cases[] = {
+        {10, 0, QRect(9, 0, 579, 32), QRect(1, -2, 579, 33)},
+        {9, 1, QRect(9, 34, 579, 32), QRect(1, 0, 579, 33)},
+        {7, 9, QRect(9, 306, 579, 32), QRect(1, 0, 579, 33)},
+        {1, 8, QRect(9, 272, 579, 32), QRect(1, 0, 579, 33)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("slot " + std::to_string(c.slot));
+        LocationRow* row = m_window.row(c.slot);
+        const QWidget* panel = row->findChild<QWidget*>(QStringLiteral("RowPanel%1").arg(c.slot));
+        ASSERT_NE(panel, nullptr);
+        const QRect inContainer(panel->mapTo(m_window.rowsContainer(), QPoint(0, 0)),
+                                panel->size());
+        EXPECT_EQ(inContainer, c.panel);
+        EXPECT_EQ(m_window.rowsContainer()->bandGeometry(c.band).top(), c.panel.top());
+        EXPECT_EQ(row->hitArea()->geometry(), c.hitArea);
+    }
 }
 
 TEST_F(MainWindowTest, FirstStartOnACleanStore) {

@@ -2,20 +2,25 @@
 //   tavrel_screenshots [OUTPUT_DIR]       (default: screenshots/ beside the program)
 // It asserts nothing and is not a test.
 
+#include <memory>
+
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 
 #include "app/application.h"
+#include "app/error_report.h"
 #include "app/launch_error_dialog.h"
 #include "app/main_window.h"
 #include "dialogs/about_window.h"
 #include "dialogs/basics_window.h"
 #include "dialogs/prefs_dialog.h"
 #include "dialogs/prefs_settings.h"
+#include "resources/artwork.h"
 #include "tests/app/gui_fixture.h"
 #include "widgets/glyph_check_box.h"
 
@@ -56,8 +61,15 @@ void save(QWidget& widget, const QString& name) {
         widget.screen()
             ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
             .save(framed);
-        qInfo("wrote %s: outer %dx%d, client %dx%d", qPrintable(framed), frame.width(),
-              frame.height(), widget.width(), widget.height());
+        // Twice the distance of the frame's centre from the screen's, so half pixels show.
+        const QRect screen = widget.screen()->geometry();
+        const int offX = 2 * frame.x() + frame.width() - 2 * screen.x() - screen.width();
+        const int offY = 2 * frame.y() + frame.height() - 2 * screen.y() - screen.height();
+        qInfo(
+            "wrote %s: outer %dx%d at %d,%d (off the screen's centre by %.1f,%.1f), client "
+            "%dx%d",
+            qPrintable(framed), frame.width(), frame.height(), frame.x(), frame.y(), offX / 2.0,
+            offY / 2.0, widget.width(), widget.height());
     }
 }
 
@@ -145,6 +157,16 @@ int main(int argc, char** argv) {
                            "Cannot make a visible window modal"));
         error.show();
         save(error, QStringLiteral("launch-error"));
+        const std::unique_ptr<QMessageBox> report = makeErrorReport(
+            QStringLiteral("Tavrel"), QStringLiteral("File access denied."), nullptr);
+        report->show();
+        save(*report, QStringLiteral("error-report"));
+        // The stop mark at the densities of common screens, enlarged alike for a look.
+        for (const qreal ratio : {1.0, 1.5, 2.0}) {
+            const QImage mark = artworkImage(Artwork::Stop, 32, ratio);
+            mark.scaled(192, 192, Qt::KeepAspectRatio, Qt::FastTransformation)
+                .save(QDir(outputDir).filePath(QStringLiteral("stop-mark-%1x.png").arg(ratio)));
+        }
     }
     return 0;
 }

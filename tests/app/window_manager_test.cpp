@@ -3,10 +3,12 @@
 // windows' captions, and each window's frame, as the window manager draws it, is centred
 // on the screen.
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,12 +16,16 @@
 #include <unistd.h>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "app/application.h"
+#include "app/error_report.h"
+#include "app/launch_error_dialog.h"
 #include "app/main_window.h"
 #include "dialogs/about_window.h"
 #include "dialogs/basics_window.h"
@@ -123,7 +129,61 @@ std::vector<WindowKind> kinds() {
          [](testing::GuiEnvironment&) { return std::make_unique<TBasics>(nullptr); }},
         {"About", "About",
          [](testing::GuiEnvironment&) { return std::make_unique<TAbout>(nullptr); }},
+        {"error report", "Tavrel",
+         [](testing::GuiEnvironment&) -> std::unique_ptr<QWidget> {
+             return makeErrorReport(QStringLiteral("Tavrel"), QStringLiteral("File access denied."),
+                                    nullptr);
+         }},
+        {"launch error", "Error",
+         [](testing::GuiEnvironment&) {
+             return std::make_unique<LaunchErrorDialog>(
+                 QStringLiteral("Could not show about box.\r\nCannot make a visible window modal"),
+                 nullptr);
+         }},
     };
+}
+
+// How long a window manager may take to frame, place and activate a window: far more
+// than it ever takes, even with every processor busy; only a window that never settles
+// reaches it.
+constexpr int kSettleBound = 60000;
+
+// Shows a window and waits until the window manager has framed and activated it; true
+// when its frame then stands centred on the screen (within a pixel, for odd sizes).
+::testing::AssertionResult showsCentred(QWidget& window) {
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window, kSettleBound)) {
+        return ::testing::AssertionFailure() << "never exposed";
+    }
+    const QPoint centre = window.screen()->geometry().center();
+    const auto centred = [&] {
+        const QRect frame = window.frameGeometry();
+        return frame.size() != window.size() && std::abs(frame.center().x() - centre.x()) <= 1 &&
+               std::abs(frame.center().y() - centre.y()) <= 1;
+    };
+    // Settled: the placement has let go of the window (it does once the window is active
+    // with its known frame centred) and the frame stands centred. The placement checks
+    // every move until then, so a window manager's late steps cannot leave it elsewhere.
+    const auto placing = [&] {
+        return window.findChild<QObject*>(QStringLiteral("FrameCentring"),
+                                          Qt::FindDirectChildrenOnly) != nullptr;
+    };
+    const bool settled = QTest::qWaitFor(
+        [&] { return !placing() && window.isActiveWindow() && centred(); }, kSettleBound);
+    const QRect frame = window.frameGeometry();
+    if (!settled) {
+        return ::testing::AssertionFailure()
+               << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+               << frame.height() << " off the centre by " << frame.center().x() - centre.x() << ","
+               << frame.center().y() - centre.y()
+               << (window.isActiveWindow() ? "" : ", not active");
+    }
+    // A move the window manager sent meanwhile is handled now: the frame stays put.
+    QCoreApplication::processEvents();
+    if (!centred()) {
+        return ::testing::AssertionFailure() << "moved off the centre after settling";
+    }
+    return ::testing::AssertionSuccess();
 }
 
 TEST(WindowManagerTest, TitlesAreTheCaptionsAndFramesAreCentred) {
@@ -131,23 +191,51 @@ TEST(WindowManagerTest, TitlesAreTheCaptionsAndFramesAreCentred) {
         SCOPED_TRACE(kind.name);
         testing::GuiEnvironment env;
         std::unique_ptr<QWidget> window = kind.make(env);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        const QPoint centre = window->screen()->geometry().center();
-        const auto frameCentred = [&] {
-            const QRect frame = window->frameGeometry();
-            return frame.size() != window->size() &&
-                   std::abs(frame.center().x() - centre.x()) <= 1 &&
-                   std::abs(frame.center().y() - centre.y()) <= 1;
-        };
-        // The frame is known once the window manager has framed the window; the window is
-        // then centred by it.
-        EXPECT_TRUE(QTest::qWaitFor(frameCentred, 5000))
-            << "frame " << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
-            << window->frameGeometry().width() << "x" << window->frameGeometry().height()
-            << ", client at " << window->geometry().x() << "," << window->geometry().y();
+        EXPECT_TRUE(showsCentred(*window));
         EXPECT_EQ(shownTitle(*window), kind.title);
         window->close();
+    }
+}
+
+// Busy loops on every processor for as long as the object lives: the window manager then
+// frames, places and activates windows late and in any order.
+class ProcessorLoad {
+public:
+    ProcessorLoad() {
+        const long processors = sysconf(_SC_NPROCESSORS_ONLN);
+        for (long i = 0; i < std::max(processors, 1L); ++i) {
+            m_loops.push_back(start({"sh", "-c", "while :; do :; done"}, false));
+        }
+    }
+    ~ProcessorLoad() {
+        for (Child& loop : m_loops) {
+            stop(loop);
+        }
+    }
+    ProcessorLoad(const ProcessorLoad&) = delete;
+    ProcessorLoad& operator=(const ProcessorLoad&) = delete;
+
+private:
+    std::vector<Child> m_loops;
+};
+
+TEST(WindowManagerTest, EveryStartIsCentredWithEveryProcessorBusy) {
+    const ProcessorLoad load;
+    for (const WindowKind& kind : kinds()) {
+        // The main window fifty times, as the program starts; each other window ten.
+        const int starts = std::string(kind.name) == "main window" ? 50 : 10;
+        int centred = 0;
+        for (int i = 0; i < starts; ++i) {
+            SCOPED_TRACE(std::string(kind.name) + ", start " + std::to_string(i + 1));
+            testing::GuiEnvironment env;
+            std::unique_ptr<QWidget> window = kind.make(env);
+            const ::testing::AssertionResult result = showsCentred(*window);
+            EXPECT_TRUE(result);
+            centred += result ? 1 : 0;
+            window->close();
+        }
+        std::cout << kind.name << ": " << centred << " of " << starts
+                  << " starts centred under load\n";
     }
 }
 

@@ -1,5 +1,6 @@
 // The translation of the C library's date and time formats, from any format texts.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,6 +8,34 @@
 
 #include "platform/posix/langinfo_translation.h"
 #include "tests/fuzz/fuzz_input.h"
+
+namespace {
+
+// The pattern letters outside quoted text include a day, a month and a year field.
+bool showsDayMonthAndYear(const std::string& pattern) {
+    bool day = false;
+    bool month = false;
+    bool year = false;
+    char quote = 0;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        if (quote != 0) {
+            quote = c == quote ? 0 : quote;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == 'd') {
+            const std::size_t run = std::min(pattern.find_first_not_of('d', i), pattern.size()) - i;
+            day = day || run <= 2;
+            i += run - 1;
+        } else {
+            month = month || c == 'M';
+            year = year || c == 'y';
+        }
+    }
+    return day && month && year;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     tavrel::fuzz::FuzzInput input(data, size);
@@ -22,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const tavrel::DatePatternTranslation date =
         tavrel::translateDateFormat(formats.dateFormat, formats.traits);
-    // A format that cannot be followed gives the fallback pattern, never a half translation.
-    if (date.fallback && date.pattern != "M/d/yyyy") {
+    // A pattern that is not exact still shows a day, a month and a year.
+    if (!date.exact && !showsDayMonthAndYear(date.pattern)) {
         std::abort();
     }
     const tavrel::LocaleConventions conventions = tavrel::translateLanginfo(formats);

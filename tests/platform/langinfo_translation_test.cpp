@@ -72,8 +72,11 @@ std::string strftimeText(const std::string& format, const LocalDateTime& t) {
 
 struct StrftimeCase {
     const char* format;
-    bool translatable;
+    bool exact;
     DateFormatTraits traits = {};
+    // Where no pattern prints what strftime prints: the nearest one, in the same order.
+    const char* nearest = nullptr;
+    const char* nearestSeparator = "/";
 };
 
 void PrintTo(const StrftimeCase& c, std::ostream* os) {
@@ -83,14 +86,15 @@ void PrintTo(const StrftimeCase& c, std::ostream* os) {
 class TranslatedPatternTest : public ::testing::TestWithParam<StrftimeCase> {};
 
 // The translated pattern formats every date as strftime formats it (the C locale's names
-// are the conventions' default names); what cannot be followed falls back to M/d/yyyy.
+// are the conventions' default names); what cannot be followed exactly gives the nearest
+// pattern in the locale's order, or M/d/yyyy for a format without day, month and year.
 TEST_P(TranslatedPatternTest, FormatsDatesAsStrftimeDoes) {
     const StrftimeCase& c = GetParam();
     const auto translation = translateDateFormat(c.format, c.traits);
-    EXPECT_EQ(!translation.fallback, c.translatable) << translation.pattern;
-    if (!c.translatable) {
-        EXPECT_EQ(translation.pattern, "M/d/yyyy");
-        EXPECT_EQ(translation.separator, "/");
+    EXPECT_EQ(translation.exact, c.exact) << translation.pattern;
+    if (!c.exact) {
+        EXPECT_EQ(translation.pattern, c.nearest);
+        EXPECT_EQ(translation.separator, c.nearestSeparator);
         return;
     }
     LocaleConventions conventions;
@@ -102,6 +106,10 @@ TEST_P(TranslatedPatternTest, FormatsDatesAsStrftimeDoes) {
     }
 }
 
+constexpr DateFormatTraits eras{false, true};
+constexpr DateFormatTraits otherDigits{true, false};
+constexpr DateFormatTraits otherDigitsAndEras{true, true};
+
 INSTANTIATE_TEST_SUITE_P(
     Formats, TranslatedPatternTest,
     ::testing::Values(
@@ -112,24 +120,48 @@ INSTANTIATE_TEST_SUITE_P(
         StrftimeCase{"%A %d %B %Y", true}, StrftimeCase{"%d %b, %Y", true},
         // Conversions that run together, and literals holding quote characters.
         StrftimeCase{"%m%m", true}, StrftimeCase{"%d%d", true}, StrftimeCase{"%y%Y", true},
-        StrftimeCase{"%d%-d%e", false}, StrftimeCase{"%Y%m%d", true},
-        StrftimeCase{"%d 'de' %B", true}, StrftimeCase{"%d \"%m\" %Y", true},
-        StrftimeCase{"%d '\"' %m \"'\" %Y", true}, StrftimeCase{"''%d\"\"", true},
-        StrftimeCase{"100%% %d%n%m%t%Y", true},
-        // Padding: %e pads with a space unless a flag says otherwise.
-        StrftimeCase{"%e.%m.%Y", false}, StrftimeCase{"%-e.%m.%Y", true},
-        StrftimeCase{"%0e.%m.%Y", true}, StrftimeCase{"%_d.%m.%Y", false},
-        StrftimeCase{"%_m/%d", false}, StrftimeCase{"%-y", false}, StrftimeCase{"%0d/%0m", true},
-        // Centuries, modifiers and traits of the locale.
+        StrftimeCase{"%Y%m%d", true}, StrftimeCase{"%d 'de' %B", true},
+        StrftimeCase{"%d \"%m\" %Y", true}, StrftimeCase{"%d '\"' %m \"'\" %Y", true},
+        StrftimeCase{"''%d\"\"", true}, StrftimeCase{"100%% %d%n%m%t%Y", true},
+        // Padding: %e pads with a space unless a flag says otherwise; where a space pads,
+        // the nearest pattern leaves it out.
+        StrftimeCase{"%-e.%m.%Y", true}, StrftimeCase{"%0e.%m.%Y", true},
+        StrftimeCase{"%0d/%0m", true},
+        StrftimeCase{"%e.%m.%Y", false, {}, "d/MM/yyyy", "."},  // bg_BG
+        StrftimeCase{"%_d.%m.%Y", false, {}, "d/MM/yyyy", "."},
+        StrftimeCase{"%e-%m-%Y", false, {}, "d/MM/yyyy", "-"},
+        StrftimeCase{"%e %B %Y", false, {}, "d' 'MMMM' 'yyyy"},
+        StrftimeCase{"%a %e.%b %Y", false, {}, "ddd' 'd/MMM' 'yyyy", "."},
+        StrftimeCase{"\xd8\xaf %Y \xd8\xaf %B %e",
+                     false,
+                     {},
+                     "'\xd8\xaf 'yyyy' \xd8\xaf 'MMMM' 'd"},  // ps_AF
+        StrftimeCase{"%d/%_m/%-y", false, {}, "dd/M/yy"},
+        // Centuries, modifiers and traits of the locale: other digits become Western
+        // ones, the year of an era the Gregorian year.
         StrftimeCase{"%C%y-%m-%d", true}, StrftimeCase{"%OC%Oy %b %Od %A", true},
-        StrftimeCase{"%C", false}, StrftimeCase{"%d/%m/%Ey", true},
-        StrftimeCase{"%d/%m/%Ey", false, {false, true}},
-        StrftimeCase{"%Oy/%Om/%Od", false, {true, false}}, StrftimeCase{"%Oy/%Om/%Od", true},
-        StrftimeCase{"%d %OB %Y", false},
-        // What a short date pattern cannot show.
-        StrftimeCase{"%x", false}, StrftimeCase{"%G-%m-%d", false}, StrftimeCase{"%^b %d", false},
-        StrftimeCase{"%#b %d", false}, StrftimeCase{"%10d", false}, StrftimeCase{"%j", false},
-        StrftimeCase{"%d %H:%M", false}, StrftimeCase{"%d%", false}, StrftimeCase{"%U", false}));
+        StrftimeCase{"%d/%m/%Ey", true}, StrftimeCase{"%Oy/%Om/%Od", true},
+        StrftimeCase{"%d/%m/%Ey", false, eras, "dd/MM/yyyy"},         // th_TH
+        StrftimeCase{"%Oy/%Om/%Od", false, otherDigits, "yy/MM/dd"},  // fa_IR
+        StrftimeCase{"%Od-%Om-%Oy", false, otherDigits, "dd/MM/yy", "-"},
+        StrftimeCase{"%OC%Oy %b %Od %A", false, otherDigits, "yyyy' 'MMM' 'dd' 'dddd"},
+        StrftimeCase{"%OC%Oy\xe5\xb9\xb4%B%Od\xe6\x97\xa5", false, otherDigitsAndEras,
+                     "yyyy'\xe5\xb9\xb4'MMMMdd'\xe6\x97\xa5'"},
+        StrftimeCase{"%EC%Ey/%m/%d", false, eras, "yyyy/MM/dd"},
+        StrftimeCase{"%EY.%m.%d", false, eras, "yyyy/MM/dd", "."},
+        StrftimeCase{"%d %OB %Y", false, {}, "dd' 'MMMM' 'yyyy"},
+        // Case changes, widths and week-based years: the nearest names and numbers.
+        StrftimeCase{"%^b %d %Y", false, {}, "MMM' 'dd' 'yyyy"},
+        StrftimeCase{"%#b %d %Y", false, {}, "MMM' 'dd' 'yyyy"},
+        StrftimeCase{"%10d.%m.%Y", false, {}, "dd/MM/yyyy", "."},
+        StrftimeCase{"%G-%m-%d", false, {}, "yyyy/MM/dd", "-"},
+        StrftimeCase{"%d.%m.%Y %H:%M", false, {}, "dd/MM/yyyy", "."},
+        // Nothing that shows a day, a month and a year: M/d/yyyy.
+        StrftimeCase{"%d%-d%e", false, {}, "M/d/yyyy"},
+        StrftimeCase{"%_m/%d", false, {}, "M/d/yyyy"}, StrftimeCase{"%-y", false, {}, "M/d/yyyy"},
+        StrftimeCase{"%C", false, {}, "M/d/yyyy"}, StrftimeCase{"%x", false, {}, "M/d/yyyy"},
+        StrftimeCase{"%j", false, {}, "M/d/yyyy"}, StrftimeCase{"%d%", false, {}, "M/d/yyyy"},
+        StrftimeCase{"%U", false, {}, "M/d/yyyy"}, StrftimeCase{"", false, {}, "M/d/yyyy"}));
 
 struct TimeFormatCase {
     const char* timeFormat;

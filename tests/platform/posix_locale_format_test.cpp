@@ -1,5 +1,6 @@
 #include "platform/posix/posix_locale_format.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -8,6 +9,7 @@
 #include <locale.h>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -133,6 +135,36 @@ std::string strftimeIn(locale_t locale, const std::string& format, const LocalDa
     return std::string(buffer, n);
 }
 
+// The order in which a formatted date shows its day, month and year, found from where
+// the text first changes when only one of them changes (the weekday stays the same, so a
+// day name does not move with the day): "dmy", "ymd", ... with a letter left out for a
+// part that does not show.
+template <typename Format>
+std::string orderOfParts(Format format) {
+    const LocalDateTime base{2024, 1, 4, 0, 0, 0};  // a Thursday
+    const struct {
+        char part;
+        LocalDateTime date;
+    } variants[] = {{'d', {2024, 1, 11, 0, 0, 0}},  // a week later
+                    {'m', {2024, 4, 4, 0, 0, 0}},   // April 2024 starts on the same weekday
+                    {'y', {2029, 1, 4, 0, 0, 0}}};  // and so does 2029
+    const std::string baseText = format(base);
+    std::vector<std::pair<std::size_t, char>> positions;
+    for (const auto& v : variants) {
+        const std::string text = format(v.date);
+        const auto diff = std::mismatch(baseText.begin(), baseText.end(), text.begin(), text.end());
+        if (diff.first != baseText.end() || diff.second != text.end()) {
+            positions.emplace_back(static_cast<std::size_t>(diff.first - baseText.begin()), v.part);
+        }
+    }
+    std::sort(positions.begin(), positions.end());
+    std::string order;
+    for (const auto& [position, part] : positions) {
+        order += part;
+    }
+    return order;
+}
+
 TEST(EveryInstalledLocaleTest, ShortDatesComeOutAsStrftimeFormatsThem) {
     const auto names = installedLocales();
     // The compiled locales come from the package locales-all.
@@ -145,8 +177,8 @@ TEST(EveryInstalledLocaleTest, ShortDatesComeOutAsStrftimeFormatsThem) {
             }
         }
     }
-    std::size_t translated = 0;
-    std::string fallbacks;
+    std::size_t exact = 0;
+    std::string nearest;
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         locale_t locale = newlocale(LC_ALL_MASK, name.c_str(), static_cast<locale_t>(0));
@@ -159,21 +191,33 @@ TEST(EveryInstalledLocaleTest, ShortDatesComeOutAsStrftimeFormatsThem) {
         traits.eras = *nl_langinfo_l(ERA, locale) != '\0';
         const auto translation = translateDateFormat(format, traits);
         EXPECT_EQ(conventions.shortDatePattern, translation.pattern);
-        if (translation.fallback) {
-            EXPECT_EQ(conventions.shortDatePattern, "M/d/yyyy");
-            fallbacks += " " + name + " (" + format + ")";
-        } else {
-            ++translated;
+
+        // Whatever the locale's digits and calendar, its short date and ours show the day,
+        // the month and the year in the same order: no user sees day and month swapped.
+        const std::string localeOrder =
+            orderOfParts([&](const LocalDateTime& t) { return strftimeIn(locale, "%x", t); });
+        const std::string ourOrder =
+            orderOfParts([&](const LocalDateTime& t) { return formatShortDate(t, conventions); });
+        EXPECT_EQ(localeOrder.size(), 3u) << format;
+        EXPECT_EQ(ourOrder, localeOrder) << format << " as " << conventions.shortDatePattern;
+
+        if (translation.exact) {
+            ++exact;
             for (const LocalDateTime& date : dates) {
                 ASSERT_EQ(formatDateCell(date, conventions), strftimeIn(locale, format, date))
                     << format << " as " << conventions.shortDatePattern;
             }
+        } else {
+            const LocalDateTime sample{2024, 1, 4, 0, 0, 0};
+            nearest += "\n  " + name + " (" + format + "): " + strftimeIn(locale, "%x", sample) +
+                       " shown as " + formatShortDate(sample, conventions);
         }
         freelocale(locale);
     }
     unsetenv("LC_ALL");
-    std::cout << translated << " of " << names.size() << " locales translated; fallback for"
-              << (fallbacks.empty() ? std::string(" none") : fallbacks) << "\n";
+    std::cout << exact << " of " << names.size()
+              << " locales exactly as strftime; in the locale's order"
+              << (nearest.empty() ? std::string(" none") : nearest) << "\n";
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "widgets/accessibility.h"
 
+#include <functional>
+#include <vector>
+
 #include <QAccessibleActionInterface>
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -101,7 +105,8 @@ TEST(Accessibility, AGlyphCheckBoxTogglesByItsActionAsByAClick) {
     QSignalSpy clicks(&box, &GlyphCheckBox::clicked);
     QAccessibleActionInterface* actions = accessible(box)->actionInterface();
     ASSERT_NE(actions, nullptr);
-    ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    // The toggle comes first, as a button puts its press first.
+    ASSERT_EQ(actions->actionNames().value(0), QAccessibleActionInterface::toggleAction());
     actions->doAction(QAccessibleActionInterface::toggleAction());
     EXPECT_EQ(box.state(), GlyphCheckBox::State::Unchecked);
     EXPECT_EQ(clicks.size(), 1);
@@ -122,9 +127,20 @@ TEST(Accessibility, APictureButtonIsAButtonNamedByItsHint) {
     EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("About"));
     EXPECT_EQ(a->text(QAccessible::Description), QString()) << "the hint is not said twice";
 
+    // The press returns at once; the click follows from the event loop.
     QSignalSpy clicks(button, &TransparentButton::clicked);
     ASSERT_NE(a->actionInterface(), nullptr);
+    EXPECT_EQ(a->actionInterface()->actionNames().value(0),
+              QAccessibleActionInterface::pressAction());
     a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(clicks.size(), 0) << "the click ran inside the press";
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(clicks.size(), 1);
+
+    // A press of a button disabled before the loop gets to it clicks nothing.
+    a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    button->setEnabled(false);
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(clicks.size(), 1);
 }
 
@@ -164,16 +180,120 @@ TEST(Accessibility, TheBusyAnimationIsNamedByItsHintAndBusyWhilePlaying) {
     EXPECT_FALSE(a->state().busy);
 }
 
-TEST(Accessibility, TheColourListSaysItsColourAsItsValue) {
-    ColorList list(colorListEntries());
-    list.setAccessibleName(QStringLiteral("Old"));
-    list.setItemIndex(3);
-    QAccessibleInterface* a = accessible(list);
+// What assistive technology was told of, as its bridge hears it.
+class AccessibleEventRecorder {
+public:
+    struct Event {
+        QObject* object;
+        QAccessible::Event type;
+        QString value;
+    };
+    AccessibleEventRecorder() {
+        s_events.clear();
+        // Events are only sent while assistive technology listens.
+        m_wasActive = QAccessible::isActive();
+        QAccessible::setActive(true);
+        qDebug() << "ACTIVE" << QAccessible::isActive();
+        m_previous = QAccessible::installUpdateHandler(&record);
+    }
+    ~AccessibleEventRecorder() {
+        QAccessible::installUpdateHandler(m_previous);
+        QAccessible::setActive(m_wasActive);
+    }
+    AccessibleEventRecorder(const AccessibleEventRecorder&) = delete;
+    AccessibleEventRecorder& operator=(const AccessibleEventRecorder&) = delete;
+
+    static std::vector<QString> valuesOf(QObject* object) {
+        std::vector<QString> values;
+        for (const Event& e : s_events) {
+            if (e.object == object && e.type == QAccessible::ValueChanged) {
+                values.push_back(e.value);
+            }
+        }
+        return values;
+    }
+
+private:
+    static void record(QAccessibleEvent* event) {
+        QString value;
+        if (event->type() == QAccessible::ValueChanged) {
+            value = static_cast<QAccessibleValueChangeEvent*>(event)->value().toString();
+        }
+        s_events.push_back({event->object(), event->type(), value});
+        qDebug() << "EV" << event->object() << event->type() << value;
+    }
+    static inline std::vector<Event> s_events;
+    QAccessible::UpdateHandler m_previous = nullptr;
+    bool m_wasActive = false;
+};
+
+// The name of the item the list of a colour list holds selected.
+QString selectedItemOf(QAccessibleInterface* list) {
+    if (list->childCount() != 1) {
+        return QStringLiteral("(no list)");
+    }
+    QAccessibleInterface* items = list->child(0);
+    QStringList selected;
+    for (int i = 0; i < items->childCount(); ++i) {
+        QAccessibleInterface* item = items->child(i);
+        if (item != nullptr && item->state().selected) {
+            selected << item->text(QAccessible::Name);
+        }
+    }
+    return selected.join(QLatin1Char(','));
+}
+
+TEST(Accessibility, TheColourListSaysItsColourAsValueTextAndSelectedItem) {
+    QWidget window;
+    auto* list = new ColorList(colorListEntries(), &window);
+    list->setAccessibleName(QStringLiteral("Old"));
+    window.show();
+    list->setItemIndex(3);
+    QAccessibleInterface* a = accessible(*list);
     EXPECT_EQ(a->role(), QAccessible::ComboBox);
     EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("Old"));
-    EXPECT_EQ(a->text(QAccessible::Value), QStringLiteral("Olive"));
-    list.setColor(widgetColor(0x00FF0000));
-    EXPECT_EQ(a->text(QAccessible::Value), QStringLiteral("Blue"));
+    struct Case {
+        const char* how;
+        std::function<void()> change;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"as built", [] {}, "Olive"},
+        {"a colour set", [&] { list->setColor(widgetColor(0x00FF0000)); }, "Blue"},
+        {"a position set", [&] { list->setItemIndex(1); }, "Maroon"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        c.change();
+        const QString caption = QString::fromLatin1(c.caption);
+        EXPECT_EQ(a->text(QAccessible::Value), caption);
+        ASSERT_NE(a->textInterface(), nullptr);
+        EXPECT_EQ(a->textInterface()->text(0, a->textInterface()->characterCount()), caption);
+        EXPECT_EQ(selectedItemOf(a), caption);
+    }
+    EXPECT_EQ(a->actionInterface()->actionNames().value(0),
+              QAccessibleActionInterface::showMenuAction());
+}
+
+TEST(Accessibility, TheColourListFollowsAndAnnouncesAChoiceOfColour) {
+    QWidget window;
+    auto* list = new ColorList(colorListEntries(), &window);
+    list->setAccessibleName(QStringLiteral("Old"));
+    window.show();
+    list->setItemIndex(3);
+    list->setFocus();
+    AccessibleEventRecorder recorder;
+    QTest::keyClick(list, Qt::Key_Down);  // a choice by keyboard, as a user makes it
+    EXPECT_EQ(list->currentText(), QStringLiteral("Navy"));
+    QAccessibleInterface* a = accessible(*list);
+    EXPECT_EQ(a->text(QAccessible::Value), QStringLiteral("Navy"));
+    EXPECT_EQ(a->textInterface()->text(0, -1), QStringLiteral("Navy"));
+    EXPECT_EQ(selectedItemOf(a), QStringLiteral("Navy"));
+    // The announcement goes out only where a platform bridge listens (not offscreen).
+    if (QAccessible::isActive()) {
+        EXPECT_EQ(AccessibleEventRecorder::valuesOf(list),
+                  std::vector<QString>{QStringLiteral("Navy")});
+    }
 }
 
 TEST(Accessibility, ContainersTakeTheRoleTheirBuilderGives) {

@@ -9,7 +9,7 @@ namespace {
 
 TEST(Artwork, EveryPictureRendersAt32WithTransparentCorners) {
     for (const Artwork which : {Artwork::About, Artwork::Basics, Artwork::Preferences,
-                                Artwork::Close, Artwork::ProgramIcon}) {
+                                Artwork::Close, Artwork::ProgramIcon, Artwork::Stop}) {
         const QImage image = artworkImage(which);
         ASSERT_FALSE(image.isNull()) << artworkPath(which).toStdString();
         EXPECT_EQ(image.size(), QSize(32, 32));
@@ -27,8 +27,10 @@ TEST(Artwork, RendersAtTheAskedSizeAndPixelRatio) {
         int pixels;
     };
     const Case cases[] = {
-        {Artwork::Close, 32, 2.0, 64},        // a high-DPI screen
-        {Artwork::About, 32, 1.5, 48},        // between the renderings
+        {Artwork::Close, 32, 2.0, 64},  // a high-DPI screen
+        {Artwork::About, 32, 1.5, 48},  // between the renderings
+        {Artwork::Stop, 32, 1.5, 48},   // the error reports' mark, as sharp
+        {Artwork::Stop, 32, 2.0, 64},
         {Artwork::ProgramIcon, 16, 1.0, 16},  // the smallest icon
         {Artwork::ProgramIcon, 20, 1.0, 20},  // a size not rendered as such
         {Artwork::Preferences, 96, 1.0, 96},  // larger than any rendering
