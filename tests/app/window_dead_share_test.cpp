@@ -4,6 +4,7 @@
 // by SIGTERM, and is reaped while the share still holds that call.
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -294,6 +295,7 @@ TEST(WindowDeadShareTest, TheWindowIsReapedWhileTheShareHoldsItsCall) {
             output({"xdotool", "key", "Tab", "Tab", "Tab", "Return"});
             held = share.waitForHungCall(kPatienceMs);
         }
+        const auto endedAt = std::chrono::steady_clock::now();
         if (held) {
             if (ending.byItsFrame) {
                 // As the close button of the frame does: the window manager asks the
@@ -306,6 +308,11 @@ TEST(WindowDeadShareTest, TheWindowIsReapedWhileTheShareHoldsItsCall) {
         const bool ended = held && testing::waitUntilAtMost({window.pid}, 0, kPatienceMs).empty();
         int status = 0;
         const bool reaped = ended && ::waitpid(window.pid, &status, 0) == window.pid;
+        // For the record only: the bound above is what is asserted.
+        std::printf("%s: reaped %lld ms after its end\n", ending.name,
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               std::chrono::steady_clock::now() - endedAt)
+                                               .count()));
         // Still held: the call is stuck in the prober, which stays behind alone.
         const auto probers = testing::processesWith("tavrel-prober", runtimeEntry);
         if (!reaped) {
