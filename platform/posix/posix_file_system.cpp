@@ -68,15 +68,8 @@ int inOutCodeOfErrno(int error) {
 }
 
 bool PosixFileSystem::isDirectory(const std::string& path) {
-    // A path descriptor that must be a directory: the look-up alone answers, where a stat
-    // would also ask a network file system for the attributes. Nothing is opened on the
-    // file system itself, and symbolic links are followed as stat follows them.
-    const int fd = ::open(toNativePath(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    ::close(fd);
-    return true;
+    struct stat st {};
+    return ::stat(toNativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::optional<DirEntry> PosixFileSystem::findFirst(const std::string& pattern) {
