@@ -2,6 +2,7 @@
 // call only after a fixed latency, as a share at the far end of a slow link does.
 //
 //   tavrel_slowfs BACKING MOUNTPOINT [--latency-ms N] [--log FILE] [--ready-fd N]
+//                 [--hung-fd N]
 //
 // It caches nothing: entries and attributes expire at once and files are opened for
 // direct I/O, so every look-up, stat and open the kernel is asked for reaches it. It
@@ -10,7 +11,10 @@
 // is told to end (SIGTERM, SIGINT, SIGHUP or an unmount), as a dead share does; a signal
 // to the caller does not free it. Each call is logged as "<ms since start> <call> <path>"
 // when a log file is named. With --ready-fd it writes one byte to that descriptor once the
-// file system is mounted, and closes it. It runs in the foreground until it is ended.
+// file system is mounted, and closes it. With --hung-fd it writes one byte to that
+// descriptor each time a call starts to hang (never blocking: a full pipe loses the
+// byte, not the call), so a test knows a caller is held. It runs in the foreground until it is
+// ended.
 
 #define FUSE_USE_VERSION 312
 
@@ -43,6 +47,7 @@ struct Options {
     std::chrono::milliseconds latency{200};
     std::string logFile;
     int readyFd = -1;
+    int hungFd = -1;
 };
 
 // The directory entries of one open directory, read whole when it is opened.
@@ -116,6 +121,10 @@ public:
     bool arrive(const char* call, const std::string& path) {
         log(call, path);
         if (isHung(path)) {
+            if (m_options.hungFd >= 0) {
+                const char held = 1;
+                [[maybe_unused]] const ssize_t written = ::write(m_options.hungFd, &held, 1);
+            }
             while (!fuse_session_exited(m_channel)) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
@@ -397,9 +406,10 @@ void slowStatfs(fuse_req_t req, fuse_ino_t ino) {
 }
 
 int usage(const char* program) {
-    std::fprintf(stderr,
-                 "usage: %s BACKING MOUNTPOINT [--latency-ms N] [--log FILE] [--ready-fd N]\n",
-                 program);
+    std::fprintf(
+        stderr,
+        "usage: %s BACKING MOUNTPOINT [--latency-ms N] [--log FILE] [--ready-fd N] [--hung-fd N]\n",
+        program);
     return 2;
 }
 
@@ -416,6 +426,10 @@ int main(int argc, char** argv) {
             options.logFile = argv[++i];
         } else if (arg == "--ready-fd" && i + 1 < argc) {
             options.readyFd = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
+        } else if (arg == "--hung-fd" && i + 1 < argc) {
+            options.hungFd = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
+            // Never blocks a call of the file system on a reader that is not there.
+            ::fcntl(options.hungFd, F_SETFL, ::fcntl(options.hungFd, F_GETFL) | O_NONBLOCK);
         } else if (!arg.empty() && arg[0] == '-') {
             return usage(argv[0]);
         } else {

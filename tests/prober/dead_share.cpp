@@ -43,16 +43,32 @@ DeadShare::DeadShare(const fs::path& program, const fs::path& backing, const fs:
     fs::create_directories(backing / "hung");
     fs::create_directories(mountPoint);
     int ready[2];
+    int hung[2];
     if (::pipe2(ready, O_CLOEXEC) != 0) {
         m_problem = std::strerror(errno);
         return;
     }
+    if (::pipe2(hung, O_CLOEXEC) != 0) {
+        m_problem = std::strerror(errno);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        return;
+    }
+    m_hungCalls = hung[0];
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ready[1], 9);
+    posix_spawn_file_actions_adddup2(&actions, hung[1], 10);
     const std::string programText = program.string();
-    std::vector<std::string> words = {
-        programText, backing.string(), mountPoint.string(), "--latency-ms", "0", "--ready-fd", "9"};
+    std::vector<std::string> words = {programText,
+                                      backing.string(),
+                                      mountPoint.string(),
+                                      "--latency-ms",
+                                      "0",
+                                      "--ready-fd",
+                                      "9",
+                                      "--hung-fd",
+                                      "10"};
     std::vector<char*> argv;
     for (auto& word : words) {
         argv.push_back(word.data());
@@ -62,6 +78,7 @@ DeadShare::DeadShare(const fs::path& program, const fs::path& backing, const fs:
         ::posix_spawn(&m_server, programText.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(ready[1]);
+    ::close(hung[1]);
     if (spawned != 0) {
         ::close(ready[0]);
         m_server = -1;
@@ -81,6 +98,18 @@ DeadShare::DeadShare(const fs::path& program, const fs::path& backing, const fs:
 
 DeadShare::~DeadShare() {
     end();
+    if (m_hungCalls >= 0) {
+        ::close(m_hungCalls);
+    }
+}
+
+bool DeadShare::waitForHungCall(int timeoutMs) {
+    if (m_hungCalls < 0) {
+        return false;
+    }
+    pollfd waitFor{m_hungCalls, POLLIN, 0};
+    char byte = 0;
+    return ::poll(&waitFor, 1, timeoutMs) == 1 && ::read(m_hungCalls, &byte, 1) == 1;
 }
 
 void DeadShare::end() {

@@ -27,10 +27,15 @@ public:
     const std::filesystem::path& mountPoint() const { return m_mountPoint; }
     // Ends the file system now; the hung calls return.
     void end();
+    // Waits until a call has started to hang since the last such wait, or the time is up;
+    // true when one has.
+    bool waitForHungCall(int timeoutMs);
 
 private:
     std::filesystem::path m_mountPoint;
     pid_t m_server = -1;
+    // One byte per call that started to hang, written by the file system.
+    int m_hungCalls = -1;
     std::string m_problem;
 };
 

@@ -28,6 +28,32 @@ protected:
     TempDir dir;
 };
 
+TEST_F(ProberTest, TheDirectoryTestFollowsLinksAndAnswersThroughTheProber) {
+    dir.makeFile("data/file.dbf", 10);
+    dir.makeDir("data/sub");
+    const fs::path data = dir.path() / "data";
+    fs::create_directory_symlink(data / "sub", data / "to-sub");
+    fs::create_symlink(data / "file.dbf", data / "to-file");
+    fs::create_symlink(data / "gone", data / "dangling");
+    fs::create_directory_symlink(data / "to-sub", data / "to-to-sub");
+    struct Case {
+        const char* name;
+        bool directory;
+    };
+    const Case cases[] = {
+        {"sub", true},      {"to-sub", true},    {"to-to-sub", true}, {"file.dbf", false},
+        {"to-file", false}, {"dangling", false}, {"gone", false},     {"file.dbf/x", false},
+    };
+    PosixFileSystem here(OpenMode::ReadOnly);
+    ProberFileSystem prober(TAVREL_PROBER_PROGRAM, OpenMode::ReadOnly);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (data / c.name).string();
+        EXPECT_EQ(here.isDirectory(path), c.directory);
+        EXPECT_EQ(prober.isDirectory(path), c.directory);
+    }
+}
+
 TEST_F(ProberTest, AnswersAsTheFileSystemOfThisProcessDoes) {
     dir.makeFile("data/PStudent.dbf", 1234);
     dir.makeFile("data/other.txt", 5);
