@@ -19,8 +19,8 @@
 #include "settings/location_timeout.h"
 #include "widgets/band_container.h"
 #include "widgets/busy_animation.h"
-#include "widgets/event_guard.h"
 #include "widgets/glyph_check_box.h"
+#include "widgets/handler_guard.h"
 #include "widgets/label3d.h"
 #include "widgets/painted_panel.h"
 #include "widgets/system_colors.h"
@@ -129,14 +129,14 @@ void TForm1::buildHeader() {
         box->setState(GlyphCheckBox::State::Checked);
         box->setFocusPolicy(Qt::TabFocus);
         connect(box, &GlyphCheckBox::clicked, this,
-                guardedSlot([this, f] { FileNameCBoxClick(f); }));
+                guardedSlot(m_env.guard, [this, f] { FileNameCBoxClick(f); }));
         m_columnBoxes[i] = box;
 
         m_headings[i + 2] =
             headingLabel(m_headerPanel, QStringLiteral("Label3D%1").arg(f + 2),
                          QStringLiteral("FileName"), L::kFileHeadingPos[i], fileFont);
         connect(m_headings[i + 2], &Label3D::clicked, this,
-                guardedSlot([this, f] { FileNameCBoxClick(f); }));
+                guardedSlot(m_env.guard, [this, f] { FileNameCBoxClick(f); }));
     }
 }
 
@@ -155,7 +155,8 @@ void TForm1::buildRows() {
         if (band == 0) {
             row->setHitAreaTop(L::kTopRowHitAreaTop);
         }
-        connect(row, &LocationRow::clicked, this, guardedSlot([this, slot] { rowClick(slot); }));
+        connect(row, &LocationRow::clicked, this,
+                guardedSlot(m_env.guard, [this, slot] { rowClick(slot); }));
         m_rows[static_cast<std::size_t>(slot - 1)] = row;
         m_rowsContainer->addBand(row);
     }
@@ -184,13 +185,13 @@ void TForm1::buildFooter() {
         makePictureButton(m_footerPanel, QStringLiteral("TransparentButton11"), L::kCloseButtonRect,
                           QStringLiteral("Close"), artworkImage(Artwork::Close));
     connect(about, &TransparentButton::clicked, this,
-            guardedSlot([this] { whenIdle([this] { AboutBtnClick(); }); }));
+            guardedSlot(m_env.guard, [this] { whenIdle([this] { AboutBtnClick(); }); }));
     connect(basics, &TransparentButton::clicked, this,
-            guardedSlot([this] { whenIdle([this] { BasicsBtnClick(); }); }));
+            guardedSlot(m_env.guard, [this] { whenIdle([this] { BasicsBtnClick(); }); }));
     connect(prefs, &TransparentButton::clicked, this,
-            guardedSlot([this] { whenIdle([this] { PrefsBtnClick(); }); }));
+            guardedSlot(m_env.guard, [this] { whenIdle([this] { PrefsBtnClick(); }); }));
     connect(close, &TransparentButton::clicked, this,
-            guardedSlot([this] { HemisphereButton1Click(); }));
+            guardedSlot(m_env.guard, [this] { HemisphereButton1Click(); }));
 
     m_checkAllButton = new CheckAllButton(QStringLiteral("Check All"), m_footerPanel);
     m_checkAllButton->setObjectName(QStringLiteral("CheckAllBtn"));
@@ -202,7 +203,7 @@ void TForm1::buildFooter() {
     pal.setColor(QPalette::ButtonText, kRed);
     m_checkAllButton->setPalette(pal);
     connect(m_checkAllButton, &QPushButton::clicked, this,
-            guardedSlot([this] { CheckAllBtnClick(); }));
+            guardedSlot(m_env.guard, [this] { CheckAllBtnClick(); }));
 
     m_animation = new BusyAnimation(m_footerPanel);
     m_animation->setObjectName(QStringLiteral("Animate1"));
@@ -256,7 +257,7 @@ bool TForm1::event(QEvent* event) {
         m_activated = true;
         const bool handled = QWidget::event(event);
         m_columnBoxes[0]->setFocus(Qt::ActiveWindowFocusReason);
-        guarded([this] { FormActivate(); });
+        guarded(m_env.guard, [this] { FormActivate(); });
         return handled;
     }
     return QWidget::event(event);
@@ -407,7 +408,7 @@ void TForm1::runCheck(const std::function<void(CheckRunner&)>& check) {
     if (failure) {
         // While the report shows, the window is blocked as usual and its input not held.
         m_inputHold->setHolding(false);
-        guarded([&failure] { std::rethrow_exception(failure); });
+        guarded(m_env.guard, [&failure] { std::rethrow_exception(failure); });
     }
     if (m_held.empty() || m_closed) {
         m_inputHold->setHolding(false);
@@ -430,7 +431,7 @@ void TForm1::runHeld() {
         m_held.pop_front();
         // Delivered as it came; a check it starts holds input again on its own.
         m_inputHold->setHolding(false);
-        guarded(next);
+        guarded(m_env.guard, next);
     }
     m_inputHold->setHolding(false);
     m_held.clear();

@@ -50,3 +50,26 @@ if(TAVREL_FUZZ)
     # Coverage feedback from the code under test; the fuzz targets link libFuzzer itself.
     target_compile_options(tavrel_common INTERFACE -fsanitize=fuzzer-no-link)
 endif()
+
+# Gives a layer's target its public include root: a folder in the build tree that holds
+# only links to the named source folders. Each target sees the roots of the targets it
+# links and nothing else, so an include of a layer it may not use is a compile error
+# ("No such file or directory") instead of a silent arrow back up.
+#   tavrel_include_root(target folder...)   folder relative to the project's top
+function(tavrel_include_root target)
+    set(root "${CMAKE_BINARY_DIR}/include-roots/${target}")
+    foreach(folder IN LISTS ARGN)
+        set(link "${root}/${folder}")
+        get_filename_component(parent "${link}" DIRECTORY)
+        file(MAKE_DIRECTORY "${parent}")
+        if(NOT IS_SYMLINK "${link}")
+            file(CREATE_LINK "${PROJECT_SOURCE_DIR}/${folder}" "${link}" SYMBOLIC)
+        endif()
+    endforeach()
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+        target_include_directories(${target} INTERFACE "${root}")
+    else()
+        target_include_directories(${target} PUBLIC "${root}")
+    endif()
+endfunction()

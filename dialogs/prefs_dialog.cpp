@@ -15,7 +15,7 @@
 #include "settings/color_names.h"
 #include "settings/integer_text.h"
 #include "widgets/color_list.h"
-#include "widgets/event_guard.h"
+#include "widgets/handler_guard.h"
 #include "widgets/label3d.h"
 #include "widgets/led_switch.h"
 #include "widgets/system_colors.h"
@@ -78,7 +78,8 @@ LedSwitch* makeSwitch(QWidget* parent, const QString& name, QPoint pos) {
 
 }  // namespace
 
-TPrefs::TPrefs(SettingsStore& store, QWidget* parent) : QDialog(parent), m_store(store) {
+TPrefs::TPrefs(SettingsStore& store, FailureReporter& reporter, QWidget* parent)
+    : QDialog(parent), m_store(store), m_reporter(reporter) {
     setObjectName(QStringLiteral("Prefs"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
@@ -184,26 +185,26 @@ void TPrefs::build() {
     // The handlers. Text boxes report every change of their text, typed or set from code.
     for (int number = 1; number <= 3; ++number) {
         connect(m_fileEdits[static_cast<std::size_t>(number - 1)], &QLineEdit::textChanged, this,
-                guardedSlot([this, number] { FileEditChange(number); }));
+                guardedSlot(m_reporter, [this, number] { FileEditChange(number); }));
     }
     connect(m_daysOldEdit, &QLineEdit::textChanged, this,
-            guardedSlot([this] { DaysOldEditChange(); }));
+            guardedSlot(m_reporter, [this] { DaysOldEditChange(); }));
     connect(m_colorOldEdit, &ColorList::changed, this,
-            guardedSlot([this] { ColorOldEdit3Change(); }));
+            guardedSlot(m_reporter, [this] { ColorOldEdit3Change(); }));
     connect(m_colorDefaultEdit, &ColorList::changed, this,
-            guardedSlot([this] { ColorDefaultEditChange(); }));
+            guardedSlot(m_reporter, [this] { ColorDefaultEditChange(); }));
     connect(m_colorHeadingEdit, &ColorList::changed, this,
-            guardedSlot([this] { ColorHeadingEditChange(); }));
+            guardedSlot(m_reporter, [this] { ColorHeadingEditChange(); }));
     connect(m_colorWarningEdit, &ColorList::changed, this,
-            guardedSlot([this] { ColorWarningEditChange(); }));
+            guardedSlot(m_reporter, [this] { ColorWarningEditChange(); }));
     for (int number = 1; number <= 10; ++number) {
         connect(rowSwitch(number), &LedSwitch::clicked, this,
-                guardedSlot([this, number] { ALedUNCClick(number); }));
+                guardedSlot(m_reporter, [this, number] { ALedUNCClick(number); }));
     }
     connect(m_aled3DHeading, &LedSwitch::clicked, this,
-            guardedSlot([this] { ALed3DHeadingClick(); }));
+            guardedSlot(m_reporter, [this] { ALed3DHeadingClick(); }));
     connect(m_closeBtn, &TransparentButton::clicked, this,
-            guardedSlot([this] { CloseBtnClick(); }));
+            guardedSlot(m_reporter, [this] { CloseBtnClick(); }));
 }
 
 LedSwitch* TPrefs::rowSwitch(int number) const {
@@ -384,7 +385,7 @@ void TPrefs::showEvent(QShowEvent* event) {
         this,
         [this] {
             if (isVisible()) {
-                guarded([this] { FormActivate(); });
+                guarded(m_reporter, [this] { FormActivate(); });
             }
         },
         Qt::QueuedConnection);
@@ -405,7 +406,7 @@ void TPrefs::closeEvent(QCloseEvent* event) {
     const bool giveUp = m_closeFailed;
     event->setAccepted(giveUp);
     m_closeFailed = true;
-    guarded([this] {
+    guarded(m_reporter, [this] {
         FormClose();
         m_closeFailed = false;
     });

@@ -11,6 +11,7 @@
 
 #include "dialogs/prefs_settings.h"
 #include "settings/settings_store.h"
+#include "widgets/handler_guard.h"
 
 class QLineEdit;
 
@@ -25,7 +26,8 @@ class TPrefs final : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TPrefs(SettingsStore& store, QWidget* parent = nullptr);
+    // Failures that escape its handlers go to the reporter.
+    TPrefs(SettingsStore& store, FailureReporter& reporter, QWidget* parent = nullptr);
 
     // The values as the last load read them and the switches changed them.
     const PrefsSettings& settings() const { return m_settings; }
@@ -71,6 +73,7 @@ private:
     QLineEdit* pathEdit(int number) const;
 
     SettingsStore& m_store;
+    FailureReporter& m_reporter;
     PrefsSettings m_settings;
 
     std::array<QLineEdit*, 3> m_fileEdits{};
