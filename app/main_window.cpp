@@ -331,7 +331,7 @@ void TForm1::InitVariables() {
         }
     }
     for (int f = 1; f <= kFileSlotCount; ++f) {
-        m_headings[static_cast<std::size_t>(f + 1)]->setText(
+        m_headings[static_cast<std::size_t>(f) + 1]->setText(
             QString::fromStdString(m_settings.fileName(f)));
     }
     setRowsHeight(m_windowSize);

@@ -69,7 +69,31 @@ function(tavrel_include_root target)
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "INTERFACE_LIBRARY")
         target_include_directories(${target} INTERFACE "${root}")
-    else()
-        target_include_directories(${target} PUBLIC "${root}")
+        return()
+    endif()
+    target_include_directories(${target} PUBLIC "${root}")
+
+    # Each header of the layer compiled alone with the target's own include roots, so that
+    # a header no file of its own layer includes cannot include upwards either. The other
+    # system's backends are left out (win32/ on Linux; posix/ and sqlite/ on Windows).
+    set(checks "")
+    foreach(folder IN LISTS ARGN)
+        file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE "${PROJECT_SOURCE_DIR}"
+            "${PROJECT_SOURCE_DIR}/${folder}/*.h")
+        foreach(header IN LISTS headers)
+            if((WIN32 AND header MATCHES "/(posix|sqlite)/") OR
+                    (NOT WIN32 AND header MATCHES "/win32/"))
+                continue()
+            endif()
+            set(check "${CMAKE_BINARY_DIR}/header-checks/${target}/${header}.cpp")
+            file(CONFIGURE OUTPUT "${check}" CONTENT "#include \"${header}\"\n" @ONLY)
+            list(APPEND checks "${check}")
+        endforeach()
+    endforeach()
+    if(checks)
+        add_library(${target}_header_checks OBJECT ${checks})
+        target_link_libraries(${target}_header_checks PRIVATE ${target})
+        set_target_properties(${target}_header_checks PROPERTIES
+            AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
     endif()
 endfunction()
