@@ -1,0 +1,81 @@
+#include "settings/setting_values.h"
+
+#include <array>
+#include <vector>
+
+namespace tavrel::Setting {
+
+namespace {
+
+// The texts the numbered declarations view, made once, on first use.
+struct Texts {
+    std::string name;
+    std::string startupDefault;
+};
+
+class Numbered {
+public:
+    explicit Numbered(std::vector<Texts> texts) : m_texts(std::move(texts)) {
+        for (const Texts& t : m_texts) {
+            m_settings.push_back({t.name, t.startupDefault});
+        }
+    }
+    const TextSetting& at(int number) const {
+        return m_settings.at(static_cast<std::size_t>(number - 1));
+    }
+
+private:
+    std::vector<Texts> m_texts;  // never resized after the views are taken
+    std::vector<TextSetting> m_settings;
+};
+
+template <typename Make>
+std::vector<Texts> numbered(int count, Make make) {
+    std::vector<Texts> texts;
+    for (int number = 1; number <= count; ++number) {
+        texts.push_back(make(number));
+    }
+    return texts;
+}
+
+std::string startupLocation(int slot) {
+    const std::string server = "\\\\" + defaultServerName(slot);
+    if (slot == 10) {
+        return server + "\\c\\prod\\prgdata";
+    }
+    return server + (slot == 7 ? "\\SYS\\crsdata" : "\\SYS\\prod\\prgdata");
+}
+
+}  // namespace
+
+const TextSetting& fileName(int fileSlot) {
+    static constexpr std::array<const char*, SettingNames::kFileCount> kDefaults = {
+        "\\pstudent.dbf", "\\student.dbf", "\\cstatus.dbf"};
+    static const Numbered all(numbered(SettingNames::kFileCount, [](int f) {
+        return Texts{SettingNames::fileName(f), kDefaults[static_cast<std::size_t>(f - 1)]};
+    }));
+    return all.at(fileSlot);
+}
+
+const TextSetting& locationPath(int slot) {
+    static const Numbered all(numbered(SettingNames::kLocationCount, [](int n) {
+        return Texts{SettingNames::locationPath(n), startupLocation(n)};
+    }));
+    return all.at(slot);
+}
+
+const TextSetting& rowSwitch(int valueNumber) {
+    static const Numbered all(numbered(SettingNames::kLocationCount, [](int n) {
+        return Texts{SettingNames::locationVisibility(n), kRowShown};
+    }));
+    return all.at(valueNumber);
+}
+
+const TextSetting& columnSwitch(int fileSlot) {
+    static const Numbered all(numbered(SettingNames::kFileCount, [](int f) {
+        return Texts{SettingNames::columnSwitch(f), kColumnOn};
+    }));
+    return all.at(fileSlot);
+}
+
+}  // namespace tavrel::Setting
