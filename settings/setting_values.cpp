@@ -3,6 +3,38 @@
 #include <array>
 #include <vector>
 
+#include "settings/settings_store.h"
+
+namespace tavrel {
+
+bool TextSetting::exists(SettingsKey& key) const {
+    return key.valueExists(std::string(name));
+}
+std::string TextSetting::read(SettingsKey& key) const {
+    return key.readString(std::string(name));
+}
+void TextSetting::write(SettingsKey& key, const std::string& text) const {
+    key.writeString(std::string(name), text);
+}
+void TextSetting::writeDefault(SettingsKey& key) const {
+    write(key, std::string(startupDefault));
+}
+
+bool NumberSetting::exists(SettingsKey& key) const {
+    return key.valueExists(std::string(name));
+}
+std::int32_t NumberSetting::read(SettingsKey& key) const {
+    return key.readInteger(std::string(name));
+}
+void NumberSetting::write(SettingsKey& key, std::int32_t value) const {
+    key.writeInteger(std::string(name), value);
+}
+void NumberSetting::writeDefault(SettingsKey& key) const {
+    write(key, startupDefault);
+}
+
+}  // namespace tavrel
+
 namespace tavrel::Setting {
 
 namespace {

@@ -9,9 +9,10 @@
 #include <string_view>
 
 #include "settings/setting_names.h"
-#include "settings/settings_store.h"
 
 namespace tavrel {
+
+class SettingsKey;
 
 // A string value and its start-up default. Views of static texts, so that the
 // declarations are constants, initialised before anything runs.
@@ -19,12 +20,10 @@ struct TextSetting {
     std::string_view name;
     std::string_view startupDefault;
 
-    bool exists(SettingsKey& key) const { return key.valueExists(std::string(name)); }
-    std::string read(SettingsKey& key) const { return key.readString(std::string(name)); }
-    void write(SettingsKey& key, const std::string& text) const {
-        key.writeString(std::string(name), text);
-    }
-    void writeDefault(SettingsKey& key) const { write(key, std::string(startupDefault)); }
+    bool exists(SettingsKey& key) const;
+    std::string read(SettingsKey& key) const;
+    void write(SettingsKey& key, const std::string& text) const;
+    void writeDefault(SettingsKey& key) const;
 };
 
 // A 32-bit number value and its start-up default.
@@ -32,11 +31,10 @@ struct NumberSetting {
     std::string_view name;
     std::int32_t startupDefault = 0;
 
-    std::int32_t read(SettingsKey& key) const { return key.readInteger(std::string(name)); }
-    void write(SettingsKey& key, std::int32_t value) const {
-        key.writeInteger(std::string(name), value);
-    }
-    void writeDefault(SettingsKey& key) const { write(key, startupDefault); }
+    bool exists(SettingsKey& key) const;
+    std::int32_t read(SettingsKey& key) const;
+    void write(SettingsKey& key, std::int32_t value) const;
+    void writeDefault(SettingsKey& key) const;
 };
 
 namespace Setting {

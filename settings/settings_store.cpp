@@ -105,13 +105,13 @@ SettingsKey SettingsStore::open() {
 void SettingsStore::activationBookkeeping() {
     {
         SettingsKey key = open();
-        if (!key.valueExists(std::string(Setting::kBuild.name)) || Setting::kBuild.read(key) <= 0) {
+        if (!Setting::kBuild.exists(key) || Setting::kBuild.read(key) <= 0) {
             Setting::kBuild.writeDefault(key);
         }
     }
     {
         SettingsKey key = open();
-        if (key.valueExists(std::string(Setting::kLaunched.name))) {
+        if (Setting::kLaunched.exists(key)) {
             // Wraps rather than overflowing after 2^31 - 1 starts.
             const auto launched = static_cast<std::uint32_t>(Setting::kLaunched.read(key));
             Setting::kLaunched.write(key, static_cast<std::int32_t>(launched + 1u));
