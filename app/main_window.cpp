@@ -11,12 +11,13 @@
 #include "app/input_hold.h"
 #include "app/location_row.h"
 #include "app/main_window_layout.h"
-#include "dialogs/prefs_settings.h"
-#include "dialogs/stored_color.h"
+#include "check/check_settings_reader.h"
+#include "colors/stored_color.h"
 #include "platform/errors.h"
 #include "resources/artwork.h"
 #include "settings/color_names.h"
-#include "settings/location_timeout.h"
+#include "settings/setting_values.h"
+#include "settings/stored_settings.h"
 #include "widgets/band_container.h"
 #include "widgets/busy_animation.h"
 #include "widgets/glyph_check_box.h"
@@ -281,7 +282,11 @@ void TForm1::FormActivate() {
         // A store that another program holds busy is still read: only the bookkeeping's
         // writes failed, so the settings are applied all the same before the failure is
         // reported. A store that cannot be opened reads as empty and is left as built.
-        if (m_env.store.open().valueExists("FileName")) {
+        const bool stored = [this] {
+            SettingsKey key = m_env.store.open();
+            return Setting::fileName(1).exists(key);
+        }();
+        if (stored) {
             InitVariables();
         }
         throw;
@@ -289,47 +294,71 @@ void TForm1::FormActivate() {
     InitVariables();
 }
 
+// The window's use of what the settings reader reads, applied the moment it is read.
+class TForm1::SettingsApplier final : public CheckSettingsReader {
+public:
+    explicit SettingsApplier(TForm1& window)
+        : CheckSettingsReader(window.m_settings, {.appearance = true,
+                                                  .windowSize = true,
+                                                  .locationTimeout = true,
+                                                  .columnSwitches = true}),
+          m_window(window) {}
+
+    void locationPath(int slot, const std::string& path) override {
+        CheckSettingsReader::locationPath(slot, path);
+        LocationRow& row = *m_window.row(slot);
+        row.pathCaption()->setText(QString::fromStdString(path));
+        row.serverCaption()->setText(QString::fromStdString(StripServer(path)));
+    }
+    void color(ColorSetting which, const std::string& name) override {
+        const ColorValue value = NameToColor(name);
+        switch (which) {
+            case ColorSetting::Old:
+                m_settings.oldColor = value;
+                break;
+            case ColorSetting::Default:
+                m_window.m_defaultColor = value;
+                break;
+            case ColorSetting::Heading:
+                m_window.m_headingColor = value;
+                break;
+            case ColorSetting::Warning:
+                m_settings.warningColor = value;
+                break;
+        }
+    }
+    void heading3D(const std::string& text) override { m_heading3D = text; }
+    void windowSize(std::int32_t height) override { m_window.m_windowSize = height; }
+    void rowSwitch(int valueNumber, bool shown) override {
+        const int slot = SlotTable::slotGovernedByVisibility(valueNumber);
+        m_window.m_rowsContainer->setBandVisible(SlotTable::bandOfSlot(slot), shown);
+    }
+    void columnSwitch(int fileSlot, const std::string& text) override {
+        applyStoredColumnSwitch(fileSlot, text, m_window.m_env.store, m_settings, m_window);
+    }
+
+    // Empty unless read: the headings are then drawn flat.
+    const std::string& heading3DText() const { return m_heading3D; }
+
+private:
+    TForm1& m_window;
+    std::string m_heading3D;
+};
+
 void TForm1::InitVariables() {
     for (int f = 1; f <= kFileSlotCount; ++f) {
         m_settings.columnStates[static_cast<std::size_t>(f - 1)] = ColumnState::searching(f);
     }
-    std::string heading3D;
+    SettingsApplier applier(*this);
     {
         SettingsKey key = m_env.store.open();
-        if (key.valueExists("FileName")) {
-            for (int f = 1; f <= kFileSlotCount; ++f) {
-                m_settings.fileNames[static_cast<std::size_t>(f - 1)] =
-                    key.readString(SlotTable::fileNameSetting(f));
-            }
-            for (int slot = 1; slot <= kLocationSlotCount; ++slot) {
-                const std::string path = key.readString(SlotTable::pathSetting(slot));
-                m_settings.paths[static_cast<std::size_t>(slot - 1)] = path;
-                row(slot)->pathCaption()->setText(QString::fromStdString(path));
-                row(slot)->serverCaption()->setText(QString::fromStdString(StripServer(path)));
-            }
-            m_settings.oldColor = NameToColor(key.readString("ColorOld"));
-            m_defaultColor = NameToColor(key.readString("ColorDefault"));
-            m_headingColor = NameToColor(key.readString("ColorHeading"));
-            m_settings.warningColor = NameToColor(key.readString("ColorWarning"));
-            heading3D = key.readString("ColorHeading3D");
-            m_settings.daysTooOld = key.readInteger("NumDayTooOld");
-            m_windowSize = key.readWindowSize();
-            m_settings.locationTimeoutSeconds = locationTimeoutSeconds(key);
-            // "UNC1Bar" .. "UNC10Bar" in this order; each governs the row of its slot.
-            for (int n = 1; n <= kLocationSlotCount; ++n) {
-                const int slot = SlotTable::slotGovernedByVisibility(n);
-                m_rowsContainer->setBandVisible(
-                    SlotTable::bandOfSlot(slot),
-                    key.readString(SlotTable::visibilitySetting(slot)) == "True");
-            }
-            for (int f = 1; f <= kFileSlotCount; ++f) {
-                applyStoredColumnSwitch(f, key.readString(SlotTable::columnSwitchSetting(f)),
-                                        m_env.store, m_settings, *this);
-            }
+        if (Setting::fileName(1).exists(key)) {
+            readStoredSettings(key, applier);
         } else {
             key.writeWindowFallbackDefaults();
         }
     }
+    const std::string& heading3D = applier.heading3DText();
     for (int f = 1; f <= kFileSlotCount; ++f) {
         m_headings[static_cast<std::size_t>(f) + 1]->setText(
             QString::fromStdString(m_settings.fileName(f)));
@@ -338,7 +367,8 @@ void TForm1::InitVariables() {
     resize(width(), clientHeightFor(m_windowSize));
     for (auto* heading : m_headings) {
         heading->setTextColor(widgetColor(m_headingColor));
-        heading->setStyle(heading3D == "True" ? Label3D::Style::Raised : Label3D::Style::Flat);
+        heading->setStyle(heading3D == Setting::kRowShown ? Label3D::Style::Raised
+                                                          : Label3D::Style::Flat);
     }
     for (auto* r : m_rows) {
         r->pathCaption()->setTextColor(widgetColor(m_defaultColor));
@@ -346,14 +376,6 @@ void TForm1::InitVariables() {
             r->sizeCell(f)->setTextColor(widgetColor(m_defaultColor));
         }
     }
-}
-
-void TForm1::FileNameCBoxTrue(int fileSlot) {
-    switchColumnOn(fileSlot, m_env.store, m_settings, *this);
-}
-
-void TForm1::FileNameCBoxFalse(int fileSlot) {
-    switchColumnOff(fileSlot, m_env.store, m_settings, *this);
 }
 
 void TForm1::FileNameCBoxClick(int fileSlot) {

@@ -14,7 +14,7 @@
 #include "app/application.h"
 #include "app/error_report.h"
 #include "app/location_row.h"
-#include "dialogs/stored_color.h"
+#include "colors/stored_color.h"
 #include "settings/color_names.h"
 #include "tests/app/gui_fixture.h"
 #include "widgets/band_container.h"

@@ -14,9 +14,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "colors/stored_color.h"
 #include "dialogs/about_window.h"
 #include "dialogs/basics_window.h"
-#include "dialogs/stored_color.h"
 #include "settings/settings_store.h"
 #include "tests/dialogs/recording_reporter.h"
 #include "tests/fixtures/fake_platform.h"

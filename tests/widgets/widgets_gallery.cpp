@@ -11,7 +11,7 @@
 #include <QPixmap>
 #include <QWidget>
 
-#include "dialogs/stored_color.h"
+#include "colors/stored_color.h"
 #include "resources/artwork.h"
 #include "widgets/band_container.h"
 #include "widgets/busy_animation.h"
