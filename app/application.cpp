@@ -28,24 +28,18 @@ TavrelApplication::TavrelApplication(int& argc, char** argv) : QApplication(argc
 #endif
 }
 
-void TavrelApplication::reportHandlerFailure(const std::exception& failure) {
-    if (m_guardListener) {
-        m_guardListener(failure);
-    }
-    reportFailure(failure, presenter());
-}
-
-MessagePresenter& TavrelApplication::presenter() {
-    return m_presenter ? *m_presenter : m_defaultPresenter;
-}
-
 bool TavrelApplication::notify(QObject* receiver, QEvent* event) {
     // The last line of defence: handlers report their own failures through their guard
-    // (reportHandlerFailure); anything that still escapes is reported here.
+    // (widgets/handler_guard.h); anything that still escapes is reported here.
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& failure) {
-        reportFailure(failure, presenter());
+        if (m_guard != nullptr) {
+            m_guard->reportEscapedFailure(failure);
+        } else {
+            QtMessagePresenter presenter;
+            reportFailure(failure, presenter);
+        }
     }
     // The failed handler is abandoned; the event counts as handled.
     return true;

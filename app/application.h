@@ -1,40 +1,27 @@
 #pragma once
-// The application object. Its event guard catches every failure that escapes an event
-// handler, in any window and any nested event loop, and shows the general error report.
-
-#include <functional>
-#include <utility>
+// The application object. Its notify() is the last line of defence: a failure that escapes
+// an event handler in any window and any nested event loop goes to the event guard main()
+// gives it, and so to the general error report.
 
 #include <QApplication>
 
-#include "app/error_report.h"
-#include "widgets/event_guard.h"
+#include "app/event_guard.h"
 
 namespace tavrel {
 
-class TavrelApplication final : public QApplication, public FailureReporter {
+class TavrelApplication final : public QApplication {
     Q_OBJECT
 public:
-    using GuardListener = std::function<void(const std::exception&)>;
-
     TavrelApplication(int& argc, char** argv);
 
     bool notify(QObject* receiver, QEvent* event) override;
-    // The report of a failure that a handler's own guard caught (widgets/event_guard.h).
-    void reportHandlerFailure(const std::exception& failure) override;
 
-    // The presenter of every report and the launch error; the application does not own it.
-    void setPresenter(MessagePresenter* presenter) { m_presenter = presenter; }
-    MessagePresenter& presenter();
-
-    // Told of each failure a handler's guard reports, before the report: tests tell those
-    // from the ones that reach notify().
-    void setGuardListener(GuardListener listener) { m_guardListener = std::move(listener); }
+    // The guard that reports what reaches notify(); the application does not own it. Until
+    // one is set such failures go to the toolkit's own message boxes.
+    void setEventGuard(EventGuard* guard) { m_guard = guard; }
 
 private:
-    QtMessagePresenter m_defaultPresenter;
-    MessagePresenter* m_presenter = nullptr;
-    GuardListener m_guardListener;
+    EventGuard* m_guard = nullptr;
 };
 
 }  // namespace tavrel

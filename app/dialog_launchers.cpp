@@ -35,16 +35,17 @@ void TForm1::launch(const char* firstLine, Make make) {
 }
 
 void TForm1::AboutBtnClick() {
-    launch<TAbout>("Could not show about box.", [this] { return new TAbout(this); });
+    launch<TAbout>("Could not show about box.", [this] { return new TAbout(m_env.guard, this); });
 }
 
 void TForm1::BasicsBtnClick() {
-    launch<TBasics>("Could not show Basics Window.", [this] { return new TBasics(this); });
+    launch<TBasics>("Could not show Basics Window.",
+                    [this] { return new TBasics(m_env.guard, this); });
 }
 
 void TForm1::PrefsBtnClick() {
     launch<TPrefs>("Could not show Preferences box.",
-                   [this] { return new TPrefs(m_env.store, this); });
+                   [this] { return new TPrefs(m_env.store, m_env.guard, this); });
     InitVariables();
 }
 

@@ -1,7 +1,7 @@
 #include "app/location_row.h"
 
 #include "app/main_window_layout.h"
-#include "dialogs/stored_color.h"
+#include "colors/stored_color.h"
 #include "widgets/accessibility.h"
 #include "widgets/label3d.h"
 #include "widgets/painted_panel.h"

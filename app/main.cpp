@@ -39,6 +39,9 @@ int main(int argc, char** argv) {
     }
 
     tavrel::TavrelApplication app(argc, argv);
+    tavrel::QtMessagePresenter presenter;
+    tavrel::EventGuard guard(presenter);
+    app.setEventGuard(&guard);
     // Qt has its own connection to the display now.
     connector.reset();
 
@@ -61,7 +64,7 @@ int main(int argc, char** argv) {
     const auto locale = tavrel::makeSystemLocaleFormat();
     tavrel::SettingsStore store(*registry);
     tavrel::ProbePool probePool(tavrel::kProbesPerCheckAll);
-    tavrel::Environment env{store, *fileSystem, *clock, *locale, app.presenter(), probePool};
+    tavrel::Environment env{store, *fileSystem, *clock, *locale, presenter, guard, probePool};
 
     int status = 0;
     {
@@ -72,6 +75,7 @@ int main(int argc, char** argv) {
         window.activateWindow();
         status = app.exec();
     }
+    app.setEventGuard(nullptr);
     if (!probePool.waitUntilQuiet(std::chrono::milliseconds(0))) {
         // A probe is still waiting for a share that does not answer. Its worker is never
         // waited for: the window is gone, so end here rather than tear down what that

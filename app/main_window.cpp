@@ -11,16 +11,17 @@
 #include "app/input_hold.h"
 #include "app/location_row.h"
 #include "app/main_window_layout.h"
-#include "dialogs/prefs_settings.h"
-#include "dialogs/stored_color.h"
+#include "check/check_settings_reader.h"
+#include "colors/stored_color.h"
 #include "platform/errors.h"
 #include "resources/artwork.h"
 #include "settings/color_names.h"
-#include "settings/location_timeout.h"
+#include "settings/setting_values.h"
+#include "settings/stored_settings.h"
 #include "widgets/band_container.h"
 #include "widgets/busy_animation.h"
-#include "widgets/event_guard.h"
 #include "widgets/glyph_check_box.h"
+#include "widgets/handler_guard.h"
 #include "widgets/label3d.h"
 #include "widgets/painted_panel.h"
 #include "widgets/system_colors.h"
@@ -129,14 +130,14 @@ void TForm1::buildHeader() {
         box->setState(GlyphCheckBox::State::Checked);
         box->setFocusPolicy(Qt::TabFocus);
         connect(box, &GlyphCheckBox::clicked, this,
-                guardedSlot([this, f] { FileNameCBoxClick(f); }));
+                guardedSlot(m_env.guard, [this, f] { FileNameCBoxClick(f); }));
         m_columnBoxes[i] = box;
 
         m_headings[i + 2] =
             headingLabel(m_headerPanel, QStringLiteral("Label3D%1").arg(f + 2),
                          QStringLiteral("FileName"), L::kFileHeadingPos[i], fileFont);
         connect(m_headings[i + 2], &Label3D::clicked, this,
-                guardedSlot([this, f] { FileNameCBoxClick(f); }));
+                guardedSlot(m_env.guard, [this, f] { FileNameCBoxClick(f); }));
     }
 }
 
@@ -155,7 +156,8 @@ void TForm1::buildRows() {
         if (band == 0) {
             row->setHitAreaTop(L::kTopRowHitAreaTop);
         }
-        connect(row, &LocationRow::clicked, this, guardedSlot([this, slot] { rowClick(slot); }));
+        connect(row, &LocationRow::clicked, this,
+                guardedSlot(m_env.guard, [this, slot] { rowClick(slot); }));
         m_rows[static_cast<std::size_t>(slot - 1)] = row;
         m_rowsContainer->addBand(row);
     }
@@ -184,13 +186,13 @@ void TForm1::buildFooter() {
         makePictureButton(m_footerPanel, QStringLiteral("TransparentButton11"), L::kCloseButtonRect,
                           QStringLiteral("Close"), artworkImage(Artwork::Close));
     connect(about, &TransparentButton::clicked, this,
-            guardedSlot([this] { whenIdle([this] { AboutBtnClick(); }); }));
+            guardedSlot(m_env.guard, [this] { whenIdle([this] { AboutBtnClick(); }); }));
     connect(basics, &TransparentButton::clicked, this,
-            guardedSlot([this] { whenIdle([this] { BasicsBtnClick(); }); }));
+            guardedSlot(m_env.guard, [this] { whenIdle([this] { BasicsBtnClick(); }); }));
     connect(prefs, &TransparentButton::clicked, this,
-            guardedSlot([this] { whenIdle([this] { PrefsBtnClick(); }); }));
+            guardedSlot(m_env.guard, [this] { whenIdle([this] { PrefsBtnClick(); }); }));
     connect(close, &TransparentButton::clicked, this,
-            guardedSlot([this] { HemisphereButton1Click(); }));
+            guardedSlot(m_env.guard, [this] { HemisphereButton1Click(); }));
 
     m_checkAllButton = new CheckAllButton(QStringLiteral("Check All"), m_footerPanel);
     m_checkAllButton->setObjectName(QStringLiteral("CheckAllBtn"));
@@ -202,7 +204,7 @@ void TForm1::buildFooter() {
     pal.setColor(QPalette::ButtonText, kRed);
     m_checkAllButton->setPalette(pal);
     connect(m_checkAllButton, &QPushButton::clicked, this,
-            guardedSlot([this] { CheckAllBtnClick(); }));
+            guardedSlot(m_env.guard, [this] { CheckAllBtnClick(); }));
 
     m_animation = new BusyAnimation(m_footerPanel);
     m_animation->setObjectName(QStringLiteral("Animate1"));
@@ -256,7 +258,7 @@ bool TForm1::event(QEvent* event) {
         m_activated = true;
         const bool handled = QWidget::event(event);
         m_columnBoxes[0]->setFocus(Qt::ActiveWindowFocusReason);
-        guarded([this] { FormActivate(); });
+        guarded(m_env.guard, [this] { FormActivate(); });
         return handled;
     }
     return QWidget::event(event);
@@ -280,7 +282,11 @@ void TForm1::FormActivate() {
         // A store that another program holds busy is still read: only the bookkeeping's
         // writes failed, so the settings are applied all the same before the failure is
         // reported. A store that cannot be opened reads as empty and is left as built.
-        if (m_env.store.open().valueExists("FileName")) {
+        const bool stored = [this] {
+            SettingsKey key = m_env.store.open();
+            return Setting::fileName(1).exists(key);
+        }();
+        if (stored) {
             InitVariables();
         }
         throw;
@@ -288,56 +294,81 @@ void TForm1::FormActivate() {
     InitVariables();
 }
 
+// The window's use of what the settings reader reads, applied the moment it is read.
+class TForm1::SettingsApplier final : public CheckSettingsReader {
+public:
+    explicit SettingsApplier(TForm1& window)
+        : CheckSettingsReader(window.m_settings, {.appearance = true,
+                                                  .windowSize = true,
+                                                  .locationTimeout = true,
+                                                  .columnSwitches = true}),
+          m_window(window) {}
+
+    void locationPath(int slot, const std::string& path) override {
+        CheckSettingsReader::locationPath(slot, path);
+        LocationRow& row = *m_window.row(slot);
+        row.pathCaption()->setText(QString::fromStdString(path));
+        row.serverCaption()->setText(QString::fromStdString(StripServer(path)));
+    }
+    void color(ColorSetting which, const std::string& name) override {
+        const ColorValue value = NameToColor(name);
+        switch (which) {
+            case ColorSetting::Old:
+                m_settings.oldColor = value;
+                break;
+            case ColorSetting::Default:
+                m_window.m_defaultColor = value;
+                break;
+            case ColorSetting::Heading:
+                m_window.m_headingColor = value;
+                break;
+            case ColorSetting::Warning:
+                m_settings.warningColor = value;
+                break;
+        }
+    }
+    void heading3D(const std::string& text) override { m_heading3D = text; }
+    void windowSize(std::int32_t height) override { m_window.m_windowSize = height; }
+    void rowSwitch(int valueNumber, bool shown) override {
+        const int slot = SlotTable::slotGovernedByVisibility(valueNumber);
+        m_window.m_rowsContainer->setBandVisible(SlotTable::bandOfSlot(slot), shown);
+    }
+    void columnSwitch(int fileSlot, const std::string& text) override {
+        applyStoredColumnSwitch(fileSlot, text, m_window.m_env.store, m_settings, m_window);
+    }
+
+    // Empty unless read: the headings are then drawn flat.
+    const std::string& heading3DText() const { return m_heading3D; }
+
+private:
+    TForm1& m_window;
+    std::string m_heading3D;
+};
+
 void TForm1::InitVariables() {
     for (int f = 1; f <= kFileSlotCount; ++f) {
         m_settings.columnStates[static_cast<std::size_t>(f - 1)] = ColumnState::searching(f);
     }
-    std::string heading3D;
+    SettingsApplier applier(*this);
     {
         SettingsKey key = m_env.store.open();
-        if (key.valueExists("FileName")) {
-            for (int f = 1; f <= kFileSlotCount; ++f) {
-                m_settings.fileNames[static_cast<std::size_t>(f - 1)] =
-                    key.readString(SlotTable::fileNameSetting(f));
-            }
-            for (int slot = 1; slot <= kLocationSlotCount; ++slot) {
-                const std::string path = key.readString(SlotTable::pathSetting(slot));
-                m_settings.paths[static_cast<std::size_t>(slot - 1)] = path;
-                row(slot)->pathCaption()->setText(QString::fromStdString(path));
-                row(slot)->serverCaption()->setText(QString::fromStdString(StripServer(path)));
-            }
-            m_settings.oldColor = NameToColor(key.readString("ColorOld"));
-            m_defaultColor = NameToColor(key.readString("ColorDefault"));
-            m_headingColor = NameToColor(key.readString("ColorHeading"));
-            m_settings.warningColor = NameToColor(key.readString("ColorWarning"));
-            heading3D = key.readString("ColorHeading3D");
-            m_settings.daysTooOld = key.readInteger("NumDayTooOld");
-            m_windowSize = key.readWindowSize();
-            m_settings.locationTimeoutSeconds = locationTimeoutSeconds(key);
-            // "UNC1Bar" .. "UNC10Bar" in this order; each governs the row of its slot.
-            for (int n = 1; n <= kLocationSlotCount; ++n) {
-                const int slot = SlotTable::slotGovernedByVisibility(n);
-                m_rowsContainer->setBandVisible(
-                    SlotTable::bandOfSlot(slot),
-                    key.readString(SlotTable::visibilitySetting(slot)) == "True");
-            }
-            for (int f = 1; f <= kFileSlotCount; ++f) {
-                applyStoredColumnSwitch(f, key.readString(SlotTable::columnSwitchSetting(f)),
-                                        m_env.store, m_settings, *this);
-            }
+        if (Setting::fileName(1).exists(key)) {
+            readStoredSettings(key, applier);
         } else {
             key.writeWindowFallbackDefaults();
         }
     }
+    const std::string& heading3D = applier.heading3DText();
     for (int f = 1; f <= kFileSlotCount; ++f) {
-        m_headings[static_cast<std::size_t>(f + 1)]->setText(
+        m_headings[static_cast<std::size_t>(f) + 1]->setText(
             QString::fromStdString(m_settings.fileName(f)));
     }
     setRowsHeight(m_windowSize);
     resize(width(), clientHeightFor(m_windowSize));
     for (auto* heading : m_headings) {
         heading->setTextColor(widgetColor(m_headingColor));
-        heading->setStyle(heading3D == "True" ? Label3D::Style::Raised : Label3D::Style::Flat);
+        heading->setStyle(heading3D == Setting::kRowShown ? Label3D::Style::Raised
+                                                          : Label3D::Style::Flat);
     }
     for (auto* r : m_rows) {
         r->pathCaption()->setTextColor(widgetColor(m_defaultColor));
@@ -345,14 +376,6 @@ void TForm1::InitVariables() {
             r->sizeCell(f)->setTextColor(widgetColor(m_defaultColor));
         }
     }
-}
-
-void TForm1::FileNameCBoxTrue(int fileSlot) {
-    switchColumnOn(fileSlot, m_env.store, m_settings, *this);
-}
-
-void TForm1::FileNameCBoxFalse(int fileSlot) {
-    switchColumnOff(fileSlot, m_env.store, m_settings, *this);
 }
 
 void TForm1::FileNameCBoxClick(int fileSlot) {
@@ -407,7 +430,7 @@ void TForm1::runCheck(const std::function<void(CheckRunner&)>& check) {
     if (failure) {
         // While the report shows, the window is blocked as usual and its input not held.
         m_inputHold->setHolding(false);
-        guarded([&failure] { std::rethrow_exception(failure); });
+        guarded(m_env.guard, [&failure] { std::rethrow_exception(failure); });
     }
     if (m_held.empty() || m_closed) {
         m_inputHold->setHolding(false);
@@ -430,7 +453,7 @@ void TForm1::runHeld() {
         m_held.pop_front();
         // Delivered as it came; a check it starts holds input again on its own.
         m_inputHold->setHolding(false);
-        guarded(next);
+        guarded(m_env.guard, next);
     }
     m_inputHold->setHolding(false);
     m_held.clear();

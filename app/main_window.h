@@ -44,8 +44,6 @@ public:
     void CheckAllBtnClick();
     void rowClick(int slot);
     void FileNameCBoxClick(int fileSlot);
-    void FileNameCBoxTrue(int fileSlot);
-    void FileNameCBoxFalse(int fileSlot);
     void AboutBtnClick();
     void BasicsBtnClick();
     void PrefsBtnClick();
@@ -80,6 +78,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    class SettingsApplier;
+
     // CheckAllView
     RowView& rowOfSlot(int slot) override;
     bool isBandVisible(int band) const override;

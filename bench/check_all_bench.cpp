@@ -149,7 +149,8 @@ int main(int argc, char** argv) {
     }
     tavrel::TavrelApplication app(argc, argv);
     PrintingPresenter presenter;
-    app.setPresenter(&presenter);
+    tavrel::EventGuard guard(presenter);
+    app.setEventGuard(&guard);
 
     tavrel::SqliteRegistry registry(args.store);
     tavrel::SettingsStore store(registry);
@@ -165,7 +166,7 @@ int main(int argc, char** argv) {
     const auto clock = tavrel::makeSystemClock();
     const auto locale = tavrel::makeSystemLocaleFormat();
     tavrel::ProbePool probePool(tavrel::kProbesPerCheckAll);
-    tavrel::Environment env{store, *fileSystem, *clock, *locale, presenter, probePool};
+    tavrel::Environment env{store, *fileSystem, *clock, *locale, presenter, guard, probePool};
 
     tavrel::TForm1 window(env);
     FirstPaint firstPaint(sinceStart);

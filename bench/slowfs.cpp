@@ -370,6 +370,7 @@ void slowReaddir(fuse_req_t req, fuse_ino_t ino, std::size_t size, off_t off, fu
     if (!arrive(req, "readdir", fs(req).pathOf(ino))) {
         return;
     }
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): FUSE keeps the handle in an integer
     const auto* handle = reinterpret_cast<DirHandle*>(fi->fh);
     std::vector<char> buffer(size);
     std::size_t used = 0;
@@ -387,7 +388,7 @@ void slowReaddir(fuse_req_t req, fuse_ino_t ino, std::size_t size, off_t off, fu
 
 void slowReleasedir(fuse_req_t req, fuse_ino_t ino, fuse_file_info* fi) {
     const bool answered = fs(req).arrive("releasedir", fs(req).pathOf(ino));
-    delete reinterpret_cast<DirHandle*>(fi->fh);
+    delete reinterpret_cast<DirHandle*>(fi->fh);  // NOLINT(performance-no-int-to-ptr): as above
     fuse_reply_err(req, answered ? 0 : EIO);
 }
 

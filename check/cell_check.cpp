@@ -102,7 +102,7 @@ std::optional<CellOutcome> decideCell(const CellCheckInput& input, CellProbes& p
     const LocalDateTime local = unpackDosStamp(*stamp);
     const LocalDate today = clock.today();
     const long long stampSeconds = daysFromCivil(local.year, local.month, local.day) * 86400 +
-                                   local.hour * 3600 + local.minute * 60 + local.second;
+                                   local.hour * 3600LL + local.minute * 60LL + local.second;
     const long long todaySeconds = daysFromCivil(today.year, today.month, today.day) * 86400;
     const long long age = roundDaysHalfEven(todaySeconds - stampSeconds);
 

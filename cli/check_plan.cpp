@@ -1,7 +1,8 @@
 #include "cli/check_plan.h"
 
+#include "check/check_settings_reader.h"
 #include "platform/errors.h"
-#include "settings/location_timeout.h"
+#include "settings/setting_values.h"
 
 namespace tavrel::cli {
 
@@ -30,36 +31,40 @@ std::vector<int> CheckPlan::bandOrder() const {
     return slots;
 }
 
+namespace {
+
+// The plan's own use of the switches: which rows Check All visits, which columns it fills.
+class PlanReader final : public CheckSettingsReader {
+public:
+    explicit PlanReader(CheckPlan& plan)
+        : CheckSettingsReader(plan.settings, {.locationTimeout = true, .columnSwitches = true}),
+          m_plan(plan) {}
+
+    void rowSwitch(int valueNumber, bool shown) override {
+        const int slot = SlotTable::slotGovernedByVisibility(valueNumber);
+        m_plan.visible.at(static_cast<std::size_t>(slot - 1)) = shown;
+    }
+    void columnSwitch(int fileSlot, const std::string& text) override {
+        m_settings.columnStates.at(static_cast<std::size_t>(fileSlot - 1)) =
+            text == Setting::kColumnOn ? ColumnState::searching(fileSlot)
+                                       : std::string(ColumnState::kColumnOff);
+    }
+
+private:
+    CheckPlan& m_plan;
+};
+
+}  // namespace
+
 CheckPlan readCheckPlan(SettingsKey& key) {
     // The window writes its fallback defaults in this case; a reader must not, and there
     // is nothing to check.
-    if (!key.valueExists("FileName")) {
+    if (!Setting::fileName(1).exists(key)) {
         throw Error("no settings are stored (\"FileName\" is missing)");
     }
     CheckPlan plan;
-    CheckSettings& settings = plan.settings;
-    for (int f = 1; f <= kFileSlotCount; ++f) {
-        settings.fileNames[static_cast<std::size_t>(f - 1)] =
-            key.readString(SlotTable::fileNameSetting(f));
-    }
-    for (int slot = 1; slot <= kLocationSlotCount; ++slot) {
-        settings.paths[static_cast<std::size_t>(slot - 1)] =
-            key.readString(SlotTable::pathSetting(slot));
-    }
-    settings.daysTooOld = key.readInteger("NumDayTooOld");
-    // "UNC1Bar" .. "UNC10Bar" in this order; each governs the row of its slot.
-    for (int n = 1; n <= kLocationSlotCount; ++n) {
-        const int slot = SlotTable::slotGovernedByVisibility(n);
-        plan.visible[static_cast<std::size_t>(slot - 1)] =
-            key.readString(SlotTable::visibilitySetting(slot)) == "True";
-    }
-    for (int f = 1; f <= kFileSlotCount; ++f) {
-        settings.columnStates[static_cast<std::size_t>(f - 1)] =
-            key.readString(SlotTable::columnSwitchSetting(f)) == "true"
-                ? ColumnState::searching(f)
-                : std::string(ColumnState::kColumnOff);
-    }
-    settings.locationTimeoutSeconds = locationTimeoutSeconds(key);
+    PlanReader reader(plan);
+    readStoredSettings(key, reader);
     return plan;
 }
 

@@ -23,7 +23,7 @@ constexpr std::uint32_t kStringType = static_cast<std::uint32_t>(RegistryType::S
 constexpr std::uint32_t kExpandType = static_cast<std::uint32_t>(RegistryType::ExpandString);
 constexpr std::uint32_t kNumberType = static_cast<std::uint32_t>(RegistryType::Number);
 // Larger than any settings key could be; a bigger file is no export of it.
-constexpr std::streamsize kMostFileBytes = 16 * 1024 * 1024;
+constexpr std::streamsize kMostFileBytes = std::streamsize{16} * 1024 * 1024;
 
 // A command line that cannot be understood.
 class UsageFailure final : public Error {

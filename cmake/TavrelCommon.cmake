@@ -50,3 +50,50 @@ if(TAVREL_FUZZ)
     # Coverage feedback from the code under test; the fuzz targets link libFuzzer itself.
     target_compile_options(tavrel_common INTERFACE -fsanitize=fuzzer-no-link)
 endif()
+
+# Gives a layer's target its public include root: a folder in the build tree that holds
+# only links to the named source folders. Each target sees the roots of the targets it
+# links and nothing else, so an include of a layer it may not use is a compile error
+# ("No such file or directory") instead of a silent arrow back up.
+#   tavrel_include_root(target folder...)   folder relative to the project's top
+function(tavrel_include_root target)
+    set(root "${CMAKE_BINARY_DIR}/include-roots/${target}")
+    foreach(folder IN LISTS ARGN)
+        set(link "${root}/${folder}")
+        get_filename_component(parent "${link}" DIRECTORY)
+        file(MAKE_DIRECTORY "${parent}")
+        if(NOT IS_SYMLINK "${link}")
+            file(CREATE_LINK "${PROJECT_SOURCE_DIR}/${folder}" "${link}" SYMBOLIC)
+        endif()
+    endforeach()
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+        target_include_directories(${target} INTERFACE "${root}")
+        return()
+    endif()
+    target_include_directories(${target} PUBLIC "${root}")
+
+    # Each header of the layer compiled alone with the target's own include roots, so that
+    # a header no file of its own layer includes cannot include upwards either. The other
+    # system's backends are left out (win32/ on Linux; posix/ and sqlite/ on Windows).
+    set(checks "")
+    foreach(folder IN LISTS ARGN)
+        file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE "${PROJECT_SOURCE_DIR}"
+            "${PROJECT_SOURCE_DIR}/${folder}/*.h")
+        foreach(header IN LISTS headers)
+            if((WIN32 AND header MATCHES "/(posix|sqlite)/") OR
+                    (NOT WIN32 AND header MATCHES "/win32/"))
+                continue()
+            endif()
+            set(check "${CMAKE_BINARY_DIR}/header-checks/${target}/${header}.cpp")
+            file(CONFIGURE OUTPUT "${check}" CONTENT "#include \"${header}\"\n" @ONLY)
+            list(APPEND checks "${check}")
+        endforeach()
+    endforeach()
+    if(checks)
+        add_library(${target}_header_checks OBJECT ${checks})
+        target_link_libraries(${target}_header_checks PRIVATE ${target})
+        set_target_properties(${target}_header_checks PROPERTIES
+            AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    endif()
+endfunction()

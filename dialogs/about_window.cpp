@@ -1,7 +1,7 @@
 #include "dialogs/about_window.h"
 
 #include "resources/artwork.h"
-#include "widgets/event_guard.h"
+#include "widgets/handler_guard.h"
 #include "widgets/label3d.h"
 #include "widgets/system_colors.h"
 #include "widgets/transparent_button.h"
@@ -22,7 +22,8 @@ constexpr QColor kRed{255, 0, 0};
 
 }  // namespace
 
-TAbout::TAbout(QWidget* parent) : InfoWindow(kOuterSize, parent) {
+TAbout::TAbout(FailureReporter& reporter, QWidget* parent)
+    : InfoWindow(kOuterSize, parent), m_reporter(reporter) {
     setObjectName(QStringLiteral("About"));
     setWindowTitle(QStringLiteral("About"));
     QWidget* area = content();
@@ -44,7 +45,7 @@ TAbout::TAbout(QWidget* parent) : InfoWindow(kOuterSize, parent) {
     m_closeBtn = makePictureButton(area, QStringLiteral("CloseBtn"), kCloseButtonRect,
                                    QStringLiteral("Close"), artworkImage(Artwork::Close));
     connect(m_closeBtn, &TransparentButton::clicked, this,
-            guardedSlot([this] { CloseBtnClick(); }));
+            guardedSlot(m_reporter, [this] { CloseBtnClick(); }));
 }
 
 void TAbout::CloseBtnClick() {

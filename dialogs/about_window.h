@@ -2,6 +2,7 @@
 // The About window: the product title and its version. It reads and writes no setting.
 
 #include "dialogs/info_window.h"
+#include "widgets/handler_guard.h"
 
 namespace tavrel {
 
@@ -11,11 +12,13 @@ class TAbout final : public InfoWindow {
     Q_OBJECT
 
 public:
-    explicit TAbout(QWidget* parent = nullptr);
+    // Failures that escape its handlers go to the reporter.
+    explicit TAbout(FailureReporter& reporter, QWidget* parent = nullptr);
 
     void CloseBtnClick();
 
 private:
+    FailureReporter& m_reporter;
     TransparentButton* m_closeBtn = nullptr;
 };
 

@@ -6,7 +6,7 @@
 #include <QStringList>
 
 #include "resources/artwork.h"
-#include "widgets/event_guard.h"
+#include "widgets/handler_guard.h"
 #include "widgets/label3d.h"
 #include "widgets/painted_panel.h"
 #include "widgets/system_colors.h"
@@ -102,7 +102,8 @@ QStringList TBasics::helpLines() {
     };
 }
 
-TBasics::TBasics(QWidget* parent) : InfoWindow(kOuterSize, parent) {
+TBasics::TBasics(FailureReporter& reporter, QWidget* parent)
+    : InfoWindow(kOuterSize, parent), m_reporter(reporter) {
     setObjectName(QStringLiteral("Basics"));
     setWindowTitle(QStringLiteral("  "));
     setAccessibleName(QStringLiteral("Tavrel Basics"));  // the title bar shows no title
@@ -158,7 +159,7 @@ TBasics::TBasics(QWidget* parent) : InfoWindow(kOuterSize, parent) {
     m_closeBtn = makePictureButton(area, QStringLiteral("CloseBtn"), kCloseButtonRect,
                                    QStringLiteral("Close"), artworkImage(Artwork::Close));
     connect(m_closeBtn, &TransparentButton::clicked, this,
-            guardedSlot([this] { HemisphereButton1Click(); }));
+            guardedSlot(m_reporter, [this] { HemisphereButton1Click(); }));
 }
 
 void TBasics::HemisphereButton1Click() {

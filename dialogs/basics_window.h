@@ -3,6 +3,7 @@
 // show. It reads and writes no setting.
 
 #include "dialogs/info_window.h"
+#include "widgets/handler_guard.h"
 
 class QPlainTextEdit;
 
@@ -14,7 +15,8 @@ class TBasics final : public InfoWindow {
     Q_OBJECT
 
 public:
-    explicit TBasics(QWidget* parent = nullptr);
+    // Failures that escape its handlers go to the reporter.
+    explicit TBasics(FailureReporter& reporter, QWidget* parent = nullptr);
 
     // The help text, line by line.
     static QStringList helpLines();
@@ -22,6 +24,7 @@ public:
     void HemisphereButton1Click();
 
 private:
+    FailureReporter& m_reporter;
     QPlainTextEdit* m_memo = nullptr;
     TransparentButton* m_closeBtn = nullptr;
 };

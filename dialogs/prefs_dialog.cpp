@@ -8,14 +8,15 @@
 #include <QSignalBlocker>
 #include <QString>
 
-#include "check/slots.h"
+#include "colors/stored_color.h"
 #include "dialogs/prefs_layout.h"
-#include "dialogs/stored_color.h"
 #include "resources/artwork.h"
 #include "settings/color_names.h"
 #include "settings/integer_text.h"
+#include "settings/setting_values.h"
+#include "settings/stored_settings.h"
 #include "widgets/color_list.h"
-#include "widgets/event_guard.h"
+#include "widgets/handler_guard.h"
 #include "widgets/label3d.h"
 #include "widgets/led_switch.h"
 #include "widgets/system_colors.h"
@@ -25,6 +26,8 @@
 namespace tavrel {
 
 namespace L = PrefsLayout;
+using SettingNames::kFileCount;
+using SettingNames::kLocationCount;
 
 namespace {
 
@@ -36,9 +39,6 @@ QString q(const std::string& text) {
 }
 QString q(const char* text) {
     return QString::fromUtf8(text);
-}
-std::string numbered(const char* prefix, int number, const char* suffix = "") {
-    return prefix + std::to_string(number) + suffix;
 }
 
 Label3D* makeCaption(QWidget* parent, const char* name, QPoint pos, const QString& text,
@@ -78,7 +78,8 @@ LedSwitch* makeSwitch(QWidget* parent, const QString& name, QPoint pos) {
 
 }  // namespace
 
-TPrefs::TPrefs(SettingsStore& store, QWidget* parent) : QDialog(parent), m_store(store) {
+TPrefs::TPrefs(SettingsStore& store, FailureReporter& reporter, QWidget* parent)
+    : QDialog(parent), m_store(store), m_reporter(reporter) {
     setObjectName(QStringLiteral("Prefs"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
@@ -120,7 +121,7 @@ void TPrefs::build() {
                 kMaroon);
 
     // Created in their tab order, so that the focus chain starts where the user types first.
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kFileCount; ++i) {
         m_fileEdits[i] = makeEdit(this, QStringLiteral("FileEdit%1").arg(i + 1),
                                   QRect(L::kFileEditPos[i], L::kEditSize));
         m_fileEdits[i]->setAccessibleName(QStringLiteral("File%1").arg(i + 1));
@@ -128,7 +129,7 @@ void TPrefs::build() {
     m_daysOldEdit = makeEdit(this, QStringLiteral("DaysOldEdit"), L::kDaysEditRect);
     m_daysOldEdit->setText(QStringLiteral("#"));
     m_daysOldEdit->setAccessibleName(QStringLiteral("Files considered old after (days)"));
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < kLocationCount; ++i) {
         const L::PathLine& line = L::kPathLines[i];
         makeCaption(this, line.labelName, line.labelPos, QStringLiteral("UNC%1:").arg(i + 1),
                     SystemColor::WindowText);
@@ -182,28 +183,28 @@ void TPrefs::build() {
                                    QStringLiteral("Close"), artworkImage(Artwork::Close));
 
     // The handlers. Text boxes report every change of their text, typed or set from code.
-    for (int number = 1; number <= 3; ++number) {
+    for (int number = 1; number <= kFileCount; ++number) {
         connect(m_fileEdits[static_cast<std::size_t>(number - 1)], &QLineEdit::textChanged, this,
-                guardedSlot([this, number] { FileEditChange(number); }));
+                guardedSlot(m_reporter, [this, number] { FileEditChange(number); }));
     }
     connect(m_daysOldEdit, &QLineEdit::textChanged, this,
-            guardedSlot([this] { DaysOldEditChange(); }));
+            guardedSlot(m_reporter, [this] { DaysOldEditChange(); }));
     connect(m_colorOldEdit, &ColorList::changed, this,
-            guardedSlot([this] { ColorOldEdit3Change(); }));
+            guardedSlot(m_reporter, [this] { ColorOldEdit3Change(); }));
     connect(m_colorDefaultEdit, &ColorList::changed, this,
-            guardedSlot([this] { ColorDefaultEditChange(); }));
+            guardedSlot(m_reporter, [this] { ColorDefaultEditChange(); }));
     connect(m_colorHeadingEdit, &ColorList::changed, this,
-            guardedSlot([this] { ColorHeadingEditChange(); }));
+            guardedSlot(m_reporter, [this] { ColorHeadingEditChange(); }));
     connect(m_colorWarningEdit, &ColorList::changed, this,
-            guardedSlot([this] { ColorWarningEditChange(); }));
-    for (int number = 1; number <= 10; ++number) {
+            guardedSlot(m_reporter, [this] { ColorWarningEditChange(); }));
+    for (int number = 1; number <= kLocationCount; ++number) {
         connect(rowSwitch(number), &LedSwitch::clicked, this,
-                guardedSlot([this, number] { ALedUNCClick(number); }));
+                guardedSlot(m_reporter, [this, number] { ALedUNCClick(number); }));
     }
     connect(m_aled3DHeading, &LedSwitch::clicked, this,
-            guardedSlot([this] { ALed3DHeadingClick(); }));
+            guardedSlot(m_reporter, [this] { ALed3DHeadingClick(); }));
     connect(m_closeBtn, &TransparentButton::clicked, this,
-            guardedSlot([this] { CloseBtnClick(); }));
+            guardedSlot(m_reporter, [this] { CloseBtnClick(); }));
 }
 
 LedSwitch* TPrefs::rowSwitch(int number) const {
@@ -213,47 +214,80 @@ QLineEdit* TPrefs::pathEdit(int number) const {
     return m_pathEdits.at(number - 1);
 }
 
-void TPrefs::writeString(const std::string& name, const std::string& text) {
+void TPrefs::writeString(const TextSetting& setting, const std::string& text) {
     SettingsKey key = m_store.open();
-    key.writeString(name, text);
+    setting.write(key, text);
 }
+
+// The dialog's use of what the settings reader reads: the working copy, the count shown
+// at once and the row switches lit as they are read.
+class TPrefs::SettingsLoader final : public StoredSettingsReader {
+public:
+    explicit SettingsLoader(TPrefs& dialog)
+        : StoredSettingsReader({.appearance = true, .launchCount = true, .windowSize = true}),
+          m_dialog(dialog),
+          m_settings(dialog.m_settings) {}
+
+    void fileName(int fileSlot, const std::string& name) override {
+        m_settings.fileNames.at(static_cast<std::size_t>(fileSlot - 1)) = name;
+    }
+    void locationPath(int slot, const std::string& path) override {
+        m_settings.paths.at(static_cast<std::size_t>(slot - 1)) = path;
+    }
+    void color(ColorSetting which, const std::string& name) override {
+        switch (which) {
+            case ColorSetting::Old:
+                m_settings.colorOld = name;
+                break;
+            case ColorSetting::Default:
+                m_settings.colorDefault = name;
+                break;
+            case ColorSetting::Heading:
+                m_settings.colorHeading = name;
+                break;
+            case ColorSetting::Warning:
+                m_settings.colorWarning = name;
+                break;
+        }
+    }
+    void heading3D(const std::string& text) override { m_settings.heading3D = text; }
+    void launchCount(std::int32_t count) override {
+        m_settings.launchCount = std::to_string(count);
+        m_dialog.m_appExec->setText(QStringLiteral("Application executed ") +
+                                    q(m_settings.launchCount) + QStringLiteral(" times."));
+    }
+    void daysTooOld(std::int32_t days) override { m_settings.daysTooOld = days; }
+    void windowSize(std::int32_t height) override {
+        m_settings.windowSize = height;
+        m_dialog.m_heightLoaded = true;
+    }
+    void rowSwitch(int valueNumber, bool shown) override {
+        m_dialog.rowSwitch(valueNumber)->setValue(shown);
+    }
+
+private:
+    TPrefs& m_dialog;
+    PrefsSettings& m_settings;
+};
 
 void TPrefs::FormActivate() {
     m_heightLoaded = false;
     m_pathsShown = false;
-    PrefsSettings& s = m_settings;
+    const PrefsSettings& s = m_settings;
     {
         SettingsKey key = m_store.open();
-        if (!key.valueExists("FileName")) {
+        if (!Setting::fileName(1).exists(key)) {
             key.writeDialogFallbackDefaults();
         }
-        s.fileNames[0] = key.readString("FileName");
-        s.fileNames[1] = key.readString("FileName2");
-        s.fileNames[2] = key.readString("FileName3");
-        for (int number = 1; number <= 10; ++number) {
-            s.paths[number - 1] = key.readString(SlotTable::pathSetting(number));
-        }
-        s.colorOld = key.readString("ColorOld");
-        s.colorDefault = key.readString("ColorDefault");
-        s.colorHeading = key.readString("ColorHeading");
-        s.colorWarning = key.readString("ColorWarning");
-        s.heading3D = key.readString("ColorHeading3D");
-        s.launchCount = std::to_string(key.readInteger("Launched"));
-        m_appExec->setText(QStringLiteral("Application executed ") + q(s.launchCount) +
-                           QStringLiteral(" times."));
-        s.daysTooOld = key.readInteger("NumDayTooOld");
-        s.windowSize = key.readWindowSize();
-        m_heightLoaded = true;
-        for (int number = 1; number <= 10; ++number) {
-            rowSwitch(number)->setValue(key.readString(numbered("UNC", number, "Bar")) == "True");
-        }
+        SettingsLoader loader(*this);
+        readStoredSettings(key, loader);
     }
 
     // Each file box stores its text again as it is filled (its change handler runs).
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kFileCount; ++i) {
         fill(m_fileEdits[i], q(s.fileNames[i]), [this, i] { FileEditChange(i + 1); });
     }
-    for (int number = 1; number <= 10; ++number) {
+    for (int number = 1; number <= kLocationCount; ++number) {
         fill(pathEdit(number), q(s.paths[number - 1]), {});
     }
     m_pathsShown = true;
@@ -261,7 +295,7 @@ void TPrefs::FormActivate() {
     m_colorDefaultEdit->setItemIndex(ColorNum(s.colorDefault));
     m_colorHeadingEdit->setItemIndex(ColorNum(s.colorHeading));
     m_colorWarningEdit->setItemIndex(ColorNum(s.colorWarning));
-    m_aled3DHeading->setValue(s.heading3D != "False");
+    m_aled3DHeading->setValue(s.heading3D != Setting::kRowHidden);
     fill(m_daysOldEdit, QStringLiteral(" ") + QString::number(s.daysTooOld),
          [this] { DaysOldEditChange(); });
 }
@@ -286,16 +320,16 @@ void TPrefs::FormClose() {
     // boxes still hold their initial texts and the height may be an earlier opening's.
     if (m_heightLoaded) {
         SettingsKey key = m_store.open();
-        key.writeInteger("WindowSize", m_settings.windowSize);
+        Setting::kWindowSize.write(key, m_settings.windowSize);
     }
     if (!m_pathsShown) {
         return;
     }
-    for (int number = 1; number <= 10; ++number) {
+    for (int number = 1; number <= kLocationCount; ++number) {
         QLineEdit* edit = pathEdit(number);
         edit->setText(q(AddSlash(edit->text().toStdString())));
     }
-    for (int number = 1; number <= 10; ++number) {
+    for (int number = 1; number <= kLocationCount; ++number) {
         UNCEditChange(number);
     }
 }
@@ -305,59 +339,58 @@ void TPrefs::CloseBtnClick() {
 }
 
 void TPrefs::FileEditChange(int number) {
-    writeString(SlotTable::fileNameSetting(number),
-                m_fileEdits.at(number - 1)->text().toStdString());
+    writeString(Setting::fileName(number), m_fileEdits.at(number - 1)->text().toStdString());
 }
 
 void TPrefs::UNCEditChange(int number) {
-    writeString(SlotTable::pathSetting(number), pathEdit(number)->text().toStdString());
+    writeString(Setting::locationPath(number), pathEdit(number)->text().toStdString());
 }
 
 void TPrefs::DaysOldEditChange() {
     SettingsKey key = m_store.open();
     const std::int32_t days = TextToInteger(m_daysOldEdit->text().toStdString());
-    key.writeInteger("NumDayTooOld", days);
+    Setting::kDaysTooOld.write(key, days);
 }
 
 void TPrefs::ColorOldEdit3Change() {
-    writeString("ColorOld", ColorToName(storedColor(m_colorOldEdit->color())));
+    writeString(Setting::kColorOld, ColorToName(storedColor(m_colorOldEdit->color())));
 }
 
 void TPrefs::ColorDefaultEditChange() {
-    writeString("ColorDefault", ColorToName(storedColor(m_colorDefaultEdit->color())));
+    writeString(Setting::kColorDefault, ColorToName(storedColor(m_colorDefaultEdit->color())));
 }
 
 void TPrefs::ColorHeadingEditChange() {
-    writeString("ColorHeading", ColorToName(storedColor(m_colorHeadingEdit->color())));
+    writeString(Setting::kColorHeading, ColorToName(storedColor(m_colorHeadingEdit->color())));
 }
 
 void TPrefs::ColorWarningEditChange() {
-    writeString("ColorWarning", ColorToName(storedColor(m_colorWarningEdit->color())));
+    writeString(Setting::kColorWarning, ColorToName(storedColor(m_colorWarningEdit->color())));
 }
 
 void TPrefs::ALedUNCClick(int number) {
     LedSwitch* led = rowSwitch(number);
-    const std::string name = numbered("UNC", number, "Bar");
+    const TextSetting& setting = Setting::rowSwitch(number);
     if (led->value()) {
         led->setValue(false);
-        writeString(name, "False");
+        writeString(setting, Setting::kRowHidden);
         m_settings.windowSize -= L::kRowHeight;
     } else {
         led->setValue(true);
-        writeString(name, "True");
+        writeString(setting, Setting::kRowShown);
         m_settings.windowSize += L::kRowHeight;
     }
 }
 
 void TPrefs::ALed3DHeadingClick() {
     if (m_aled3DHeading->value()) {
-        m_settings.heading3D = "False";
+        m_settings.heading3D = Setting::kRowHidden;
         m_aled3DHeading->setValue(false);
     } else {
-        m_settings.heading3D = "True";
+        m_settings.heading3D = Setting::kRowShown;
         m_aled3DHeading->setValue(true);
     }
-    writeString("ColorHeading3D", m_settings.heading3D);
+    writeString(Setting::kHeading3D, m_settings.heading3D);
 }
 
 std::string TPrefs::AddSlash(const std::string& text) {
@@ -384,7 +417,7 @@ void TPrefs::showEvent(QShowEvent* event) {
         this,
         [this] {
             if (isVisible()) {
-                guarded([this] { FormActivate(); });
+                guarded(m_reporter, [this] { FormActivate(); });
             }
         },
         Qt::QueuedConnection);
@@ -405,7 +438,7 @@ void TPrefs::closeEvent(QCloseEvent* event) {
     const bool giveUp = m_closeFailed;
     event->setAccepted(giveUp);
     m_closeFailed = true;
-    guarded([this] {
+    guarded(m_reporter, [this] {
         FormClose();
         m_closeFailed = false;
     });

@@ -10,13 +10,16 @@
 #include <QDialog>
 
 #include "dialogs/prefs_settings.h"
+#include "settings/setting_names.h"
 #include "settings/settings_store.h"
+#include "widgets/handler_guard.h"
 
 class QLineEdit;
 
 namespace tavrel {
 
 class ColorList;
+struct TextSetting;
 class Label3D;
 class LedSwitch;
 class TransparentButton;
@@ -25,7 +28,8 @@ class TPrefs final : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TPrefs(SettingsStore& store, QWidget* parent = nullptr);
+    // Failures that escape its handlers go to the reporter.
+    TPrefs(SettingsStore& store, FailureReporter& reporter, QWidget* parent = nullptr);
 
     // The values as the last load read them and the switches changed them.
     const PrefsSettings& settings() const { return m_settings; }
@@ -64,18 +68,21 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    class SettingsLoader;
+
     void build();
-    void writeString(const std::string& name, const std::string& text);
+    void writeString(const TextSetting& setting, const std::string& text);
     void fill(QLineEdit* edit, const QString& text, const std::function<void()>& changed);
     LedSwitch* rowSwitch(int number) const;
     QLineEdit* pathEdit(int number) const;
 
     SettingsStore& m_store;
+    FailureReporter& m_reporter;
     PrefsSettings m_settings;
 
-    std::array<QLineEdit*, 3> m_fileEdits{};
-    std::array<QLineEdit*, 10> m_pathEdits{};
-    std::array<LedSwitch*, 10> m_rowSwitches{};  // by switch number
+    std::array<QLineEdit*, SettingNames::kFileCount> m_fileEdits{};
+    std::array<QLineEdit*, SettingNames::kLocationCount> m_pathEdits{};
+    std::array<LedSwitch*, SettingNames::kLocationCount> m_rowSwitches{};  // by switch number
     QLineEdit* m_daysOldEdit = nullptr;
     ColorList* m_colorWarningEdit = nullptr;
     ColorList* m_colorOldEdit = nullptr;

@@ -6,19 +6,21 @@
 #include <cstdint>
 #include <string>
 
+#include "settings/setting_names.h"
+
 namespace tavrel {
 
 struct PrefsSettings {
-    std::array<std::string, 3> fileNames;  // "FileName", "FileName2", "FileName3"
-    std::array<std::string, 10> paths;     // "UNC1" ... "UNC10"
-    std::string colorOld;                  // colour names as stored
+    std::array<std::string, SettingNames::kFileCount> fileNames;  // by file slot - 1
+    std::array<std::string, SettingNames::kLocationCount> paths;  // by location slot - 1
+    std::string colorOld;                                         // colour names as stored
     std::string colorDefault;
     std::string colorHeading;
     std::string colorWarning;
-    std::string heading3D;        // "ColorHeading3D": "True", "False" or whatever was stored
-    std::string launchCount;      // "Launched" in decimal
-    std::int32_t daysTooOld = 0;  // "NumDayTooOld"
-    std::int32_t windowSize = 0;  // "WindowSize", moved by the row switches, stored at close
+    std::string heading3D;    // "True", "False" or whatever was stored
+    std::string launchCount;  // in decimal
+    std::int32_t daysTooOld = 0;
+    std::int32_t windowSize = 0;  // moved by the row switches, stored at close
 };
 
 }  // namespace tavrel

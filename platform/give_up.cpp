@@ -26,7 +26,7 @@ bool GiveUp::triggered() const {
     return m_triggered;
 }
 
-void GiveUp::setHook(std::function<void()> hook) {
+void GiveUp::setHook(const std::function<void()>& hook) {
     bool runNow = false;
     {
         std::lock_guard lock(m_mutex);

@@ -17,7 +17,7 @@ public:
     bool triggered() const;
     // Sets the hook run on trigger; runs it at once when already triggered. The hook
     // must only hand the news on (notify), never block.
-    void setHook(std::function<void()> hook);
+    void setHook(const std::function<void()>& hook);
     void clearHook();
 
 private:

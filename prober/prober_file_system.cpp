@@ -269,7 +269,7 @@ std::string installedProberProgram() {
         const auto slash = directory.rfind('/');
         directory = slash == std::string::npos ? std::string(".") : directory.substr(0, slash);
     }
-    const std::string installed = directory + "/" TAVREL_PROBER_FROM_BINDIR;
+    std::string installed = directory + "/" TAVREL_PROBER_FROM_BINDIR;
     if (::access(installed.c_str(), X_OK) == 0) {
         return installed;
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "settings/setting_names.h"
+#include "settings/setting_values.h"
 #include "settings/settings_store.h"
 
 namespace tavrel {
@@ -17,47 +18,42 @@ constexpr std::array<const char*, 9> kServerNames = {"FS-NORTH",   "FS-SOUTH",  
 
 enum class DefaultSet { Startup, WindowFallback, DialogFallback };
 
-std::string locationPath(const std::string& server, const char* tail) {
-    return "\\\\" + server + tail;
-}
-
 std::string defaultLocation(int slot, DefaultSet set) {
-    if (slot == 10) {
-        return locationPath(defaultWorkstationName(), "\\c\\prod\\prgdata");
-    }
-    if (slot == 7) {
-        return locationPath(defaultServerName(7), "\\SYS\\crsdata");
-    }
     if (slot == 8 && set == DefaultSet::DialogFallback) {
-        return locationPath(defaultDialogServerNameOfSlot8(), "\\SYS\\prod\\prgdata");
+        return "\\\\" + defaultDialogServerNameOfSlot8() + "\\SYS\\prod\\prgdata";
     }
-    return locationPath(defaultServerName(slot), "\\SYS\\prod\\prgdata");
+    return std::string(Setting::locationPath(slot).startupDefault);
 }
 
 void writeDefaults(SettingsKey& key, DefaultSet set) {
-    key.writeInteger("Launched", 1);
-    key.writeString(SettingNames::fileName(1), "\\pstudent.dbf");
-    key.writeString(SettingNames::fileName(2), "\\student.dbf");
-    key.writeString(SettingNames::fileName(3), "\\cstatus.dbf");
-    for (int slot = 1; slot <= SettingNames::kLocationCount; ++slot) {
-        key.writeString(SettingNames::locationPath(slot), defaultLocation(slot, set));
+    Setting::kLaunched.writeDefault(key);
+    for (int file = 1; file <= SettingNames::kFileCount; ++file) {
+        Setting::fileName(file).writeDefault(key);
     }
-    key.writeString("ColorOld", "clOlive");
-    key.writeString("ColorDefault", "clBlue");
-    key.writeString("ColorHeading", set == DefaultSet::Startup ? "clSilver" : "clRed");
-    key.writeString("ColorWarning", "clRed");
-    key.writeString("ColorHeading3D", "True");
-    key.writeInteger("NumDayTooOld", 2);
+    for (int slot = 1; slot <= SettingNames::kLocationCount; ++slot) {
+        Setting::locationPath(slot).write(key, defaultLocation(slot, set));
+    }
+    Setting::kColorOld.writeDefault(key);
+    Setting::kColorDefault.writeDefault(key);
+    // The fallbacks head in red where the start-up set heads in silver.
     if (set == DefaultSet::Startup) {
-        key.writeInteger("WindowSize", 342);  // ten rows of 34 pixels plus 2
+        Setting::kColorHeading.writeDefault(key);
+    } else {
+        Setting::kColorHeading.write(key, "clRed");
+    }
+    Setting::kColorWarning.writeDefault(key);
+    Setting::kHeading3D.writeDefault(key);
+    Setting::kDaysTooOld.writeDefault(key);
+    if (set == DefaultSet::Startup) {
+        Setting::kWindowSize.writeDefault(key);
     }
     if (set != DefaultSet::DialogFallback) {
         for (int column = 1; column <= SettingNames::kFileCount; ++column) {
-            key.writeString(SettingNames::columnSwitch(column), "true");
+            Setting::columnSwitch(column).writeDefault(key);
         }
     }
     for (int number = 1; number <= SettingNames::kLocationCount; ++number) {
-        key.writeString(SettingNames::locationVisibility(number), "True");
+        Setting::rowSwitch(number).writeDefault(key);
     }
 }
 

@@ -1,11 +1,12 @@
 #include "settings/location_timeout.h"
 
 #include "platform/errors.h"
+#include "settings/setting_values.h"
 
 namespace tavrel {
 
 int locationTimeoutSeconds(SettingsKey& key) {
-    static constexpr const char* kName = "LocationTimeout";
+    const std::string kName(Setting::kLocationTimeoutName);
     if (!key.valueExists(kName)) {
         return kDefaultLocationTimeoutSeconds;
     }

@@ -8,6 +8,7 @@
 #include "settings/integer_text.h"
 #include "settings/location_timeout.h"
 #include "settings/setting_names.h"
+#include "settings/setting_values.h"
 #include "settings/settings_store.h"
 
 namespace tavrel {
@@ -78,14 +79,22 @@ Shape shapeOf(const std::string& name) {
         }
     }
     static const std::map<std::string, Shape> others = {
-        {"Launched", {T::Number, R::Integer, "how many times the program has started"}},
-        {"ColorOld", {T::String, R::ColorName, "background of the date of an old file"}},
-        {"ColorDefault", {T::String, R::ColorName, "text colour of the paths and sizes"}},
-        {"ColorHeading", {T::String, R::ColorName, "text colour of the headings"}},
-        {"ColorWarning", {T::String, R::ColorName, "text colour of a status in a date cell"}},
-        {"ColorHeading3D", {T::String, R::RowSwitch, "whether the headings are drawn raised"}},
-        {"NumDayTooOld", {T::Number, R::Integer, "a file older than this many days is old"}},
-        {"WindowSize", {T::Number, R::Integer, "height of the rows in pixels (34 a row, plus 2)"}},
+        {std::string(Setting::kLaunched.name),
+         {T::Number, R::Integer, "how many times the program has started"}},
+        {std::string(Setting::kColorOld.name),
+         {T::String, R::ColorName, "background of the date of an old file"}},
+        {std::string(Setting::kColorDefault.name),
+         {T::String, R::ColorName, "text colour of the paths and sizes"}},
+        {std::string(Setting::kColorHeading.name),
+         {T::String, R::ColorName, "text colour of the headings"}},
+        {std::string(Setting::kColorWarning.name),
+         {T::String, R::ColorName, "text colour of a status in a date cell"}},
+        {std::string(Setting::kHeading3D.name),
+         {T::String, R::RowSwitch, "whether the headings are drawn raised"}},
+        {std::string(Setting::kDaysTooOld.name),
+         {T::Number, R::Integer, "a file older than this many days is old"}},
+        {std::string(Setting::kWindowSize.name),
+         {T::Number, R::Integer, "height of the rows in pixels (34 a row, plus 2)"}},
     };
     return others.at(name);
 }
@@ -96,9 +105,11 @@ std::vector<SettingDeclaration> declare() {
         Shape shape = shapeOf(name);
         all.push_back({name, shape.type, shape.rule, std::move(shape.meaning), std::move(text)});
     }
-    all.push_back({"Build", SettingType::Number, SettingRule::Integer,
-                   "build marker, kept at 1 or more by every start", "1"});
-    all.push_back({"LocationTimeout", SettingType::Number, SettingRule::Seconds,
+    all.push_back({std::string(Setting::kBuild.name), SettingType::Number, SettingRule::Integer,
+                   "build marker, kept at 1 or more by every start",
+                   std::to_string(Setting::kBuild.startupDefault)});
+    all.push_back({std::string(Setting::kLocationTimeoutName), SettingType::Number,
+                   SettingRule::Seconds,
                    "seconds a check waits for a location or file (optional; "
                    "default " +
                        std::to_string(kDefaultLocationTimeoutSeconds) + ")",
@@ -163,12 +174,12 @@ void checkSettingText(const SettingDeclaration& setting, const std::string& text
                                         : "; use '" + name + "'"));
         }
         case SettingRule::RowSwitch:
-            if (text != "True" && text != "False") {
+            if (text != Setting::kRowShown && text != Setting::kRowHidden) {
                 refuse("'" + text + "' is neither 'True' nor 'False'");
             }
             return;
         case SettingRule::ColumnSwitch:
-            if (text != "true" && text != "false") {
+            if (text != Setting::kColumnOn && text != Setting::kColumnOff) {
                 refuse("'" + text + "' is neither 'true' nor 'false'");
             }
             return;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/errors.h"
+#include "settings/setting_values.h"
 
 namespace tavrel {
 
@@ -104,21 +105,21 @@ SettingsKey SettingsStore::open() {
 void SettingsStore::activationBookkeeping() {
     {
         SettingsKey key = open();
-        if (!key.valueExists("Build") || key.readInteger("Build") <= 0) {
-            key.writeInteger("Build", 1);
+        if (!Setting::kBuild.exists(key) || Setting::kBuild.read(key) <= 0) {
+            Setting::kBuild.writeDefault(key);
         }
     }
     {
         SettingsKey key = open();
-        if (key.valueExists("Launched")) {
+        if (Setting::kLaunched.exists(key)) {
             // Wraps rather than overflowing after 2^31 - 1 starts.
-            const auto launched = static_cast<std::uint32_t>(key.readInteger("Launched"));
-            key.writeInteger("Launched", static_cast<std::int32_t>(launched + 1u));
+            const auto launched = static_cast<std::uint32_t>(Setting::kLaunched.read(key));
+            Setting::kLaunched.write(key, static_cast<std::int32_t>(launched + 1u));
         } else {
             // One change: a program killed half-way leaves either none of the first
             // start's values or all of them, never a count of starts without defaults.
-            key.writeTogether("Launched", [&] {
-                key.writeInteger("Launched", 1);
+            key.writeTogether(std::string(Setting::kLaunched.name), [&] {
+                Setting::kLaunched.writeDefault(key);
                 key.writeStartupDefaults();
             });
         }
@@ -141,7 +142,7 @@ void SettingsKey::writeTogether(const std::string& firstName, const std::functio
 }
 
 std::int32_t SettingsKey::readWindowSize() {
-    return std::clamp(readInteger("WindowSize"), 0, kMaxWindowSize);
+    return std::clamp(Setting::kWindowSize.read(*this), 0, kMaxWindowSize);
 }
 
 }  // namespace tavrel

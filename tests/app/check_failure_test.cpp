@@ -30,7 +30,7 @@ TEST(CheckFailureTest, AThreadThatCannotBeMadeIsReportedAndTheNextCheckWorks) {
         }
         ProbePool::startDetachedThread(std::move(body));
     });
-    Environment env{m.store, m.fileSystem, m.clock, m.locale, m.presenter, pool};
+    Environment env{m.store, m.fileSystem, m.clock, m.locale, m.presenter, m.guard, pool};
     TForm1 window(env);
     window.show();
     window.activateWindow();

@@ -439,7 +439,7 @@ TEST(DisplayProbeTest, TheSystemConnectorStaysConnectedSoTheXServerDoesNotReset)
 
 // Starts the program on a store file of its own and waits until the start has stored its
 // bookkeeping and applied the settings (which stores the column switches again).
-void expectStartStoresItsBookkeeping(QProcessEnvironment env) {
+void expectStartStoresItsBookkeeping(const QProcessEnvironment& env) {
     testing::TempDir dir;
     const std::filesystem::path file = dir.path() / "store" / "settings.db";
     QProcess program;

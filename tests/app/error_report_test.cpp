@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "app/application.h"
+#include "app/event_guard.h"
 #include "platform/errors.h"
 #include "resources/artwork.h"
 #include "tests/app/gui_fixture.h"
-#include "widgets/event_guard.h"
 
 namespace tavrel {
 namespace {
@@ -83,12 +83,11 @@ TEST(ErrorReportTest, TheStopMarkIsSharpAtEveryDensity) {
 
 TEST(ErrorReportTest, GuardedHandlerFailureIsReportedAndTheProgramGoesOn) {
     testing::RecordingPresenter presenter;
-    auto& app = static_cast<TavrelApplication&>(*QCoreApplication::instance());
-    app.setPresenter(&presenter);
+    EventGuard guard(presenter);
     QPushButton button(QStringLiteral("x"));
     int after = 0;
     bool fail = true;
-    QObject::connect(&button, &QPushButton::clicked, &button, guardedSlot([&] {
+    QObject::connect(&button, &QPushButton::clicked, &button, guardedSlot(guard, [&] {
         if (fail) {
             throw InOutError(5);
         }
@@ -98,7 +97,6 @@ TEST(ErrorReportTest, GuardedHandlerFailureIsReportedAndTheProgramGoesOn) {
     QTest::mouseClick(&button, Qt::LeftButton);
     fail = false;
     QTest::mouseClick(&button, Qt::LeftButton);
-    app.setPresenter(nullptr);
 
     ASSERT_EQ(presenter.reports.size(), 1u);
     EXPECT_EQ(presenter.reports[0], QStringLiteral("File access denied."));
@@ -120,12 +118,13 @@ protected:
 
 TEST(ErrorReportTest, ApplicationGuardReportsWhatEscapesAnEventHandler) {
     testing::RecordingPresenter presenter;
+    EventGuard guard(presenter);
     auto& app = static_cast<TavrelApplication&>(*QCoreApplication::instance());
-    app.setPresenter(&presenter);
+    app.setEventGuard(&guard);
     FailingWidget widget;
     QEvent event(QEvent::User);
     EXPECT_TRUE(QCoreApplication::sendEvent(&widget, &event));
-    app.setPresenter(nullptr);
+    app.setEventGuard(nullptr);
     ASSERT_EQ(presenter.reports.size(), 1u);
     EXPECT_EQ(presenter.reports[0], QStringLiteral("I/O error 32."));
 }

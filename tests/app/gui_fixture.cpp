@@ -6,7 +6,7 @@ namespace tavrel::testing {
 
 GuiEnvironment::GuiEnvironment() {
     if (auto* app = qobject_cast<TavrelApplication*>(QCoreApplication::instance())) {
-        app->setPresenter(&presenter);
+        app->setEventGuard(&guard);
     }
 }
 
@@ -14,7 +14,7 @@ GuiEnvironment::~GuiEnvironment() {
     // Probes a test left behind must let go of the file system before it goes.
     probePool.waitUntilQuiet(std::chrono::seconds(30));
     if (auto* app = qobject_cast<TavrelApplication*>(QCoreApplication::instance())) {
-        app->setPresenter(nullptr);
+        app->setEventGuard(nullptr);
     }
 }
 

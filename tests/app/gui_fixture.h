@@ -11,6 +11,7 @@
 
 #include "app/environment.h"
 #include "app/error_report.h"
+#include "app/event_guard.h"
 #include "check/row_check.h"
 #include "platform/system.h"
 #include "tests/fixtures/fake_platform.h"
@@ -50,8 +51,9 @@ public:
     FixedClock clock{LocalDate{2024, 3, 10}};
     FixedLocale locale{usConventions()};
     RecordingPresenter presenter;
+    EventGuard guard{presenter};
     ProbePool probePool{kProbesPerCheckAll};
-    Environment env{store, fileSystem, clock, locale, presenter, probePool};
+    Environment env{store, fileSystem, clock, locale, presenter, guard, probePool};
     TempDir dir;
 };
 

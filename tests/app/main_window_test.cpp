@@ -14,12 +14,11 @@
 #include "app/application.h"
 #include "app/error_report.h"
 #include "app/location_row.h"
-#include "dialogs/stored_color.h"
+#include "colors/stored_color.h"
 #include "settings/color_names.h"
 #include "tests/app/gui_fixture.h"
 #include "widgets/band_container.h"
 #include "widgets/busy_animation.h"
-#include "widgets/event_guard.h"
 #include "widgets/glyph_check_box.h"
 #include "widgets/label3d.h"
 #include "widgets/transparent_button.h"
@@ -597,12 +596,11 @@ TEST_F(MainWindowTest, AFailureAfterTheDialogsIsReportedWhenTheirButtonsAreClick
     // The handler's own guard reports it; the application's last line of defence, which
     // catches what unwound through the button's and the signal's frames, must not.
     std::vector<std::string> reportedByTheGuard;
-    auto& app = *static_cast<TavrelApplication*>(QCoreApplication::instance());
-    app.setGuardListener(
+    m_env.guard.setListener(
         [&](const std::exception& failure) { reportedByTheGuard.emplace_back(failure.what()); });
     QWidget* prefs = m_window.findChild<QWidget*>(QStringLiteral("TransparentButton12"));
     QTest::mouseClick(prefs, Qt::LeftButton, {}, QPoint(10, 10));
-    app.setGuardListener({});
+    m_env.guard.setListener({});
     ASSERT_EQ(m_env.presenter.reports.size(), 1u);
     EXPECT_TRUE(m_env.presenter.reports[0].contains(QStringLiteral("clNoSuch")))
         << m_env.presenter.reports[0].toStdString();

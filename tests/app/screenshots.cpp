@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
     {
         testing::GuiEnvironment fresh;
         fresh.store.activationBookkeeping();
-        TPrefs prefs(fresh.store, nullptr);
+        TPrefs prefs(fresh.store, fresh.guard, nullptr);
         prefs.show();
         prefs.activateWindow();
         if (!QTest::qWaitForWindowActive(&prefs)) {
@@ -146,10 +146,12 @@ int main(int argc, char** argv) {
         save(prefs, QStringLiteral("prefs-first-start"));
     }
     {
-        TBasics basics(nullptr);
+        testing::RecordingPresenter presenter;
+        EventGuard guard(presenter);
+        TBasics basics(guard, nullptr);
         basics.show();
         save(basics, QStringLiteral("basics"));
-        TAbout about(nullptr);
+        TAbout about(guard, nullptr);
         about.show();
         save(about, QStringLiteral("about"));
         LaunchErrorDialog error(

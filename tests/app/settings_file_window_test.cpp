@@ -14,7 +14,7 @@
 #include "app/location_row.h"
 #include "app/main_window.h"
 #include "cli/config_command.h"
-#include "dialogs/stored_color.h"
+#include "colors/stored_color.h"
 #include "platform/sqlite/sqlite_registry.h"
 #include "tests/app/gui_fixture.h"
 #include "widgets/band_container.h"

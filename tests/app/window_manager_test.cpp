@@ -123,12 +123,14 @@ std::vector<WindowKind> kinds() {
         {"preferences", "  ",
          [](testing::GuiEnvironment& env) {
              env.store.activationBookkeeping();
-             return std::make_unique<TPrefs>(env.store, nullptr);
+             return std::make_unique<TPrefs>(env.store, env.guard, nullptr);
          }},
         {"Basics", "  ",
-         [](testing::GuiEnvironment&) { return std::make_unique<TBasics>(nullptr); }},
+         [](testing::GuiEnvironment& env) {
+             return std::make_unique<TBasics>(env.guard, nullptr);
+         }},
         {"About", "About",
-         [](testing::GuiEnvironment&) { return std::make_unique<TAbout>(nullptr); }},
+         [](testing::GuiEnvironment& env) { return std::make_unique<TAbout>(env.guard, nullptr); }},
         {"error report", "Tavrel",
          [](testing::GuiEnvironment&) -> std::unique_ptr<QWidget> {
              return makeErrorReport(QStringLiteral("Tavrel"), QStringLiteral("File access denied."),

@@ -51,7 +51,8 @@ protected:
         return key->query(name);
     }
 
-    void writeRaw(const std::string& name, std::uint32_t type, std::vector<std::uint8_t> data) {
+    void writeRaw(const std::string& name, std::uint32_t type,
+                  const std::vector<std::uint8_t>& data) {
         SqliteRegistry registry(store);
         auto key = registry.openKey(kSettingsKeyPath);
         ASSERT_TRUE(key) << registry.lastFailure();
@@ -65,7 +66,7 @@ protected:
     }
 
     fs::path writeFile(const std::string& name, const std::string& bytes) {
-        const fs::path file = dir.path() / name;
+        fs::path file = dir.path() / name;
         std::ofstream(file, std::ios::binary) << bytes;
         return file;
     }
@@ -277,7 +278,7 @@ void writeEveryKind(const ValueWriter& write) {
 TEST_F(ConfigCommandTest, ExportThenImportKeepsEveryValueExactly) {
     std::vector<std::pair<std::string, RegistryValue>> written;
     writeEveryKind(
-        [&](const std::string& name, std::uint32_t type, std::vector<std::uint8_t> data) {
+        [&](const std::string& name, std::uint32_t type, const std::vector<std::uint8_t>& data) {
             writeRaw(name, type, data);
             written.push_back({name, {RegistryValue::Status::Found, type, data}});
         });

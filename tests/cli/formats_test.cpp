@@ -181,6 +181,7 @@ TEST(NagiosFormat, StatusLinePerformanceDataAndOneLinePerProblem) {
     const std::vector<std::string> lines =
         linesOf(written([](std::ostream& out) { writeNagios(sampleReport(), out); }));
     const std::vector<std::string> expected = {
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one status line, split for width
         "TAVREL CRITICAL: 3 locations, 1 copy current, 1 old, 2 unreachable, 1 missing, 1 failed"
         " | current=1;;;0 old=1;;;0 unreachable=2;;;0 missing=1;;;0 failed=1;;;0"
         " oldest_age_days=5;2;;0",

@@ -34,7 +34,7 @@ std::string shellQuote(const std::string& word) {
 
 std::filesystem::path writeTextFile(const std::filesystem::path& dir, const std::string& name,
                                     const std::string& text) {
-    const auto file = dir / name;
+    auto file = dir / name;
     std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
     return file;
 }

@@ -14,8 +14,8 @@
 #include "dialogs/basics_window.h"
 #include "dialogs/prefs_dialog.h"
 #include "dialogs/prefs_settings.h"
-#include "recording_application.h"
 #include "settings/settings_store.h"
+#include "tests/dialogs/recording_reporter.h"
 #include "tests/fixtures/fake_platform.h"
 #include "tests/widgets/accessibility_walk.h"
 #include "widgets/color_list.h"
@@ -26,7 +26,7 @@ namespace {
 
 using testing::AccessibleElement;
 using ::testing::ElementsAre;
-using testing::RecordingApplication;
+using testing::RecordingReporter;
 using testing::walkAccessibleTree;
 
 struct Expected {
@@ -63,14 +63,15 @@ void expectAllNamed(const char* window, const std::vector<AccessibleElement>& el
 
 class DialogAccessibilityTest : public ::testing::Test {
 protected:
-    void SetUp() override { RecordingApplication::instance().takeFailures(); }
-    void TearDown() override {
-        EXPECT_THAT(RecordingApplication::instance().takeFailures(), ElementsAre());
-    }
+    // Declared first: it outlives the dialogs the test makes.
+    RecordingReporter reporter;
+
+    void SetUp() override { reporter.takeFailures(); }
+    void TearDown() override { EXPECT_THAT(reporter.takeFailures(), ElementsAre()); }
 
     std::unique_ptr<TPrefs> openPrefs() {
         store.activationBookkeeping();
-        auto dialog = std::make_unique<TPrefs>(store, nullptr);
+        auto dialog = std::make_unique<TPrefs>(store, reporter, nullptr);
         dialog->show();
         QCoreApplication::processEvents();
         return dialog;
@@ -152,7 +153,7 @@ TEST_F(DialogAccessibilityTest, TheDialogsValuesAndStatesFollowItsControls) {
 }
 
 TEST_F(DialogAccessibilityTest, TheBasicsWindowNamesItsTextLegendAndButton) {
-    TBasics basics(nullptr);
+    TBasics basics(reporter, nullptr);
     basics.show();
     QCoreApplication::processEvents();
     const auto elements = walkAccessibleTree(basics);
@@ -178,7 +179,7 @@ TEST_F(DialogAccessibilityTest, TheBasicsWindowNamesItsTextLegendAndButton) {
 }
 
 TEST_F(DialogAccessibilityTest, TheAboutWindowNamesItsTitleVersionAndButton) {
-    TAbout about(nullptr);
+    TAbout about(reporter, nullptr);
     about.show();
     QCoreApplication::processEvents();
     const auto elements = walkAccessibleTree(about);

@@ -14,11 +14,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "colors/stored_color.h"
 #include "dialogs/about_window.h"
 #include "dialogs/basics_window.h"
-#include "dialogs/stored_color.h"
-#include "recording_application.h"
 #include "settings/settings_store.h"
+#include "tests/dialogs/recording_reporter.h"
 #include "tests/fixtures/fake_platform.h"
 #include "widgets/label3d.h"
 #include "widgets/system_colors.h"
@@ -28,35 +28,40 @@ namespace tavrel {
 namespace {
 
 using ::testing::ElementsAre;
-using testing::RecordingApplication;
+using testing::RecordingReporter;
 
 struct WindowKind {
     const char* name;
-    std::function<std::unique_ptr<InfoWindow>()> make;
+    std::function<std::unique_ptr<InfoWindow>(FailureReporter&)> make;
     const char* title;
     QSize clientSize;
 };
 
 std::vector<WindowKind> kinds() {
     return {
-        {"Basics", [] { return std::make_unique<TBasics>(nullptr); }, "  ", QSize(448, 325)},
-        {"About", [] { return std::make_unique<TAbout>(nullptr); }, "About", QSize(248, 209)},
+        {"Basics",
+         [](FailureReporter& reporter) { return std::make_unique<TBasics>(reporter, nullptr); },
+         "  ", QSize(448, 325)},
+        {"About",
+         [](FailureReporter& reporter) { return std::make_unique<TAbout>(reporter, nullptr); },
+         "About", QSize(248, 209)},
     };
 }
 
 class InfoWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override { RecordingApplication::instance().takeFailures(); }
-    void TearDown() override {
-        EXPECT_THAT(RecordingApplication::instance().takeFailures(), ElementsAre());
-    }
+    // Declared first: it outlives the dialogs the test makes.
+    RecordingReporter reporter;
+
+    void SetUp() override { reporter.takeFailures(); }
+    void TearDown() override { EXPECT_THAT(reporter.takeFailures(), ElementsAre()); }
 };
 
 TEST_F(InfoWindowTest, TheCloseButtonClosesAndNothingIsReadOrWritten) {
     for (const WindowKind& kind : kinds()) {
         testing::MemoryRegistry registry;
         SettingsStore store(registry);
-        std::unique_ptr<InfoWindow> window = kind.make();
+        std::unique_ptr<InfoWindow> window = kind.make(reporter);
         window->show();
         QCoreApplication::processEvents();
         EXPECT_EQ(window->windowTitle(), QString::fromLatin1(kind.title)) << kind.name;
@@ -75,7 +80,7 @@ TEST_F(InfoWindowTest, TheCloseButtonClosesAndNothingIsReadOrWritten) {
 
 TEST_F(InfoWindowTest, ClosingByTheFrameClosesLikeTheButton) {
     for (const WindowKind& kind : kinds()) {
-        std::unique_ptr<InfoWindow> window = kind.make();
+        std::unique_ptr<InfoWindow> window = kind.make(reporter);
         window->show();
         EXPECT_TRUE(window->close()) << kind.name;
         EXPECT_FALSE(window->isVisible()) << kind.name;
@@ -84,7 +89,7 @@ TEST_F(InfoWindowTest, ClosingByTheFrameClosesLikeTheButton) {
 
 TEST_F(InfoWindowTest, EscapeDoesNotClose) {
     for (const WindowKind& kind : kinds()) {
-        std::unique_ptr<InfoWindow> window = kind.make();
+        std::unique_ptr<InfoWindow> window = kind.make(reporter);
         window->show();
         QTest::keyClick(window.get(), Qt::Key_Escape);
         window->reject();
@@ -94,7 +99,7 @@ TEST_F(InfoWindowTest, EscapeDoesNotClose) {
 
 TEST_F(InfoWindowTest, NoElementTakesTheFocusByTab) {
     for (const WindowKind& kind : kinds()) {
-        std::unique_ptr<InfoWindow> window = kind.make();
+        std::unique_ptr<InfoWindow> window = kind.make(reporter);
         for (QWidget* child : window->findChildren<QWidget*>()) {
             EXPECT_FALSE(child->focusPolicy() & Qt::TabFocus)
                 << kind.name << ": " << child->metaObject()->className() << " "
@@ -104,7 +109,7 @@ TEST_F(InfoWindowTest, NoElementTakesTheFocusByTab) {
 }
 
 TEST_F(InfoWindowTest, TheHelpTextIsReadOnlyWrappedAndTakesTheFocusByClick) {
-    TBasics basics(nullptr);
+    TBasics basics(reporter, nullptr);
     basics.show();
     basics.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&basics));
@@ -137,7 +142,7 @@ TEST_F(InfoWindowTest, TheHelpTextIsReadOnlyWrappedAndTakesTheFocusByClick) {
 
 // Every line of the help text shows whole, on a line of its own, inside the box.
 TEST_F(InfoWindowTest, EveryLineOfTheHelpTextShowsInTheBox) {
-    TBasics basics(nullptr);
+    TBasics basics(reporter, nullptr);
     basics.show();
     QCoreApplication::processEvents();
     auto* memo = basics.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
@@ -156,7 +161,7 @@ TEST_F(InfoWindowTest, EveryLineOfTheHelpTextShowsInTheBox) {
 }
 
 TEST_F(InfoWindowTest, TheLegendHasFixedSamplesAlignedOnTwoEdges) {
-    TBasics basics(nullptr);
+    TBasics basics(reporter, nullptr);
     auto* panel = basics.findChild<QWidget*>(QStringLiteral("Panel1"));
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->geometry(), QRect(11, 175, 429, 107));
@@ -209,7 +214,7 @@ TEST_F(InfoWindowTest, TheLegendHasFixedSamplesAlignedOnTwoEdges) {
 }
 
 TEST_F(InfoWindowTest, AboutShowsTheTitleCentredAndTheRedVersion) {
-    TAbout about(nullptr);
+    TAbout about(reporter, nullptr);
     auto* title = about.findChild<Label3D*>(QStringLiteral("Label3D2"));
     auto* version = about.findChild<Label3D*>(QStringLiteral("Label3D3"));
     ASSERT_NE(title, nullptr);
@@ -231,7 +236,7 @@ TEST_F(InfoWindowTest, AboutShowsTheTitleCentredAndTheRedVersion) {
 
 TEST_F(InfoWindowTest, SmallerThanTheContentItScrollsLargerItStays) {
     for (const WindowKind& kind : kinds()) {
-        std::unique_ptr<InfoWindow> window = kind.make();
+        std::unique_ptr<InfoWindow> window = kind.make(reporter);
         window->show();
         QCoreApplication::processEvents();
         auto* area = window->findChild<QScrollArea*>(QStringLiteral("ScrollArea"));

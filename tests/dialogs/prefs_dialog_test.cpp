@@ -14,8 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/prefs_layout.h"
-#include "recording_application.h"
 #include "recording_registry.h"
+#include "tests/dialogs/recording_reporter.h"
 #include "widgets/color_list.h"
 #include "widgets/label3d.h"
 #include "widgets/led_switch.h"
@@ -26,8 +26,8 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-using testing::RecordingApplication;
 using testing::RecordingRegistry;
+using testing::RecordingReporter;
 
 std::vector<std::string> pathNames() {
     std::vector<std::string> names;
@@ -56,11 +56,13 @@ std::string startupPath(int slot) {
 
 class PrefsDialogTest : public ::testing::Test {
 protected:
-    void SetUp() override { RecordingApplication::instance().takeFailures(); }
+    // Declared first: it outlives the dialogs the test makes.
+    RecordingReporter reporter;
+
+    void SetUp() override { reporter.takeFailures(); }
     void TearDown() override {
         dialog.reset();
-        EXPECT_THAT(RecordingApplication::instance().takeFailures(), ElementsAre())
-            << "failures left unchecked";
+        EXPECT_THAT(reporter.takeFailures(), ElementsAre()) << "failures left unchecked";
     }
 
     // The store as the program's first start leaves it.
@@ -71,12 +73,12 @@ protected:
 
     // A fresh dialog, shown; its load runs from the event loop.
     void open() {
-        dialog = std::make_unique<TPrefs>(store, nullptr);
+        dialog = std::make_unique<TPrefs>(store, reporter, nullptr);
         dialog->show();
         QCoreApplication::processEvents();
     }
 
-    std::vector<std::string> failures() { return RecordingApplication::instance().takeFailures(); }
+    std::vector<std::string> failures() { return reporter.takeFailures(); }
 
     QLineEdit* edit(const QString& name) const {
         auto* found = dialog->findChild<QLineEdit*>(name);
@@ -414,11 +416,12 @@ TEST_F(PrefsDialogTest, CloseStoresTheHeightAndThePathsWithTheirBackslashes) {
 
 TEST(PrefsDialogClose, TheCloseBoxStoresWhatTheCloseButtonStores) {
     std::vector<std::vector<RecordingRegistry::Write>> closeWrites;
+    RecordingReporter reporter;
     for (const bool byButton : {true, false}) {
         RecordingRegistry fresh;
         SettingsStore freshStore(fresh);
         freshStore.activationBookkeeping();
-        TPrefs prefs(freshStore, nullptr);
+        TPrefs prefs(freshStore, reporter, nullptr);
         prefs.show();
         QCoreApplication::processEvents();
         prefs.findChild<QLineEdit*>(QStringLiteral("UNCEdit6"))->setText(QStringLiteral("x:/y"));
@@ -435,7 +438,7 @@ TEST(PrefsDialogClose, TheCloseBoxStoresWhatTheCloseButtonStores) {
         EXPECT_EQ(fresh.number("WindowSize"), 308);
         closeWrites.push_back(fresh.writes());
     }
-    EXPECT_THAT(RecordingApplication::instance().takeFailures(), ElementsAre());
+    EXPECT_THAT(reporter.takeFailures(), ElementsAre());
     ASSERT_EQ(closeWrites[0].size(), 11U);
     ASSERT_EQ(closeWrites[0].size(), closeWrites[1].size());
     for (std::size_t i = 0; i < closeWrites[0].size(); ++i) {
@@ -618,7 +621,7 @@ TEST_F(PrefsDialogTest, TabMovesThroughTheBoxesAndListsInOrder) {
 }
 
 TEST_F(PrefsDialogTest, BuiltAsTheLayoutTableSays) {
-    dialog = std::make_unique<TPrefs>(store, nullptr);
+    dialog = std::make_unique<TPrefs>(store, reporter, nullptr);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("  "));
     EXPECT_EQ(dialog->size(), QSize(556, 399));
     EXPECT_EQ(dialog->objectName(), QStringLiteral("Prefs"));

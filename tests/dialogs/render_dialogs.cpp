@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <string>
 
 #include <QApplication>
 #include <QDir>
@@ -13,6 +14,7 @@
 #include "dialogs/about_window.h"
 #include "dialogs/basics_window.h"
 #include "dialogs/prefs_dialog.h"
+#include "tests/dialogs/recording_reporter.h"
 #include "tests/fixtures/fake_platform.h"
 
 namespace {
@@ -48,6 +50,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
+    tavrel::testing::RecordingReporter reporter;
     g_dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(TAVREL_RENDER_DIR);
     QDir().mkpath(g_dir);
 
@@ -56,7 +59,7 @@ int main(int argc, char** argv) {
     store.activationBookkeeping();  // a first start
 
     {
-        tavrel::TPrefs prefs(store, nullptr);
+        tavrel::TPrefs prefs(store, reporter, nullptr);
         showAndSettle(prefs);
         save(prefs, "prefs_first_start");
         // Three rows switched off and the heading flat.
@@ -70,17 +73,16 @@ int main(int argc, char** argv) {
     {
         // A load that failed: the fields keep the texts they were built with.
         registry.putString("NumDayTooOld", "seven");
-        tavrel::TPrefs prefs(store, nullptr);
+        tavrel::TPrefs prefs(store, reporter, nullptr);
         prefs.show();
-        try {
-            QCoreApplication::processEvents();
-        } catch (const std::exception& failure) {
-            std::cout << "load failed: " << failure.what() << '\n';
+        QCoreApplication::processEvents();
+        for (const std::string& failure : reporter.takeFailures()) {
+            std::cout << "load failed: " << failure << '\n';
         }
         save(prefs, "prefs_failed_load");
     }
     {
-        tavrel::TBasics basics(nullptr);
+        tavrel::TBasics basics(reporter, nullptr);
         showAndSettle(basics);
         save(basics, "basics");
         basics.resize(300, 200);
@@ -88,7 +90,7 @@ int main(int argc, char** argv) {
         save(basics, "basics_small");
     }
     {
-        tavrel::TAbout about(nullptr);
+        tavrel::TAbout about(reporter, nullptr);
         showAndSettle(about);
         save(about, "about");
         about.resize(150, 120);

@@ -1,16 +1,15 @@
-// The dialog tests run inside one recording application on the offscreen platform.
+// The dialog tests run inside one application object on the offscreen platform; each test
+// hands its dialogs a reporter that records the failures escaping their handlers.
 
-#include <cstdlib>
+#include <QApplication>
 
 #include <gmock/gmock.h>
-
-#include "recording_application.h"
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     ::testing::InitGoogleMock(&argc, argv);
-    tavrel::testing::RecordingApplication app(argc, argv);
+    QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

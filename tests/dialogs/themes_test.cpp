@@ -17,8 +17,8 @@
 #include "dialogs/basics_window.h"
 #include "dialogs/prefs_dialog.h"
 #include "dialogs/prefs_settings.h"
-#include "recording_application.h"
 #include "settings/settings_store.h"
+#include "tests/dialogs/recording_reporter.h"
 #include "tests/fixtures/fake_platform.h"
 #include "tests/widgets/contrast_check.h"
 #include "widgets/classic_palette.h"
@@ -29,7 +29,7 @@ namespace {
 
 using testing::ApplicationPaletteScope;
 using ::testing::ElementsAre;
-using testing::RecordingApplication;
+using testing::RecordingReporter;
 
 // Builds, shows and pictures one window; the store lives as long as the window.
 struct Shown {
@@ -46,27 +46,34 @@ struct Shown {
 
 struct Kind {
     const char* name;
-    std::function<void(Shown&)> make;
+    std::function<void(Shown&, FailureReporter&)> make;
 };
 
 std::vector<Kind> kinds() {
     return {
         {"preferences dialog",
-         [](Shown& s) {
+         [](Shown& s, FailureReporter& reporter) {
              s.store.activationBookkeeping();
-             s.window = std::make_unique<TPrefs>(s.store, nullptr);
+             s.window = std::make_unique<TPrefs>(s.store, reporter, nullptr);
          }},
-        {"Basics window", [](Shown& s) { s.window = std::make_unique<TBasics>(nullptr); }},
-        {"About window", [](Shown& s) { s.window = std::make_unique<TAbout>(nullptr); }},
+        {"Basics window",
+         [](Shown& s, FailureReporter& reporter) {
+             s.window = std::make_unique<TBasics>(reporter, nullptr);
+         }},
+        {"About window",
+         [](Shown& s, FailureReporter& reporter) {
+             s.window = std::make_unique<TAbout>(reporter, nullptr);
+         }},
     };
 }
 
 class DialogThemesTest : public ::testing::Test {
 protected:
-    void SetUp() override { RecordingApplication::instance().takeFailures(); }
-    void TearDown() override {
-        EXPECT_THAT(RecordingApplication::instance().takeFailures(), ElementsAre());
-    }
+    // Declared first: it outlives the dialogs the test makes.
+    RecordingReporter reporter;
+
+    void SetUp() override { reporter.takeFailures(); }
+    void TearDown() override { EXPECT_THAT(reporter.takeFailures(), ElementsAre()); }
 };
 
 TEST_F(DialogThemesTest, UnderADarkDesktopPaletteEachWindowLooksAsUnderTheClassicOne) {
@@ -75,12 +82,12 @@ TEST_F(DialogThemesTest, UnderADarkDesktopPaletteEachWindowLooksAsUnderTheClassi
         {
             ApplicationPaletteScope light(classicPalette());
             Shown s;
-            kind.make(s);
+            kind.make(s, reporter);
             classic = s.picture();
         }
         ApplicationPaletteScope dark(testing::darkDesktopPalette());
         Shown s;
-        kind.make(s);
+        kind.make(s, reporter);
         EXPECT_EQ(s.picture(), classic) << kind.name;
         EXPECT_EQ(s.window->palette().color(QPalette::Window), QColor(192, 192, 192)) << kind.name;
     }
@@ -90,7 +97,7 @@ TEST_F(DialogThemesTest, DefaultTextsReadAtFourAndAHalfToOneUnderADarkDesktop) {
     ApplicationPaletteScope dark(testing::darkDesktopPalette());
     for (const Kind& kind : kinds()) {
         Shown s;
-        kind.make(s);
+        kind.make(s, reporter);
         s.picture();
         const auto contrasts = testing::captionContrasts(*s.window);
         ASSERT_FALSE(contrasts.empty()) << kind.name;

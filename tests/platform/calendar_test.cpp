@@ -19,8 +19,8 @@ TEST(CalendarTest, DayCountsAroundKnownDates) {
 TEST(CalendarTest, SecondsRoundTripThroughCivilParts) {
     for (std::int64_t s : {0LL, -1LL, 86399LL, 901192822LL, 4354819199LL, -315619200LL}) {
         const auto t = civilFromSeconds(s);
-        EXPECT_EQ(daysFromCivil(t.year, t.month, t.day) * 86400 + t.hour * 3600 + t.minute * 60 +
-                      t.second,
+        EXPECT_EQ(daysFromCivil(t.year, t.month, t.day) * 86400 + t.hour * 3600LL +
+                      t.minute * 60LL + t.second,
                   s);
     }
     EXPECT_EQ(civilFromSeconds(901192822), (LocalDateTime{1998, 7, 23, 11, 20, 22}));

@@ -79,7 +79,7 @@ inline const std::vector<FindFirstCase>& findFirstCases() {
 
 // Makes the case's entries in a directory of its own below dir and gives that directory.
 inline std::filesystem::path makeEntries(TempDir& dir, const FindFirstCase& c) {
-    const auto own = dir.makeDir(c.label);
+    auto own = dir.makeDir(c.label);
     for (const std::string entry : c.entries) {
         const std::string relative = std::string(c.label) + "/" + entry;
         if (!entry.empty() && entry.back() == '/') {

@@ -32,7 +32,7 @@ TEST_F(PosixClockTest, FixedOffset) {
     setZone("XYZ-3");
     PosixClock clock;
     EXPECT_EQ(clock.utcToLocal({901192822, 0}), (LocalDateTime{1998, 7, 23, 14, 20, 22}));
-    const auto expected = civilFromSeconds(std::time(nullptr) + 3 * 3600);
+    const auto expected = civilFromSeconds(std::time(nullptr) + 3 * 3600LL);
     const auto today = clock.today();
     EXPECT_EQ(today, (LocalDate{expected.year, expected.month, expected.day}));
 }

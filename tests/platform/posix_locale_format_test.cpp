@@ -209,8 +209,9 @@ TEST(EveryInstalledLocaleTest, ShortDatesComeOutAsStrftimeFormatsThem) {
             }
         } else {
             const LocalDateTime sample{2024, 1, 4, 0, 0, 0};
-            nearest += "\n  " + name + " (" + format + "): " + strftimeIn(locale, "%x", sample) +
-                       " shown as " + formatShortDate(sample, conventions);
+            nearest.append("\n  ").append(name).append(" (").append(format).append("): ");
+            nearest.append(strftimeIn(locale, "%x", sample)).append(" shown as ");
+            nearest.append(formatShortDate(sample, conventions));
         }
         freelocale(locale);
     }

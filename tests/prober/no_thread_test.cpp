@@ -25,7 +25,7 @@ TEST(NoThreadTest, TheCheckEndsWithStatusThreeAndTheReason) {
     PosixFileSystem fileSystem(OpenMode::ReadOnly);
     testing::FixedClock clock{{2026, 12, 22}, 0};
     testing::FixedLocale locale{testing::usConventions()};
-    ProbePool pool(8, [](std::function<void()>) {
+    ProbePool pool(8, [](const std::function<void()>&) {
         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     });
     const cli::CommandEnvironment env{fileSystem, clock, locale, pool, "/nonexistent/settings.db",

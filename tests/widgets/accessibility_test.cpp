@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dialogs/stored_color.h"
+#include "colors/stored_color.h"
 #include "widgets/band_container.h"
 #include "widgets/busy_animation.h"
 #include "widgets/color_list.h"

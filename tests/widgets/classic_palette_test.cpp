@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dialogs/stored_color.h"
+#include "colors/stored_color.h"
 #include "widgets/system_colors.h"
 
 namespace tavrel {

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dialogs/stored_color.h"
+#include "colors/stored_color.h"
 
 namespace tavrel {
 namespace {

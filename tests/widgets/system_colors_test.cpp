@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dialogs/stored_color.h"
+#include "colors/stored_color.h"
 
 namespace tavrel {
 namespace {

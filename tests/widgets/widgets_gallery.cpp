@@ -11,7 +11,7 @@
 #include <QPixmap>
 #include <QWidget>
 
-#include "dialogs/stored_color.h"
+#include "colors/stored_color.h"
 #include "resources/artwork.h"
 #include "widgets/band_container.h"
 #include "widgets/busy_animation.h"
@@ -207,7 +207,7 @@ void animation() {
     // The frames at one and at two device pixels per pixel, the first magnified twice.
     for (const qreal ratio : {1.0, 2.0}) {
         const QList<QImage> frames = BusyAnimation::drawnFrames(ratio);
-        const QSize logical(4 * 84, ((frames.size() + 3) / 4) * 54);
+        const QSize logical(4 * 84, static_cast<int>((frames.size() + 3) / 4) * 54);
         QImage sheet(logical * ratio, QImage::Format_ARGB32);
         sheet.setDevicePixelRatio(ratio);
         sheet.fill(QColor(128, 128, 128));

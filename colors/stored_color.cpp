@@ -1,4 +1,4 @@
-#include "dialogs/stored_color.h"
+#include "colors/stored_color.h"
 
 #include "settings/color_names.h"
 
