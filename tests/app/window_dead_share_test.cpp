@@ -44,7 +44,7 @@ bool onPath(const std::string& tool) {
     while (!rest.empty()) {
         const auto colon = rest.find(':');
         const std::string dir = rest.substr(0, colon);
-        if (!dir.empty() && ::access((dir + "/" + tool).c_str(), X_OK) == 0) {
+        if (!dir.empty() && ::access((fs::path(dir) / tool).c_str(), X_OK) == 0) {
             return true;
         }
         rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
