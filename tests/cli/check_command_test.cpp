@@ -508,35 +508,19 @@ protected:
 
     // The command as the unprivileged user.
     static std::string asUser(const std::string& command) {
-        return (geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups -- " : "") +
-               command;
+        return testing::asUnprivilegedUser(command);
     }
     testing::ProgramResult runProgram(const std::string& arguments) {
         return testing::runShell(asUser(testing::shellQuote(program()) + " --settings " +
                                         testing::shellQuote(storeFile.string()) + " " + arguments));
     }
-    // The program where the unprivileged user can run it: the build tree may sit below a
-    // folder only its owner may enter (a clone in a mktemp -d folder), so then a copy in
-    // the test's own directory, which anyone may enter, with its prober where the program
-    // looks for it.
+    // The program where the unprivileged user can run it.
     std::string program() {
-        if (!m_program.empty()) {
-            return m_program;
-        }
-        m_program = TAVREL_CHECK_PROGRAM;
-        if (testing::runShell(asUser("test -x " + testing::shellQuote(m_program))).status != 0) {
-            const fs::path copy = dir.path() / "bin" / "tavrel-check";
-            installCopy(m_program, copy);
-            installCopy(TAVREL_PROBER_PROGRAM, dir.path() / "libexec" / "tavrel" / "tavrel-prober");
-            m_program = copy.string();
+        if (m_program.empty()) {
+            m_program = testing::checkProgramForUnprivilegedUser(TAVREL_CHECK_PROGRAM,
+                                                                 TAVREL_PROBER_PROGRAM, dir.path());
         }
         return m_program;
-    }
-    static void installCopy(const fs::path& from, const fs::path& to) {
-        fs::create_directories(to.parent_path());
-        fs::copy_file(from, to);
-        fs::permissions(to, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                fs::perms::others_read | fs::perms::others_exec);
     }
 
     std::map<std::string, std::string> storeFiles() const {

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace tavrel::testing {
 
@@ -48,6 +49,29 @@ ProgramResult readJsonWithPython(const std::filesystem::path& file, const std::s
 
 ProgramResult promtoolCheck(const std::filesystem::path& file) {
     return runShell("promtool check metrics < " + shellQuote(file.string()) + " 2>&1");
+}
+
+std::string asUnprivilegedUser(const std::string& command) {
+    return (::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups -- " : "") +
+           command;
+}
+
+std::string checkProgramForUnprivilegedUser(const std::string& program, const std::string& prober,
+                                            const std::filesystem::path& dir) {
+    namespace fs = std::filesystem;
+    if (runShell(asUnprivilegedUser("test -x " + shellQuote(program))).status == 0) {
+        return program;
+    }
+    const auto install = [](const fs::path& from, const fs::path& to) {
+        fs::create_directories(to.parent_path());
+        fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+        fs::permissions(to, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    };
+    const fs::path copy = dir / "bin" / "tavrel-check";
+    install(program, copy);
+    install(prober, dir / "libexec" / "tavrel" / "tavrel-prober");
+    return copy.string();
 }
 
 }  // namespace tavrel::testing

@@ -31,11 +31,11 @@ TEST(ReadOnlyCheckTest, ACopyTheUserMayOnlyReadIsMeasured) {
     fs::permissions(store, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                                fs::perms::others_read);
     // Root may write anything; the check then runs as the unprivileged user.
-    const std::string asUser =
-        ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups -- " : "";
-    const auto result =
-        testing::runShell(asUser + testing::shellQuote(TAVREL_CHECK_PROGRAM) +
-                          " --format nagios --settings " + testing::shellQuote(store.string()));
+    const std::string program = testing::checkProgramForUnprivilegedUser(
+        TAVREL_CHECK_PROGRAM, TAVREL_PROBER_PROGRAM, dir.path() / "programs");
+    const auto result = testing::runShell(
+        testing::asUnprivilegedUser(testing::shellQuote(program) + " --format nagios --settings " +
+                                    testing::shellQuote(store.string())));
     // Opened for reading and writing, the read-only copy would be "File access denied".
     EXPECT_EQ(result.output.find("File access denied"), std::string::npos) << result.output;
     EXPECT_NE(result.output.find(" current=2;"), std::string::npos) << result.output;
