@@ -12,9 +12,6 @@ namespace tavrel {
 
 namespace {
 
-// The probes of one row: its directory test, then each file's look-up and open.
-constexpr std::size_t kProbesPerRow = 1 + 2 * kFileSlotCount;
-
 constexpr std::size_t directoryProbe(std::size_t row) {
     return row * kProbesPerRow;
 }

@@ -57,7 +57,7 @@ private:
 
 // The pool size that lets every probe of a full Check All run at once.
 inline constexpr std::size_t kProbesPerCheckAll =
-    static_cast<std::size_t>(kLocationSlotCount) * (1 + 2 * kFileSlotCount);
+    static_cast<std::size_t>(kLocationSlotCount) * kProbesPerRow;
 
 // The deadline of each probe under the settings.
 std::chrono::milliseconds probeDeadline(const CheckSettings& settings);
