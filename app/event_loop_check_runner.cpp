@@ -17,8 +17,11 @@ void EventLoopCheckRunner::run(const CheckRunSpec& spec, CheckRunObserver& obser
     std::exception_ptr failure;
     bool done = false;
     std::atomic<bool> newsPosted{false};
-    // Declared last so it goes first: its end stops the workers' news before the objects
-    // that news would reach are gone.
+    // Declared after everything the workers' news reaches (the context, the loop, the timer
+    // and the flags), so it is destroyed before them: its destructor cancels the run, and
+    // once that returns no worker calls the wake any more. The lambdas below are declared
+    // later but only refer to these objects; news already posted to `context` is dropped
+    // with it.
     CheckRun run(m_pool, m_env, spec, observer);
 
     const auto step = [&] {

@@ -21,7 +21,6 @@ public:
     // Ends the run in progress at once; run() then returns without a failure. Nothing of
     // the run is waited for.
     void cancel();
-    bool isRunning() const { return m_run != nullptr; }
 
 private:
     ProbePool& m_pool;

@@ -12,9 +12,6 @@ namespace tavrel {
 
 namespace {
 
-// The probes of one row: its directory test, then each file's look-up and open.
-constexpr std::size_t kProbesPerRow = 1 + 2 * kFileSlotCount;
-
 constexpr std::size_t directoryProbe(std::size_t row) {
     return row * kProbesPerRow;
 }
@@ -51,26 +48,40 @@ struct CheckRun::Shared {
     std::condition_variable changed;
     std::uint64_t answers = 0;  // counts every answer
     std::uint64_t news = 0;     // counts answers and starts, so a waiter knows news arrived
-    std::function<void()> wake;
+    // The wake has its own lock, held while it runs, so that clearing it waits for a call
+    // in progress; `mutex` is never held while it runs.
+    std::mutex wakeMutex;
+    std::function<void()> wake;  // guarded by wakeMutex
     std::vector<Probe> probes;
     std::chrono::milliseconds deadline{0};
 
     // Marks the probe's call as starting now, which starts its deadline; false when the
     // run no longer waits for it.
     bool begin(std::size_t index) {
-        std::lock_guard lock(mutex);
-        Probe& probe = probes[index];
-        if (probe.state != Probe::State::Pending) {
-            return false;
+        {
+            std::lock_guard lock(mutex);
+            Probe& probe = probes[index];
+            if (probe.state != Probe::State::Pending) {
+                return false;
+            }
+            probe.started = true;
+            probe.deadline = SteadyClock::now() + deadline;
+            ++news;
+            changed.notify_all();
         }
-        probe.started = true;
-        probe.deadline = SteadyClock::now() + deadline;
-        ++news;
-        changed.notify_all();
+        callWake();
+        return true;
+    }
+
+    // Tells the waiter that the state changed. Called after the change and after `mutex`
+    // is released, which loses no news: the woken side reads the state under `mutex`, so it
+    // sees every change made before the wake; a change made after it has looked comes with
+    // a wake of its own. At worst a wake finds nothing new.
+    void callWake() {
+        std::lock_guard lock(wakeMutex);
         if (wake) {
             wake();
         }
-        return true;
     }
 
     std::shared_ptr<GiveUp> giveUpOf(std::size_t index) {
@@ -82,19 +93,19 @@ struct CheckRun::Shared {
     // it was recorded.
     template <typename Fill>
     bool answer(std::size_t index, Fill fill) {
-        std::lock_guard lock(mutex);
-        Probe& probe = probes[index];
-        if (probe.state != Probe::State::Pending) {
-            return false;
+        {
+            std::lock_guard lock(mutex);
+            Probe& probe = probes[index];
+            if (probe.state != Probe::State::Pending) {
+                return false;
+            }
+            fill(probe);
+            probe.state = Probe::State::Answered;
+            ++answers;
+            ++news;
+            changed.notify_all();
         }
-        fill(probe);
-        probe.state = Probe::State::Answered;
-        ++answers;
-        ++news;
-        changed.notify_all();
-        if (wake) {
-            wake();
-        }
+        callWake();
         return true;
     }
 
@@ -281,7 +292,7 @@ CheckRun::~CheckRun() {
 }
 
 void CheckRun::setWake(std::function<void()> wake) {
-    std::lock_guard lock(m_shared->mutex);
+    std::lock_guard lock(m_shared->wakeMutex);
     m_shared->wake = std::move(wake);
 }
 
@@ -463,7 +474,8 @@ std::uint64_t CheckRun::answered() const {
 void CheckRun::cancel() {
     m_over = true;
     {
-        std::lock_guard lock(m_shared->mutex);
+        // Waits for a wake in progress, so none runs once this returns.
+        std::lock_guard lock(m_shared->wakeMutex);
         m_shared->wake = nullptr;
     }
     // Nobody waits for these any more: a worker stuck in one must not hold a place in the

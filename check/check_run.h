@@ -7,6 +7,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,6 +37,9 @@ public:
 enum class OnFailure { Stop, Continue };
 
 inline constexpr std::chrono::seconds kDefaultProbeDeadline{kDefaultLocationTimeoutSeconds};
+
+// The probes of one row: its directory test, then each file's look-up and open.
+inline constexpr std::size_t kProbesPerRow = 1 + 2 * kFileSlotCount;
 
 struct CheckRunSpec {
     std::vector<int> locationSlots;  // the rows to check, in the order they are handed on

@@ -55,15 +55,6 @@ void RowDisplay::cellChecked(int slot, int f, const CellOutcome& outcome) {
     row.repaintDateCell(f);
 }
 
-CheckRunSpec specFor(std::vector<int> slots, const CheckSettings& settings) {
-    CheckRunSpec spec;
-    spec.locationSlots = std::move(slots);
-    spec.settings = settings;
-    spec.deadline = probeDeadline(settings);
-    spec.onFailure = OnFailure::Stop;
-    return spec;
-}
-
 }  // namespace
 
 void BlockingCheckRunner::run(const CheckRunSpec& spec, CheckRunObserver& observer) {
@@ -75,9 +66,18 @@ std::chrono::milliseconds probeDeadline(const CheckSettings& settings) {
     return std::chrono::seconds(settings.locationTimeoutSeconds);
 }
 
+CheckRunSpec specFor(std::vector<int> slots, const CheckSettings& settings, OnFailure onFailure) {
+    CheckRunSpec spec;
+    spec.locationSlots = std::move(slots);
+    spec.settings = settings;
+    spec.deadline = probeDeadline(settings);
+    spec.onFailure = onFailure;
+    return spec;
+}
+
 void checkRow(int slot, const CheckSettings& settings, RowView& row, CheckRunner& runner) {
     RowDisplay display(settings, [&row](int) -> RowView& { return row; });
-    runner.run(specFor({slot}, settings), display);
+    runner.run(specFor({slot}, settings, OnFailure::Stop), display);
 }
 
 void checkAllRows(const CheckSettings& settings, CheckAllView& view, CheckRunner& runner) {
@@ -91,7 +91,7 @@ void checkAllRows(const CheckSettings& settings, CheckAllView& view, CheckRunner
     }
     RowDisplay display(settings, [&view](int slot) -> RowView& { return view.rowOfSlot(slot); });
     try {
-        runner.run(specFor(std::move(slots), settings), display);
+        runner.run(specFor(std::move(slots), settings, OnFailure::Stop), display);
     } catch (...) {
         // Nothing runs any more, so the animation must not go on playing.
         view.stopBusyAnimation();

@@ -4,6 +4,7 @@
 // check runner, which decides where the probes run and how the caller waits for them.
 
 #include <chrono>
+#include <vector>
 
 #include "check/check_run.h"
 #include "check/slots.h"
@@ -57,10 +58,13 @@ private:
 
 // The pool size that lets every probe of a full Check All run at once.
 inline constexpr std::size_t kProbesPerCheckAll =
-    static_cast<std::size_t>(kLocationSlotCount) * (1 + 2 * kFileSlotCount);
+    static_cast<std::size_t>(kLocationSlotCount) * kProbesPerRow;
 
 // The deadline of each probe under the settings.
 std::chrono::milliseconds probeDeadline(const CheckSettings& settings);
+
+// The run of the given rows, in that order, under the settings and their probe deadline.
+CheckRunSpec specFor(std::vector<int> slots, const CheckSettings& settings, OnFailure onFailure);
 
 // Refreshes the row of a slot: path, placeholders, then each file slot in turn.
 // A failing cell ends the row check there; the failure is passed on.

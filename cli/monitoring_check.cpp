@@ -4,6 +4,7 @@
 #include <map>
 
 #include "check/check_run.h"
+#include "check/row_check.h"
 
 namespace tavrel::cli {
 
@@ -34,11 +35,7 @@ Report runMonitoringCheck(const CheckPlan& plan, const CheckEnvironment& env) {
     report.daysTooOld = plan.settings.daysTooOld;
     report.deadline = std::chrono::seconds(plan.settings.locationTimeoutSeconds);
 
-    CheckRunSpec spec;
-    spec.locationSlots = plan.checkOrder();
-    spec.settings = plan.settings;
-    spec.deadline = probeDeadline(plan.settings);
-    spec.onFailure = OnFailure::Continue;
+    const CheckRunSpec spec = specFor(plan.checkOrder(), plan.settings, OnFailure::Continue);
     CellCollector collector;
     {
         CheckRun run(env.pool, CellCheckEnvironment{env.fileSystem, env.clock, env.locale}, spec,

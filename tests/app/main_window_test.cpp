@@ -534,8 +534,14 @@ TEST_F(MainWindowTest, InputDuringACheckRunsAfterwardsInOrderAndNothingAfterAClo
     m_env.fileSystem.holdCalls("loc1");
     m_env.registry.clearWriteLog();
     std::size_t heldDuringCheck = 0;
+    bool checkingAtInput = false;
     QTimer::singleShot(0, &m_window, [&] {
-        ASSERT_TRUE(m_window.isChecking());
+        // Recorded and judged after the check: a fatal assertion here would only leave
+        // this callback.
+        checkingAtInput = m_window.isChecking();
+        if (!checkingAtInput) {
+            return;
+        }
         // Flip column 3, flip column 1, check row 4, flip column 2, Close, flip column 2
         // again: all of it arrives while row 1 is being checked.
         systemClick(m_window, m_window.columnBox(3), QPoint(5, 8));
@@ -550,6 +556,7 @@ TEST_F(MainWindowTest, InputDuringACheckRunsAfterwardsInOrderAndNothingAfterAClo
         m_env.fileSystem.releaseHeld();
     });
     clickRow(1);
+    EXPECT_TRUE(checkingAtInput) << "the input did not arrive during the check";
     EXPECT_EQ(heldDuringCheck, 12u);  // six presses and six releases
     EXPECT_EQ(size(1, 1), QStringLiteral("4K"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !m_window.isVisible(); }, 5000));
@@ -570,16 +577,28 @@ TEST_F(MainWindowTest, ClosingTheWindowEndsACheckAtOnce) {
     m_env.fileSystem.holdCalls("loc7");  // the first row of Check All
     QElapsedTimer took;
     bool goneAtOnce = false;
+    bool checkingAtClose = false;
+    bool firstRowHeld = false;
     QTimer::singleShot(0, &m_window, [&] {
-        ASSERT_TRUE(m_window.isChecking());
+        // Recorded and judged after the check: a fatal assertion here would only leave
+        // this callback.
+        checkingAtClose = m_window.isChecking();
+        if (!checkingAtClose) {
+            return;
+        }
         // The directory test and the three look-ups of the first row.
-        ASSERT_TRUE(m_env.fileSystem.waitForHeld(4, std::chrono::seconds(10)));
+        firstRowHeld = m_env.fileSystem.waitForHeld(4, std::chrono::seconds(10));
+        if (!firstRowHeld) {
+            return;
+        }
         took.start();
         // What the window manager's close box does.
         m_window.windowHandle()->close();
         goneAtOnce = !m_window.isVisible();
     });
     QTest::mouseClick(m_window.findChild<QWidget*>(QStringLiteral("CheckAllBtn")), Qt::LeftButton);
+    EXPECT_TRUE(checkingAtClose) << "the close did not arrive during the check";
+    EXPECT_TRUE(firstRowHeld) << "the first row's calls were not all under way";
     EXPECT_TRUE(goneAtOnce);
     EXPECT_LT(took.elapsed(), 100);
     EXPECT_FALSE(m_window.isChecking());
