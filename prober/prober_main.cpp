@@ -4,8 +4,8 @@
 //   tavrel-prober --read-only | --read-write     (the channel is descriptor 3)
 //
 // It keeps nothing of its caller: its standard streams are /dev/null, every descriptor
-// but the channel is closed, and it leaves its caller's session and process group. It
-// ends by itself once the channel closes and its calls have returned.
+// but the channel is closed, and setsid() detaches it from its caller's terminal and process
+// group. It ends by itself once the channel closes and its calls have returned.
 
 #include <csignal>
 #include <cstring>
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
                                                                : tavrel::OpenMode::ReadWrite;
     closeOthers();
     // The program that started us waits only for this first process, which ends at once;
-    // its child carries on in a session of its own, nobody's child but init's.
+    // its child carries on detached from any terminal (setsid), nobody's child but init's.
     const pid_t child = ::fork();
     if (child < 0) {
         return 1;

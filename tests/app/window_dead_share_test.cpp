@@ -1,6 +1,6 @@
 // The built window against a share whose calls never return, on an X server of the test's
 // own (Xvfb) with a real window manager (openbox): Check All, pressed from the keyboard, sends a
-// call into the share, and the window then ends as a user or the session ends it, by its frame or
+// call into the share, and the window then ends as a user or the desktop ends it, by its frame or
 // by SIGTERM, and is reaped while the share still holds that call.
 
 #include <cerrno>

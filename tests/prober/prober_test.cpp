@@ -148,7 +148,8 @@ TEST_F(ProberTest, TheProberKeepsNothingOfItsCallerAndEndsWithItsChannel) {
     EXPECT_EQ(open.at(1), "/dev/null");
     EXPECT_EQ(open.at(2), "/dev/null");
     EXPECT_EQ(open.at(3).rfind("socket:", 0), 0u) << open.at(3);
-    // A session of its own, and not our child: nobody here ever waits for it.
+    // Detached by setsid (its own process group, no terminal) and not our child: nobody here
+    // ever waits for it.
     EXPECT_EQ(::getsid(static_cast<pid_t>(*pid)), static_cast<pid_t>(*pid));
     EXPECT_NE(::getpgid(static_cast<pid_t>(*pid)), ::getpgrp());
     EXPECT_NE(parentOf(*pid), static_cast<long>(::getpid()));
