@@ -11,6 +11,7 @@
 #include "app/location_row.h"
 #include "app/main_window.h"
 #include "tests/app/gui_fixture.h"
+#include "tests/fixtures/failing_thread_starter.h"
 #include "widgets/label3d.h"
 #include "widgets/transparent_button.h"
 
@@ -23,13 +24,7 @@ using testing::utcTime;
 TEST(CheckFailureTest, AThreadThatCannotBeMadeIsReportedAndTheNextCheckWorks) {
     testing::GuiEnvironment m;
     std::atomic<bool> failing{true};
-    ProbePool pool(kProbesPerCheckAll, [&failing](std::function<void()> body) {
-        if (failing) {
-            throw std::system_error(
-                std::make_error_code(std::errc::resource_unavailable_try_again));
-        }
-        ProbePool::startDetachedThread(std::move(body));
-    });
+    ProbePool pool(kProbesPerCheckAll, testing::failingThreadStarter(failing));
     Environment env{m.store, m.fileSystem, m.clock, m.locale, m.presenter, m.guard, pool};
     TForm1 window(env);
     window.show();

@@ -15,6 +15,7 @@
 #include "check/row_check.h"
 #include "platform/errors.h"
 #include "tests/check/check_platform.h"
+#include "tests/fixtures/failing_thread_starter.h"
 
 namespace tavrel {
 namespace {
@@ -147,13 +148,7 @@ TEST_F(ProbePoolHealthTest, AHealthyRowIsRightAfterTwentyChecksOfADeadOne) {
 
 TEST_F(ProbePoolHealthTest, AThreadThatCannotBeMadeFailsTheRunAndTheNextCheckWorks) {
     std::atomic<bool> failing{true};
-    ProbePool pool(kProbesPerCheckAll, [&failing](std::function<void()> body) {
-        if (failing) {
-            throw std::system_error(
-                std::make_error_code(std::errc::resource_unavailable_try_again));
-        }
-        ProbePool::startDetachedThread(std::move(body));
-    });
+    ProbePool pool(kProbesPerCheckAll, testing::failingThreadStarter(failing));
     {
         Discard observer;
         CheckRun run(pool, env(), spec({1, 2}, kPatience), observer);
@@ -174,13 +169,7 @@ TEST_F(ProbePoolHealthTest, AThreadThatCannotBeMadeFailsTheRunAndTheNextCheckWor
 
 TEST_F(ProbePoolHealthTest, AWorkerThatCannotBeReplacedFailsTheNextRun) {
     std::atomic<bool> failing{false};
-    ProbePool pool(4, [&failing](std::function<void()> body) {
-        if (failing) {
-            throw std::system_error(
-                std::make_error_code(std::errc::resource_unavailable_try_again));
-        }
-        ProbePool::startDetachedThread(std::move(body));
-    });
+    ProbePool pool(4, testing::failingThreadStarter(failing));
     m_fs.holdCalls("loc1");
     {
         Discard observer;
