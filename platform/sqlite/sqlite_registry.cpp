@@ -446,12 +446,20 @@ std::unique_ptr<RegistryKey> SqliteRegistry::openKey(std::string_view path) {
 
     // Reading the schema reads the file's header first, so a file that is not a database
     // fails here with SQLITE_NOTADB before anything is written to it.
+    // Both questions are asked of one snapshot: another program creating the table between
+    // them would otherwise make a store that is being set up look like a foreign database.
+    const bool inSnapshot = sqlite3_exec(db.get(), "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
     const std::optional<bool> hasTable = tableExists(db.get());
+    const std::string readFailure = hasTable ? std::string() : failureText(file, db.get());
+    const bool foreign = hasTable && !*hasTable && !isEmptyDatabase(db.get());
+    if (inSnapshot && sqlite3_get_autocommit(db.get()) == 0) {
+        sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr);
+    }
     if (!hasTable) {
-        m_lastFailure = failureText(file, db.get());
+        m_lastFailure = readFailure;
         return nullptr;
     }
-    if (!*hasTable && !isEmptyDatabase(db.get())) {
+    if (foreign) {
         m_lastFailure = file.string() + ": the database holds no Tavrel settings";
         return nullptr;
     }
