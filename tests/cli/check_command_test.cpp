@@ -21,7 +21,6 @@
 #include "platform/posix/posix_file_system.h"
 #include "platform/sqlite/sqlite_registry.h"
 #include "settings/settings_store.h"
-#include "tests/cli/hanging_file_system.h"
 #include "tests/cli/program_runner.h"
 #include "tests/cli/sample_report.h"
 #include "tests/fixtures/fake_platform.h"
@@ -96,7 +95,7 @@ protected:
         }
     }
     void TearDown() override {
-        hanging.release();
+        instrumented.releaseHeld();
         // Abandoned probes end on their own; none may still use the file systems.
         EXPECT_TRUE(pool.waitUntilQuiet(std::chrono::seconds(10)));
     }
@@ -116,8 +115,8 @@ protected:
         if (withStore) {
             arguments.insert(arguments.begin(), {"--settings", storeFile.string()});
         }
-        const CommandEnvironment env{hanging, clock, locale, pool, "/nonexistent/settings.db",
-                                     now,     false};
+        const CommandEnvironment env{instrumented, clock, locale, pool, "/nonexistent/settings.db",
+                                     now,          false};
         std::ostringstream out;
         std::ostringstream err;
         CommandResult result;
@@ -136,7 +135,6 @@ protected:
 
     PosixFileSystem posix;
     testing::InstrumentedFileSystem instrumented{posix};
-    testing::HangingFileSystem hanging{instrumented};
     testing::FixedClock clock{{2026, 12, 22}, 0};
     testing::FixedLocale locale{testing::usConventions()};
     ProbePool pool{kMonitoringProbeWorkers};
@@ -423,8 +421,8 @@ TEST_F(CheckCommandTest, TheOutputFileIsReplacedWholeAtOnce) {
 
 TEST_F(CheckCommandTest, AHungLocationEndsAtTheDeadline) {
     store();
-    hanging.hangUnder(location(5));           // the whole location
-    hanging.hangUnder(location(6) + kFile2);  // one file's look-up and open
+    instrumented.holdCalls(location(5));           // the whole location
+    instrumented.holdCalls(location(6) + kFile2);  // one file's look-up and open
     const auto start = std::chrono::steady_clock::now();
     const CommandResult result = run({"--format", "nagios", "--timeout", "1"});
     const auto elapsed = std::chrono::steady_clock::now() - start;
@@ -439,14 +437,14 @@ TEST_F(CheckCommandTest, AHungLocationEndsAtTheDeadline) {
     EXPECT_GE(elapsed, std::chrono::seconds(1));
     EXPECT_LT(elapsed, std::chrono::seconds(10));
     // The hung calls were given up on, not waited for.
-    EXPECT_GE(hanging.held(), 2);
+    EXPECT_GE(instrumented.heldNow(), 2);
 }
 
 TEST_F(CheckCommandTest, TheStoredDeadlineCountsUnlessTheCommandLineSetsOne) {
     Layout layout;
     layout.locationTimeout = 1;
     store(layout);
-    hanging.hangUnder(location(7));
+    instrumented.holdCalls(location(7));
     const auto start = std::chrono::steady_clock::now();
     const CommandResult stored = run({"--format", "json"});
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
@@ -457,7 +455,7 @@ TEST_F(CheckCommandTest, TheStoredDeadlineCountsUnlessTheCommandLineSetsOne) {
                               "\"sizeText\": null, \"timedOut\": true"),
               std::string::npos)
         << stored.out;
-    hanging.release();
+    instrumented.releaseHeld();
     const CommandResult overridden = run({"--format", "json", "--timeout", "7"});
     EXPECT_EQ(overridden.status, 0);
     EXPECT_NE(overridden.out.find("\"timeoutSeconds\": 7,"), std::string::npos);
