@@ -1013,17 +1013,19 @@ private:
         Key(std::unique_ptr<RegistryKey> base, int& writesLeft)
             : m_base(std::move(base)), m_writesLeft(writesLeft) {}
         RegistryValue query(std::string_view name) override { return m_base->query(name); }
-        bool set(std::string_view name, std::uint32_t type,
-                 const std::vector<std::uint8_t>& data) override {
+        bool beginChange() override { return m_base->beginChange(); }
+        bool commitChange() override { return m_base->commitChange(); }
+        void abandonChange() override { m_base->abandonChange(); }
+
+    protected:
+        bool writeValue(std::string_view name, std::uint32_t type,
+                        const std::vector<std::uint8_t>& data) override {
             const bool stored = m_base->set(name, type, data);
             if (--m_writesLeft == 0) {
                 raise(SIGKILL);
             }
             return stored;
         }
-        bool beginChange() override { return m_base->beginChange(); }
-        bool commitChange() override { return m_base->commitChange(); }
-        void abandonChange() override { m_base->abandonChange(); }
 
     private:
         std::unique_ptr<RegistryKey> m_base;
