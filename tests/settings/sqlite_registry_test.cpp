@@ -24,6 +24,7 @@
 #include "platform/errors.h"
 #include "settings/settings_store.h"
 #include "tests/fixtures/fake_platform.h"
+#include "tests/fixtures/temp_dir.h"
 
 namespace tavrel {
 namespace {
@@ -35,29 +36,6 @@ constexpr std::uint32_t kString = 1;
 constexpr std::uint32_t kBinary = 3;
 constexpr std::uint32_t kNumber = 4;
 constexpr const char* kKey = "Software\\Orvantis\\Tavrel";
-
-// A fresh directory per test, removed afterwards.
-class ScratchDir final {
-public:
-    ScratchDir() {
-        std::string pattern = (fs::temp_directory_path() / "tavrel-sqlite-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot create a temporary directory");
-        }
-        m_path = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(m_path, ignored);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
 
 std::vector<std::uint8_t> bytes(const std::string& text) {
     return {text.begin(), text.end()};
@@ -161,7 +139,7 @@ long long millisecondsSince(MonotonicClock::time_point start) {
 
 class SqliteRegistryTest : public ::testing::Test {
 protected:
-    ScratchDir dir;
+    testing::TempDir dir;
     fs::path file = dir.path() / "settings.db";
 };
 
@@ -335,7 +313,7 @@ TEST_F(SqliteRegistryTest, ADirectoryInPlaceOfTheFileRefusesTheOpening) {
 class NotADatabase : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(NotADatabase, IsRefusedAndLeftUntouched) {
-    ScratchDir dir;
+    testing::TempDir dir;
     const fs::path file = dir.path() / "settings.db";
     writeFile(file, GetParam());
     SqliteRegistry registry(file);
@@ -807,7 +785,7 @@ struct PlantedLink {
 
 class PlantedLinkTest : public ::testing::TestWithParam<PlantedLink> {
 protected:
-    ScratchDir dir;
+    testing::TempDir dir;
     fs::path file = dir.path() / "settings.db";
     fs::path target = dir.path() / "elsewhere" / "secret";
 };
@@ -1037,7 +1015,7 @@ private:
 
 class KilledDuringTheFirstStart : public ::testing::TestWithParam<int> {
 protected:
-    ScratchDir dir;
+    testing::TempDir dir;
     fs::path file = dir.path() / "settings.db";
 };
 
