@@ -67,7 +67,8 @@ public:
     bool applyAll(const std::vector<RegistryChange>& changes);
 
 protected:
-    // What set and remove do to the store itself.
+    // What set and remove do to the store itself; a store that cannot remove values
+    // refuses every removal.
     virtual bool writeValue(std::string_view name, std::uint32_t type,
                             const std::vector<std::uint8_t>& data) = 0;
     virtual bool removeValue(std::string_view name);
