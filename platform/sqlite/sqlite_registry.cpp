@@ -426,14 +426,20 @@ std::unique_ptr<RegistryKey> SqliteRegistry::openKey(std::string_view path) {
 
     // Reading the schema reads the file's header first, so a file that is not a database
     // fails here with SQLITE_NOTADB before anything is written to it.
-    const std::optional<bool> hasTable = tableExists(db.get());
+    std::optional<bool> hasTable = tableExists(db.get());
     if (!hasTable) {
         m_lastFailure = failureText(file, db.get());
         return nullptr;
     }
     if (!*hasTable && !isEmptyDatabase(db.get())) {
-        m_lastFailure = file.string() + ": the database holds no Tavrel settings";
-        return nullptr;
+        // Another opening may have made the table between the two looks (two copies
+        // starting on a new store at once); a table once made stays, so a second look
+        // that finds it settles the question.
+        hasTable = tableExists(db.get());
+        if (!hasTable.value_or(false)) {
+            m_lastFailure = file.string() + ": the database holds no Tavrel settings";
+            return nullptr;
+        }
     }
     // A store that cannot be switched to the log now (locked by another program in the
     // older journal mode) still works as it is, and is switched at a later opening.

@@ -440,6 +440,50 @@ TEST_F(SqliteRegistryTest, AWriteSurvivesTheWriterBeingKilledAtOnce) {
     EXPECT_EQ(key->query("Launched").data, number(21));
 }
 
+// Two copies started at the same moment on a store that does not exist yet: both get the
+// key and both writes are kept, whichever of them creates the table. The moment of the
+// race is short, so it is run on many new stores.
+TEST_F(SqliteRegistryTest, TwoFirstOpeningsAtOnceBothGetTheKey) {
+    constexpr int kStores = 200;
+    for (int round = 0; round < kStores; ++round) {
+        const fs::path store = dir.path() / ("new-" + std::to_string(round) + ".db");
+        int startPipe[2];
+        ASSERT_EQ(pipe(startPipe), 0);
+        const auto writeOnce = [&](const char* name) {
+            SqliteRegistry registry(store);
+            auto key = registry.openKey(kKey);
+            return key && key->set(name, kNumber, number(round));
+        };
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(startPipe[1]);
+            char go = 0;
+            const bool started = read(startPipe[0], &go, 1) == 1;
+            _exit(started ? (writeOnce("Child") ? 0 : 1) : 100);
+        }
+        close(startPipe[0]);
+        const char go = 'g';
+        ASSERT_EQ(write(startPipe[1], &go, 1), 1);
+        close(startPipe[1]);
+        const bool parentWrote = writeOnce("Parent");
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << round;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's opening or write failed, store " << round;
+        EXPECT_TRUE(parentWrote) << "the parent's opening or write failed, store " << round;
+
+        SqliteRegistry registry(store);
+        auto key = registry.openKey(kKey);
+        ASSERT_TRUE(key) << registry.lastFailure();
+        EXPECT_EQ(key->query("Child").data, number(round)) << round;
+        EXPECT_EQ(key->query("Parent").data, number(round)) << round;
+        if (::testing::Test::HasFailure()) {
+            return;
+        }
+    }
+}
+
 TEST_F(SqliteRegistryTest, TwoWritersAtOnceLoseNoWrite) {
     constexpr int kWrites = 150;
     int startPipe[2];
