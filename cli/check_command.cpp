@@ -1,6 +1,8 @@
 #include "cli/check_command.h"
 
+#include <cstddef>
 #include <exception>
+#include <iterator>
 #include <sstream>
 
 #include "cli/check_plan.h"
@@ -32,24 +34,59 @@ CheckPlan readPlan(const std::string& storeFile) {
     }
 }
 
-// The report of a check that could not run, in the chosen format.
-std::string failureReport(OutputFormat format, const std::string& reason, const FileTime& now) {
-    std::ostringstream report;
-    switch (format) {
-        case OutputFormat::Nagios:
-            writeNagiosFailure(reason, report);
-            break;
-        case OutputFormat::Json:
-            writeJsonFailure(reason, report);
-            break;
-        case OutputFormat::Prometheus:
-            writePrometheusFailure(now, report);
-            break;
-        case OutputFormat::Text:
-            report << "UNKNOWN: " << printableLine(reason) << '\n';
-            break;
+// What each output format writes, and where it says that the check could not run.
+struct FormatRules {
+    OutputFormat format;
+    void (*writeReport)(const Report& report, std::ostream& out, bool colour);
+    void (*writeFailure)(const std::string& reason, const FileTime& now, std::ostream& out);
+    // The format is for programs: a failure's reason goes to standard error as well.
+    bool reasonOnStandardError;
+    // Plugins say everything on standard output: no hint at --help on standard error.
+    bool usageHint;
+};
+
+constexpr FormatRules kFormats[] = {
+    {OutputFormat::Text,
+     [](const Report& report, std::ostream& out, bool colour) { writeText(report, out, colour); },
+     [](const std::string& reason, const FileTime&, std::ostream& out) {
+         out << "UNKNOWN: " << printableLine(reason) << '\n';
+     },
+     false, true},
+    {OutputFormat::Json,
+     [](const Report& report, std::ostream& out, bool) { writeJson(report, out); },
+     [](const std::string& reason, const FileTime&, std::ostream& out) {
+         writeJsonFailure(reason, out);
+     },
+     true, true},
+    {OutputFormat::Nagios,
+     [](const Report& report, std::ostream& out, bool) { writeNagios(report, out); },
+     [](const std::string& reason, const FileTime&, std::ostream& out) {
+         writeNagiosFailure(reason, out);
+     },
+     false, false},
+    {OutputFormat::Prometheus,
+     [](const Report& report, std::ostream& out, bool) { writePrometheus(report, out); },
+     [](const std::string&, const FileTime& now, std::ostream& out) {
+         writePrometheusFailure(now, out);
+     },
+     true, true},
+};
+
+// The table is read by the format's value.
+constexpr bool rowsInTheOrderOfTheirFormats() {
+    for (std::size_t row = 0; row < std::size(kFormats); ++row) {
+        if (static_cast<std::size_t>(kFormats[row].format) != row) {
+            return false;
+        }
     }
-    return report.str();
+    return true;
+}
+static_assert(rowsInTheOrderOfTheirFormats());
+static_assert(std::size(kFormats) == static_cast<std::size_t>(OutputFormat::Prometheus) + 1,
+              "one row per format");
+
+const FormatRules& rulesOf(OutputFormat format) {
+    return kFormats[static_cast<std::size_t>(format)];
 }
 
 // Every way the check cannot run ends here: the report goes to standard output, and to
@@ -58,12 +95,15 @@ std::string failureReport(OutputFormat format, const std::string& reason, const 
 // everything on standard output).
 int couldNotRun(const Options& options, const std::string& reason, bool usage, const FileTime& now,
                 std::ostream& out, std::ostream& err) {
-    const std::string report = failureReport(options.format, reason, now);
+    const FormatRules& rules = rulesOf(options.format);
+    std::ostringstream written;
+    rules.writeFailure(reason, now, written);
+    const std::string report = written.str();
     out << report;
-    if (options.format == OutputFormat::Json || options.format == OutputFormat::Prometheus) {
+    if (rules.reasonOnStandardError) {
         err << "tavrel-check: " << printableLine(reason) << '\n';
     }
-    if (usage && options.format != OutputFormat::Nagios) {
+    if (usage && rules.usageHint) {
         err << "Try 'tavrel-check --help'.\n";
     }
     if (options.outputFile) {
@@ -78,20 +118,7 @@ int couldNotRun(const Options& options, const std::string& reason, bool usage, c
 
 std::string writeReport(const Report& report, OutputFormat format, bool colour) {
     std::ostringstream text;
-    switch (format) {
-        case OutputFormat::Text:
-            writeText(report, text, colour);
-            break;
-        case OutputFormat::Json:
-            writeJson(report, text);
-            break;
-        case OutputFormat::Nagios:
-            writeNagios(report, text);
-            break;
-        case OutputFormat::Prometheus:
-            writePrometheus(report, text);
-            break;
-    }
+    rulesOf(format).writeReport(report, text, colour);
     return text.str();
 }
 

@@ -18,23 +18,30 @@
 
 namespace tavrel {
 
-#ifdef _WIN32
-using ReadOnlyStore = win32::Win32ReadOnlyRegistry;
-#else
 class ReadOnlyStore final : public Registry {
 public:
-    explicit ReadOnlyStore(const std::string& databaseFile)
-        : m_store(databaseFile, SqliteRegistry::Access::ReadOnly) {}
+    explicit ReadOnlyStore(const std::string& store)
+#ifdef _WIN32
+        : m_store(store, win32::Win32Registry::Access::ReadOnly){}
+#else
+        : m_store(store, SqliteRegistry::Access::ReadOnly) {
+    }
+#endif
 
-    std::unique_ptr<RegistryKey> openKey(std::string_view path) override {
+          std::unique_ptr<RegistryKey> openKey(std::string_view path) override {
         return m_store.openKey(path);
     }
     // Why the last refused opening was refused, for people to read.
-    const std::string& lastFailure() const { return m_store.lastFailure(); }
+    const std::string& lastFailure() const {
+        return m_store.lastFailure();
+    }
 
 private:
+#ifdef _WIN32
+    win32::Win32Registry m_store;
+#else
     SqliteRegistry m_store;
-};
 #endif
+};
 
 }  // namespace tavrel

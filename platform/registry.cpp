@@ -2,38 +2,91 @@
 
 namespace tavrel {
 
-bool RegistryKey::remove(std::string_view) {
+bool RegistryKey::set(std::string_view name, std::uint32_t type,
+                      const std::vector<std::uint8_t>& data) {
+    if (!journal(name)) {
+        return false;
+    }
+    if (!writeValue(name, type, data)) {
+        forgetLastEntry();
+        return false;
+    }
+    return true;
+}
+
+bool RegistryKey::remove(std::string_view name) {
+    if (!journal(name)) {
+        return false;
+    }
+    if (!removeValue(name)) {
+        forgetLastEntry();
+        return false;
+    }
+    return true;
+}
+
+bool RegistryKey::removeValue(std::string_view) {
     return false;
 }
 
-bool RegistryKey::applyAll(const std::vector<RegistryChange>& changes) {
-    // What each value was before, so a refused change can undo the earlier ones.
-    std::vector<RegistryValue> before;
-    before.reserve(changes.size());
-    for (const RegistryChange& change : changes) {
-        RegistryValue value = query(change.name);
-        if (value.status == RegistryValue::Status::Refused) {
-            return false;
+bool RegistryKey::beginChange() {
+    m_journal.clear();
+    m_inChange = true;
+    return true;
+}
+
+bool RegistryKey::commitChange() {
+    m_journal.clear();
+    m_inChange = false;
+    return true;
+}
+
+void RegistryKey::abandonChange() {
+    // Closed first, so that putting the values back is not journaled in turn.
+    m_inChange = false;
+    std::vector<Replaced> journal;
+    journal.swap(m_journal);
+    // Newest first, so a value written twice gets back what it held before the first write.
+    for (auto it = journal.rbegin(); it != journal.rend(); ++it) {
+        if (it->before.status == RegistryValue::Status::Found) {
+            writeValue(it->name, it->before.type, it->before.data);
+        } else {
+            removeValue(it->name);
         }
-        before.push_back(std::move(value));
     }
-    for (std::size_t i = 0; i < changes.size(); ++i) {
-        const RegistryChange& change = changes[i];
+}
+
+bool RegistryKey::journal(std::string_view name) {
+    if (!m_inChange) {
+        return true;
+    }
+    RegistryValue before = query(name);
+    if (before.status == RegistryValue::Status::Refused) {
+        return false;
+    }
+    m_journal.push_back({std::string(name), std::move(before)});
+    return true;
+}
+
+void RegistryKey::forgetLastEntry() {
+    if (m_inChange && !m_journal.empty()) {
+        m_journal.pop_back();
+    }
+}
+
+bool RegistryKey::applyAll(const std::vector<RegistryChange>& changes) {
+    if (!beginChange()) {
+        return false;
+    }
+    for (const RegistryChange& change : changes) {
         const bool done =
             change.remove ? remove(change.name) : set(change.name, change.type, change.data);
         if (!done) {
-            for (std::size_t j = i + 1; j-- > 0;) {
-                const RegistryValue& old = before[j];
-                if (old.status == RegistryValue::Status::Found) {
-                    set(changes[j].name, old.type, old.data);
-                } else {
-                    remove(changes[j].name);
-                }
-            }
+            abandonChange();
             return false;
         }
     }
-    return true;
+    return commitChange();
 }
 
 }  // namespace tavrel

@@ -36,30 +36,55 @@ struct RegistryChange {
 };
 
 // One opening of one key. Destroying it closes the key and flushes its writes.
+//
+// Several values are written at once as one change: beginChange, the writes and
+// removals, then commitChange (or abandonChange). A store with transactions of its own
+// overrides the three and keeps the change whole even when the program is killed half-way;
+// without them, the change is kept in a journal of what each write replaced, and an
+// abandoned change puts those values back.
 class RegistryKey {
 public:
     virtual ~RegistryKey() = default;
     virtual RegistryValue query(std::string_view name) = 0;
     // Creates or replaces the value; false when the store refuses the write.
-    virtual bool set(std::string_view name, std::uint32_t type,
-                     const std::vector<std::uint8_t>& data) = 0;
+    bool set(std::string_view name, std::uint32_t type, const std::vector<std::uint8_t>& data);
+    // Removes the value; true when it is gone afterwards, also when it never existed.
+    bool remove(std::string_view name);
 
     // The names of the key's values in the store's order; nothing when it refuses to list
     // them. A store that cannot list gives nothing.
     virtual std::optional<std::vector<std::string>> valueNames() { return std::nullopt; }
-    // Removes the value; true when it is gone afterwards, also when it never existed.
-    virtual bool remove(std::string_view name);
-    // Makes every change or, when the store refuses one, none: the values changed before
-    // the refusal are put back as they were. A store with transactions overrides it.
-    virtual bool applyAll(const std::vector<RegistryChange>& changes);
-    // Groups the writes up to commitChange into one change that is stored whole or not at
-    // all, so a program killed half-way leaves none of them. A store without such changes
-    // stores each write at once.
-    virtual bool beginChange() { return true; }
-    // Stores the grouped writes; false when refused, and then none of them is stored.
-    virtual bool commitChange() { return true; }
-    // Drops the grouped writes.
-    virtual void abandonChange() {}
+
+    // Starts a change: the writes up to commitChange are stored whole or not at all.
+    // False when the store cannot start one.
+    virtual bool beginChange();
+    // Stores the change; false when refused, and then none of its writes is stored.
+    virtual bool commitChange();
+    // Drops the change: none of its writes is kept.
+    virtual void abandonChange();
+
+    // Makes every change in order as one change or, when the store refuses one, none.
+    bool applyAll(const std::vector<RegistryChange>& changes);
+
+protected:
+    // What set and remove do to the store itself; a store that cannot remove values
+    // refuses every removal.
+    virtual bool writeValue(std::string_view name, std::uint32_t type,
+                            const std::vector<std::uint8_t>& data) = 0;
+    virtual bool removeValue(std::string_view name);
+
+private:
+    // Notes what the value holds before a write of the open change replaces it; false when
+    // the store refuses to tell.
+    bool journal(std::string_view name);
+    void forgetLastEntry();
+
+    struct Replaced {
+        std::string name;
+        RegistryValue before;
+    };
+    bool m_inChange = false;
+    std::vector<Replaced> m_journal;
 };
 
 class Registry {

@@ -20,8 +20,11 @@ namespace {
 class CapturingKey final : public RegistryKey {
 public:
     RegistryValue query(std::string_view) override { return {}; }
-    bool set(std::string_view name, std::uint32_t type,
-             const std::vector<std::uint8_t>& data) override {
+    std::vector<std::pair<std::string, std::string>> m_written;
+
+protected:
+    bool writeValue(std::string_view name, std::uint32_t type,
+                    const std::vector<std::uint8_t>& data) override {
         std::string text;
         if (type == static_cast<std::uint32_t>(RegistryType::Number)) {
             std::uint32_t bits = 0;
@@ -35,7 +38,6 @@ public:
         m_written.emplace_back(std::string(name), std::move(text));
         return true;
     }
-    std::vector<std::pair<std::string, std::string>> m_written;
 };
 
 std::vector<std::pair<std::string, std::string>> startupDefaults() {

@@ -295,49 +295,6 @@ public:
         return value;
     }
 
-    bool beginChange() override {
-        return m_readOnly ||
-               sqlite3_exec(m_db.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-    bool commitChange() override {
-        if (m_readOnly) {
-            return true;
-        }
-        if (sqlite3_exec(m_db.get(), "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
-            return true;
-        }
-        abandonChange();
-        return false;
-    }
-    void abandonChange() override {
-        if (!m_readOnly && sqlite3_get_autocommit(m_db.get()) == 0) {
-            sqlite3_exec(m_db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
-        }
-    }
-
-    bool set(std::string_view name, std::uint32_t type,
-             const std::vector<std::uint8_t>& data) override {
-        if (m_readOnly) {
-            return false;
-        }
-        const Statement statement = prepare(m_db.get(), kUpsertValue);
-        if (!statement || !bindText(statement.get(), 1, m_path) ||
-            !bindText(statement.get(), 2, name) ||
-            sqlite3_bind_int64(statement.get(), 3, static_cast<sqlite3_int64>(type)) != SQLITE_OK) {
-            return false;
-        }
-        // An empty blob is bound as a zero-length blob, never as NULL.
-        const int bound = data.empty() ? sqlite3_bind_zeroblob(statement.get(), 4, 0)
-                                       : sqlite3_bind_blob64(statement.get(), 4, data.data(),
-                                                             data.size(), SQLITE_TRANSIENT);
-        if (bound != SQLITE_OK) {
-            return false;
-        }
-        // Outside a change the statement commits on its own, synced to disk before
-        // sqlite3_step returns.
-        return sqlite3_step(statement.get()) == SQLITE_DONE;
-    }
-
     std::optional<std::vector<std::string>> valueNames() override {
         std::vector<std::string> names;
         if (!m_hasTable) {
@@ -359,36 +316,59 @@ public:
         return names;
     }
 
-    bool remove(std::string_view name) override {
+    // One transaction; taking the write lock at its start means no other writer can come
+    // in between. A reader cannot start a change.
+    bool beginChange() override {
+        return !m_readOnly &&
+               sqlite3_exec(m_db.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    bool commitChange() override {
+        if (m_readOnly) {
+            return true;
+        }
+        if (sqlite3_exec(m_db.get(), "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            return true;
+        }
+        abandonChange();
+        return false;
+    }
+    void abandonChange() override {
+        if (!m_readOnly && sqlite3_get_autocommit(m_db.get()) == 0) {
+            sqlite3_exec(m_db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    }
+
+protected:
+    bool writeValue(std::string_view name, std::uint32_t type,
+                    const std::vector<std::uint8_t>& data) override {
+        if (m_readOnly) {
+            return false;
+        }
+        const Statement statement = prepare(m_db.get(), kUpsertValue);
+        if (!statement || !bindText(statement.get(), 1, m_path) ||
+            !bindText(statement.get(), 2, name) ||
+            sqlite3_bind_int64(statement.get(), 3, static_cast<sqlite3_int64>(type)) != SQLITE_OK) {
+            return false;
+        }
+        // An empty blob is bound as a zero-length blob, never as NULL.
+        const int bound = data.empty() ? sqlite3_bind_zeroblob(statement.get(), 4, 0)
+                                       : sqlite3_bind_blob64(statement.get(), 4, data.data(),
+                                                             data.size(), SQLITE_TRANSIENT);
+        if (bound != SQLITE_OK) {
+            return false;
+        }
+        // Outside a change the statement commits on its own, synced to disk before
+        // sqlite3_step returns.
+        return sqlite3_step(statement.get()) == SQLITE_DONE;
+    }
+
+    bool removeValue(std::string_view name) override {
         if (m_readOnly) {
             return false;
         }
         const Statement statement = prepare(m_db.get(), kDeleteValue);
         return statement && bindText(statement.get(), 1, m_path) &&
                bindText(statement.get(), 2, name) && sqlite3_step(statement.get()) == SQLITE_DONE;
-    }
-
-    bool applyAll(const std::vector<RegistryChange>& changes) override {
-        if (m_readOnly) {
-            return false;
-        }
-        // Taking the write lock at the start means no other writer can come in between.
-        if (sqlite3_exec(m_db.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-            return false;
-        }
-        for (const RegistryChange& change : changes) {
-            const bool done =
-                change.remove ? remove(change.name) : set(change.name, change.type, change.data);
-            if (!done) {
-                sqlite3_exec(m_db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
-                return false;
-            }
-        }
-        if (sqlite3_exec(m_db.get(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-            sqlite3_exec(m_db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
-            return false;
-        }
-        return true;
     }
 
 private:

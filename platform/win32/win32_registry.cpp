@@ -106,8 +106,9 @@ public:
         return result;
     }
 
-    bool set(std::string_view name, std::uint32_t type,
-             const std::vector<std::uint8_t>& data) override {
+protected:
+    bool writeValue(std::string_view name, std::uint32_t type,
+                    const std::vector<std::uint8_t>& data) override {
         const auto wide = toWide(name);
         if (m_readOnly || !wide || data.size() > std::numeric_limits<DWORD>::max()) {
             return false;
@@ -117,6 +118,7 @@ public:
                               static_cast<DWORD>(data.size())) == ERROR_SUCCESS;
     }
 
+public:
     std::optional<std::vector<std::string>> valueNames() override {
         DWORD count = 0;
         DWORD longest = 0;
@@ -147,7 +149,8 @@ public:
         }
     }
 
-    bool remove(std::string_view name) override {
+protected:
+    bool removeValue(std::string_view name) override {
         const auto wide = toWide(name);
         if (m_readOnly || !wide) {
             return false;
@@ -188,34 +191,25 @@ const char* rootName(HKEY root) {
     return "the registry";
 }
 
+// Why an opening failed, for people to read.
+std::string openingFailure(const std::string& shown, LSTATUS status) {
+    switch (status) {
+        case ERROR_FILE_NOT_FOUND:
+            return shown + ": the key does not exist";
+        case ERROR_ACCESS_DENIED:
+            return shown + ": access is denied";
+        default:
+            return shown + ": cannot be opened (error " + std::to_string(status) + ")";
+    }
+}
+
 }  // namespace
 
 Win32Registry::Win32Registry(HKEY root, std::string base, Access access)
-    : m_root(root), m_base(std::move(base)), m_access(access) {}
+    : m_root(root), m_base(std::move(base)), m_access(access), m_rootName(rootName(root)) {}
 
-std::unique_ptr<RegistryKey> Win32Registry::openKey(std::string_view path) {
-    const auto wide = toWide(joinedPath(m_base, path));
-    if (!wide) {
-        return nullptr;
-    }
-    HKEY key = nullptr;
-    if (m_access == Access::ReadOnly) {
-        if (RegOpenKeyExW(m_root, wide->c_str(), 0, kReadAccess, &key) != ERROR_SUCCESS) {
-            return nullptr;
-        }
-        return std::make_unique<Win32RegistryKey>(key, true);
-    }
-    if (RegCreateKeyExW(m_root, wide->c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, kValueAccess,
-                        nullptr, &key, nullptr) != ERROR_SUCCESS) {
-        return nullptr;
-    }
-    return std::make_unique<Win32RegistryKey>(key, false);
-}
-
-Win32ReadOnlyRegistry::Win32ReadOnlyRegistry(HKEY root, std::string base)
-    : m_root(root), m_base(std::move(base)), m_rootName(rootName(root)) {}
-
-Win32ReadOnlyRegistry::Win32ReadOnlyRegistry(const std::string& store) : m_root(nullptr) {
+Win32Registry::Win32Registry(const std::string& store, Access access)
+    : m_root(nullptr), m_access(access) {
     const auto separator = store.find('\\');
     const std::string root = upperCase(store.substr(0, separator));
     if (separator != std::string::npos) {
@@ -232,7 +226,7 @@ Win32ReadOnlyRegistry::Win32ReadOnlyRegistry(const std::string& store) : m_root(
     m_rootName = rootName(m_root);
 }
 
-std::unique_ptr<RegistryKey> Win32ReadOnlyRegistry::openKey(std::string_view path) {
+std::unique_ptr<RegistryKey> Win32Registry::openKey(std::string_view path) {
     const std::string relative = joinedPath(m_base, path);
     const std::string shown = m_rootName + (relative.empty() ? "" : "\\" + relative);
     if (m_root == nullptr) {
@@ -246,23 +240,17 @@ std::unique_ptr<RegistryKey> Win32ReadOnlyRegistry::openKey(std::string_view pat
         return nullptr;
     }
     HKEY key = nullptr;
-    const LSTATUS status = RegOpenKeyExW(m_root, wide->c_str(), 0, kReadAccess, &key);
+    const bool readOnly = m_access == Access::ReadOnly;
+    const LSTATUS status =
+        readOnly ? RegOpenKeyExW(m_root, wide->c_str(), 0, kReadAccess, &key)
+                 : RegCreateKeyExW(m_root, wide->c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                   kValueAccess, nullptr, &key, nullptr);
     if (status != ERROR_SUCCESS) {
-        switch (status) {
-            case ERROR_FILE_NOT_FOUND:
-                m_lastFailure = shown + ": the key does not exist";
-                break;
-            case ERROR_ACCESS_DENIED:
-                m_lastFailure = shown + ": access is denied";
-                break;
-            default:
-                m_lastFailure = shown + ": cannot be opened (error " + std::to_string(status) + ")";
-                break;
-        }
+        m_lastFailure = openingFailure(shown, status);
         return nullptr;
     }
     m_lastFailure.clear();
-    return std::make_unique<Win32RegistryKey>(key, true);
+    return std::make_unique<Win32RegistryKey>(key, readOnly);
 }
 
 }  // namespace tavrel::win32

@@ -14,33 +14,22 @@ class Win32Registry final : public Registry {
 public:
     enum class Access {
         Full,      // opened to read and set values, created when missing
-        ReadOnly,  // opened for reading only, never created; every write is refused
+        ReadOnly,  // opened for reading only, never created; every write is refused; needs
+                   // no right but to read the key
     };
 
     // Keys are opened below root, inside base when it is not empty. The program uses
-    // HKEY_LOCAL_MACHINE alone; tests give a key of their own.
+    // HKEY_LOCAL_MACHINE alone; tests give a key of their own. Always the 64-bit view of
+    // the registry, where the program keeps its key.
     explicit Win32Registry(HKEY root = HKEY_LOCAL_MACHINE, std::string base = {},
                            Access access = Access::Full);
-    std::unique_ptr<RegistryKey> openKey(std::string_view path) override;
-
-private:
-    HKEY m_root;
-    std::string m_base;
-    Access m_access;
-};
-
-// The same keys for readers: never created, never written, and needing no right but to
-// read them. Always the 64-bit view of the registry, where the program keeps its key.
-class Win32ReadOnlyRegistry final : public Registry {
-public:
-    explicit Win32ReadOnlyRegistry(HKEY root = HKEY_LOCAL_MACHINE, std::string base = {});
     // A store named as people write registry keys: a root ("HKEY_LOCAL_MACHINE", "HKLM",
     // "HKEY_CURRENT_USER", "HKCU"), optionally followed by a backslash and a key below it
     // that stands in for the root. Any other name gives a store whose every opening is
     // refused, with lastFailure() saying why.
-    explicit Win32ReadOnlyRegistry(const std::string& store);
+    Win32Registry(const std::string& store, Access access);
 
-    // nullptr when the key does not exist or may not be read. Every write is refused.
+    // nullptr when the key cannot be opened (for a reader: also when it does not exist).
     std::unique_ptr<RegistryKey> openKey(std::string_view path) override;
 
     // Why the last refused opening was refused, for people to read; empty after an
@@ -50,6 +39,7 @@ public:
 private:
     HKEY m_root;
     std::string m_base;
+    Access m_access;
     std::string m_rootName;
     std::string m_lastFailure;
 };

@@ -21,18 +21,17 @@
 #include "platform/posix/posix_file_system.h"
 #include "platform/sqlite/sqlite_registry.h"
 #include "settings/settings_store.h"
-#include "tests/cli/hanging_file_system.h"
 #include "tests/cli/program_runner.h"
 #include "tests/cli/sample_report.h"
 #include "tests/fixtures/fake_platform.h"
 #include "tests/fixtures/temp_dir.h"
+#include "tests/fixtures/temp_locations.h"
 
 namespace tavrel::cli {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::linesOf;
-using testing::setModified;
 using testing::utcTime;
 
 constexpr const char* kFile1 = "\\pstudent.dbf";
@@ -96,19 +95,17 @@ protected:
         }
     }
     void TearDown() override {
-        hanging.release();
+        instrumented.releaseHeld();
         // Abandoned probes end on their own; none may still use the file systems.
         EXPECT_TRUE(pool.waitUntilQuiet(std::chrono::seconds(10)));
     }
 
-    std::string location(int slot) const {
-        return (dir.path() / ("loc" + std::to_string(slot))).string();
-    }
+    std::string location(int slot) const { return locations.path(slot); }
     // How a problem line names a location: its caption, then its path.
     std::string where(int slot) const { return StripServer(location(slot)) + " " + location(slot); }
     void copy(int slot, const std::string& name, std::chrono::system_clock::time_point modified,
               std::uintmax_t size = 4321) {
-        setModified(dir.makeFile("loc" + std::to_string(slot) + "/" + name, size), modified);
+        locations.copy(slot, name, size, modified);
     }
     void store(const Layout& layout = {}) { writeSettings(storeFile, paths, layout); }
 
@@ -116,8 +113,8 @@ protected:
         if (withStore) {
             arguments.insert(arguments.begin(), {"--settings", storeFile.string()});
         }
-        const CommandEnvironment env{hanging, clock, locale, pool, "/nonexistent/settings.db",
-                                     now,     false};
+        const CommandEnvironment env{instrumented, clock, locale, pool, "/nonexistent/settings.db",
+                                     now,          false};
         std::ostringstream out;
         std::ostringstream err;
         CommandResult result;
@@ -128,6 +125,7 @@ protected:
     }
 
     testing::TempDir dir;
+    testing::TempLocations locations{dir};
     fs::path storeFile = dir.path() / "store" / "settings.db";
     std::array<std::string, kLocationSlotCount> paths;
     const std::chrono::system_clock::time_point current = utcTime(2026, 12, 21, 10, 0, 0);
@@ -136,7 +134,6 @@ protected:
 
     PosixFileSystem posix;
     testing::InstrumentedFileSystem instrumented{posix};
-    testing::HangingFileSystem hanging{instrumented};
     testing::FixedClock clock{{2026, 12, 22}, 0};
     testing::FixedLocale locale{testing::usConventions()};
     ProbePool pool{kMonitoringProbeWorkers};
@@ -423,8 +420,8 @@ TEST_F(CheckCommandTest, TheOutputFileIsReplacedWholeAtOnce) {
 
 TEST_F(CheckCommandTest, AHungLocationEndsAtTheDeadline) {
     store();
-    hanging.hangUnder(location(5));           // the whole location
-    hanging.hangUnder(location(6) + kFile2);  // one file's look-up and open
+    instrumented.holdCalls(location(5));           // the whole location
+    instrumented.holdCalls(location(6) + kFile2);  // one file's look-up and open
     const auto start = std::chrono::steady_clock::now();
     const CommandResult result = run({"--format", "nagios", "--timeout", "1"});
     const auto elapsed = std::chrono::steady_clock::now() - start;
@@ -437,18 +434,22 @@ TEST_F(CheckCommandTest, AHungLocationEndsAtTheDeadline) {
               "CRITICAL: " + where(6) + kFile2 + ": cannot access file (no answer within 1 s)");
     EXPECT_EQ(lines[2], "CRITICAL: " + where(5) + ": unreachable (no answer within 1 s)");
     EXPECT_GE(elapsed, std::chrono::seconds(1));
+    // Generous on purpose: the held calls never return while the check runs, so a check
+    // that waited for them would not end at all; ten times the deadline leaves room for a
+    // loaded machine.
     EXPECT_LT(elapsed, std::chrono::seconds(10));
     // The hung calls were given up on, not waited for.
-    EXPECT_GE(hanging.held(), 2);
+    EXPECT_GE(instrumented.heldNow(), 2);
 }
 
 TEST_F(CheckCommandTest, TheStoredDeadlineCountsUnlessTheCommandLineSetsOne) {
     Layout layout;
     layout.locationTimeout = 1;
     store(layout);
-    hanging.hangUnder(location(7));
+    instrumented.holdCalls(location(7));
     const auto start = std::chrono::steady_clock::now();
     const CommandResult stored = run({"--format", "json"});
+    // Generous on purpose, as above: a check that waited for the held calls never ends.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_EQ(stored.status, 2);
     EXPECT_NE(stored.out.find("\"timeoutSeconds\": 1,"), std::string::npos);
@@ -457,7 +458,7 @@ TEST_F(CheckCommandTest, TheStoredDeadlineCountsUnlessTheCommandLineSetsOne) {
                               "\"sizeText\": null, \"timedOut\": true"),
               std::string::npos)
         << stored.out;
-    hanging.release();
+    instrumented.releaseHeld();
     const CommandResult overridden = run({"--format", "json", "--timeout", "7"});
     EXPECT_EQ(overridden.status, 0);
     EXPECT_NE(overridden.out.find("\"timeoutSeconds\": 7,"), std::string::npos);
@@ -481,14 +482,12 @@ protected:
     void SetUp() override {
         const auto now = std::chrono::system_clock::now();
         for (int slot = 1; slot <= kLocationSlotCount; ++slot) {
-            paths[static_cast<std::size_t>(slot - 1)] =
-                (dir.path() / ("loc" + std::to_string(slot))).string();
+            paths[static_cast<std::size_t>(slot - 1)] = locations.path(slot);
             for (const char* name : {"pstudent.dbf", "courses.dbf", "grades.dbf"}) {
-                const auto file = dir.makeFile("loc" + std::to_string(slot) + "/" + name, 2048);
-                setModified(file, now - std::chrono::hours(3));
+                locations.copy(slot, name, 2048, now - std::chrono::hours(3));
             }
         }
-        setModified(dir.path() / "loc1" / "grades.dbf", now - std::chrono::hours(24 * 9));
+        locations.copy(1, "grades.dbf", 2048, now - std::chrono::hours(24 * 9));
         Layout layout;
         layout.hiddenSlots = {4, 5, 6, 8, 9, 10};
         writeSettings(storeFile, paths, layout);
@@ -537,6 +536,7 @@ protected:
     }
 
     testing::TempDir dir;
+    testing::TempLocations locations{dir};
     fs::path storeFile = dir.path() / "store" / "settings.db";
     std::array<std::string, kLocationSlotCount> paths;
 

@@ -14,8 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/prefs_layout.h"
-#include "recording_registry.h"
 #include "tests/dialogs/recording_reporter.h"
+#include "tests/fixtures/memory_registry.h"
 #include "widgets/color_list.h"
 #include "widgets/label3d.h"
 #include "widgets/led_switch.h"
@@ -26,7 +26,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-using testing::RecordingRegistry;
+using testing::MemoryRegistry;
 using testing::RecordingReporter;
 
 std::vector<std::string> pathNames() {
@@ -68,7 +68,7 @@ protected:
     // The store as the program's first start leaves it.
     void firstStart() {
         store.activationBookkeeping();
-        registry.clearWrites();
+        registry.clearWriteLog();
     }
 
     // A fresh dialog, shown; its load runs from the event loop.
@@ -95,14 +95,14 @@ protected:
 
     void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(8, 8)); }
 
-    RecordingRegistry registry;
+    MemoryRegistry registry;
     SettingsStore store{registry};
     std::unique_ptr<TPrefs> dialog;
 };
 
 TEST_F(PrefsDialogTest, FirstOpeningAfterAFirstStartShowsTheStartupDefaults) {
     firstStart();
-    const int openingsBefore = registry.memory.openings();
+    const int openingsBefore = registry.openings();
     open();
 
     EXPECT_EQ(edit(QStringLiteral("FileEdit1"))->text(), QStringLiteral("\\pstudent.dbf"));
@@ -128,18 +128,18 @@ TEST_F(PrefsDialogTest, FirstOpeningAfterAFirstStartShowsTheStartupDefaults) {
 
     // Filling the boxes stores the file names and the threshold again, each in its own
     // opening, with their own values; filling the path boxes and the lists stores nothing.
-    EXPECT_THAT(registry.writtenNames(),
+    EXPECT_THAT(registry.writeLog(),
                 ElementsAre("FileName", "FileName2", "FileName3", "NumDayTooOld"));
     EXPECT_EQ(registry.writes().at(0).text, "\\pstudent.dbf");
     EXPECT_EQ(registry.writes().at(3).number, 2);
-    EXPECT_EQ(registry.memory.openings() - openingsBefore, 1 + 4);  // the load, four stores
+    EXPECT_EQ(registry.openings() - openingsBefore, 1 + 4);  // the load, four stores
 }
 
 TEST_F(PrefsDialogTest, MissingFileNameWritesTheDialogFallbackDefaultsThenShowsThem) {
     firstStart();
-    registry.memory.remove("FileName");
-    registry.memory.putNumber("WindowSize", 200);
-    registry.memory.putNumber("Launched", 5);
+    registry.remove("FileName");
+    registry.putNumber("WindowSize", 200);
+    registry.putNumber("Launched", 5);
     open();
 
     std::vector<std::string> expected = {"Launched", "FileName", "FileName2", "FileName3"};
@@ -157,7 +157,7 @@ TEST_F(PrefsDialogTest, MissingFileNameWritesTheDialogFallbackDefaultsThenShowsT
     for (const char* name : {"FileName", "FileName2", "FileName3", "NumDayTooOld"}) {
         expected.emplace_back(name);
     }
-    EXPECT_THAT(registry.writtenNames(), ElementsAreArray(expected));
+    EXPECT_THAT(registry.writeLog(), ElementsAreArray(expected));
 
     EXPECT_EQ(list(QStringLiteral("ColorHeadingEdit"))->currentIndex(), 9);  // Red
     EXPECT_EQ(pathEdit(8)->text().toStdString(),
@@ -178,7 +178,7 @@ TEST_F(PrefsDialogTest, ColourListsStandWhereColorNumPutsTheStoredNames) {
          {Case{"clOlive", 3}, Case{"clolive", 1}, Case{"clBtnFace", 1}, Case{"$00008080", 1},
           Case{"", 1}, Case{"clBlack", 0}, Case{"clWhite", 15}}) {
         firstStart();
-        registry.memory.putString("ColorOld", c.stored);
+        registry.putString("ColorOld", c.stored);
         open();
         EXPECT_EQ(list(QStringLiteral("ColorOldEdit"))->currentIndex(), c.position) << c.stored;
         EXPECT_EQ(registry.string("ColorOld"), c.stored) << "changes only when the user chooses";
@@ -198,14 +198,14 @@ TEST_F(PrefsDialogTest, ChoosingAColourStoresItsName) {
           Case{"ColorWarningEdit", "ColorWarning", 9}}) {
         firstStart();
         open();
-        registry.clearWrites();
+        registry.clearWriteLog();
         ColorList* colors = list(QString::fromLatin1(c.list));
         QTest::keyClick(colors, Qt::Key_Down);
         const int chosen = c.from + 1;
         ASSERT_EQ(colors->currentIndex(), chosen) << c.list;
         const std::string name = "cl" + colors->entries().at(chosen).caption.toStdString();
         EXPECT_EQ(registry.string(c.value), name) << c.list;
-        EXPECT_THAT(registry.writtenNames(), ElementsAre(c.value));
+        EXPECT_THAT(registry.writeLog(), ElementsAre(c.value));
         dialog.reset();
     }
 }
@@ -218,7 +218,7 @@ TEST_F(PrefsDialogTest, FileNameBoxesStoreEveryKeystroke) {
         QLineEdit* box = edit(QStringLiteral("FileEdit%1").arg(n));
         box->clear();
         EXPECT_EQ(registry.string(value), "") << "clearing stores the empty text";
-        registry.clearWrites();
+        registry.clearWriteLog();
 
         QTest::keyClicks(box, QStringLiteral("ab "));
         ASSERT_EQ(registry.writes().size(), 3U);
@@ -256,7 +256,7 @@ TEST_F(PrefsDialogTest, DaysBoxStoresEachKeystrokeThatLeavesAnInteger) {
         EXPECT_EQ(days->text(), QStringLiteral(" %1").arg(lastStored));
         days->selectAll();  // the first keystroke replaces the loaded text
         for (const Step& step : c.steps) {
-            registry.clearWrites();
+            registry.clearWriteLog();
             if (step.typed != 0) {
                 QTest::keyClick(days, step.typed);
                 EXPECT_EQ(days->text().back(), QLatin1Char(step.typed)) << c.name;
@@ -264,12 +264,12 @@ TEST_F(PrefsDialogTest, DaysBoxStoresEachKeystrokeThatLeavesAnInteger) {
                 QTest::keyClick(days, Qt::Key_Backspace);
             }
             if (step.stored) {
-                EXPECT_THAT(registry.writtenNames(), ElementsAre("NumDayTooOld")) << c.name;
+                EXPECT_THAT(registry.writeLog(), ElementsAre("NumDayTooOld")) << c.name;
                 EXPECT_EQ(registry.number("NumDayTooOld"), *step.stored) << c.name;
                 EXPECT_THAT(failures(), ElementsAre()) << c.name;
                 lastStored = *step.stored;
             } else {
-                EXPECT_THAT(registry.writtenNames(), ElementsAre()) << c.name;
+                EXPECT_THAT(registry.writeLog(), ElementsAre()) << c.name;
                 EXPECT_THAT(failures(), ElementsAre(step.failure)) << c.name;
                 EXPECT_EQ(registry.number("NumDayTooOld"), lastStored) << c.name;
             }
@@ -305,9 +305,9 @@ TEST_F(PrefsDialogTest, RowSwitchesStandCrossedBesideTheirPathBoxes) {
         QWidget* beside = dialog->childAt(PrefsLayout::kSwitchLeft + 8, box.center().y());
         auto* ledBeside = qobject_cast<LedSwitch*>(beside);
         ASSERT_NE(ledBeside, nullptr) << n;
-        registry.clearWrites();
+        registry.clearWriteLog();
         click(ledBeside);
-        EXPECT_THAT(registry.writtenNames(), ElementsAre(expected[n - 1])) << n;
+        EXPECT_THAT(registry.writeLog(), ElementsAre(expected[n - 1])) << n;
         EXPECT_EQ(registry.string(expected[n - 1]), "False");
         EXPECT_FALSE(ledBeside->value());
     }
@@ -345,8 +345,8 @@ TEST_F(PrefsDialogTest, RowSwitchesMoveTheStoredHeightByOneRowEach) {
 
 TEST_F(PrefsDialogTest, StoredRowValuesLightOnlyAnExactTrue) {
     firstStart();
-    registry.memory.putString("UNC3Bar", "true");
-    registry.memory.putString("UNC5Bar", "False");
+    registry.putString("UNC3Bar", "true");
+    registry.putString("UNC5Bar", "False");
     open();
     EXPECT_FALSE(rowSwitch(3)->value());
     EXPECT_FALSE(rowSwitch(5)->value());
@@ -361,7 +361,7 @@ TEST_F(PrefsDialogTest, HeadingSwitchIsOutOnlyForAnExactFalseAndStoresItsText) {
     for (const Case& c :
          {Case{"True", true}, Case{"true", true}, Case{"", true}, Case{"False", false}}) {
         firstStart();
-        registry.memory.putString("ColorHeading3D", c.stored);
+        registry.putString("ColorHeading3D", c.stored);
         open();
         LedSwitch* heading = led(QStringLiteral("ALed3DHeading"));
         EXPECT_EQ(heading->value(), c.lit) << c.stored;
@@ -389,18 +389,18 @@ TEST(PrefsAddSlash, AddsABackslashUnlessTheLastCharacterIsOne) {
 TEST_F(PrefsDialogTest, CloseStoresTheHeightAndThePathsWithTheirBackslashes) {
     firstStart();
     open();
-    registry.clearWrites();
+    registry.clearWriteLog();
     pathEdit(1)->setText(QStringLiteral("\\\\server\\vol"));
     pathEdit(2)->clear();
     pathEdit(3)->setText(QStringLiteral("c:\\data\\"));
-    EXPECT_THAT(registry.writtenNames(), ElementsAre()) << "typing a path stores nothing";
-    const int openingsBefore = registry.memory.openings();
+    EXPECT_THAT(registry.writeLog(), ElementsAre()) << "typing a path stores nothing";
+    const int openingsBefore = registry.openings();
 
     click(dialog->findChild<TransparentButton*>(QStringLiteral("CloseBtn")));
     EXPECT_FALSE(dialog->isVisible());
 
-    EXPECT_THAT(registry.writtenNames(), ElementsAreArray(closeWriteNames()));
-    EXPECT_EQ(registry.memory.openings() - openingsBefore, 11);
+    EXPECT_THAT(registry.writeLog(), ElementsAreArray(closeWriteNames()));
+    EXPECT_EQ(registry.openings() - openingsBefore, 11);
     EXPECT_EQ(registry.number("WindowSize"), 342);
     EXPECT_EQ(registry.string("UNC1"), "\\\\server\\vol\\");
     EXPECT_EQ(registry.string("UNC2"), "\\");
@@ -415,10 +415,10 @@ TEST_F(PrefsDialogTest, CloseStoresTheHeightAndThePathsWithTheirBackslashes) {
 }
 
 TEST(PrefsDialogClose, TheCloseBoxStoresWhatTheCloseButtonStores) {
-    std::vector<std::vector<RecordingRegistry::Write>> closeWrites;
+    std::vector<std::vector<MemoryRegistry::Write>> closeWrites;
     RecordingReporter reporter;
     for (const bool byButton : {true, false}) {
-        RecordingRegistry fresh;
+        MemoryRegistry fresh;
         SettingsStore freshStore(fresh);
         freshStore.activationBookkeeping();
         TPrefs prefs(freshStore, reporter, nullptr);
@@ -426,7 +426,7 @@ TEST(PrefsDialogClose, TheCloseBoxStoresWhatTheCloseButtonStores) {
         QCoreApplication::processEvents();
         prefs.findChild<QLineEdit*>(QStringLiteral("UNCEdit6"))->setText(QStringLiteral("x:/y"));
         QTest::mouseClick(prefs.findChild<LedSwitch*>(QStringLiteral("ALedUNC2")), Qt::LeftButton);
-        fresh.clearWrites();
+        fresh.clearWriteLog();
         if (byButton) {
             QTest::mouseClick(prefs.findChild<TransparentButton*>(QStringLiteral("CloseBtn")),
                               Qt::LeftButton);
@@ -457,7 +457,7 @@ TEST_F(PrefsDialogTest, OpeningAndClosingWithoutTouchingAnything) {
     for (const std::string& name : pathNames()) {
         expected.push_back(name);
     }
-    EXPECT_THAT(registry.writtenNames(), ElementsAreArray(expected));
+    EXPECT_THAT(registry.writeLog(), ElementsAreArray(expected));
     EXPECT_EQ(registry.string("FileName"), "\\pstudent.dbf");
     EXPECT_EQ(registry.number("NumDayTooOld"), 2);
     EXPECT_EQ(registry.number("WindowSize"), 342);
@@ -470,22 +470,22 @@ TEST_F(PrefsDialogTest, OpeningAndClosingWithoutTouchingAnything) {
 TEST_F(PrefsDialogTest, TheLoadRunsOncePerShowing) {
     firstStart();
     open();
-    const int openings = registry.memory.openings();
+    const int openings = registry.openings();
     QCoreApplication::processEvents();
     dialog->activateWindow();
     QCoreApplication::processEvents();
-    EXPECT_EQ(registry.memory.openings(), openings);
+    EXPECT_EQ(registry.openings(), openings);
 
     // Shown again after being hidden by a close: loaded again.
     dialog->close();
-    registry.memory.putString("FileName", "\\other.dbf");
+    registry.putString("FileName", "\\other.dbf");
     dialog->show();
     QCoreApplication::processEvents();
     EXPECT_EQ(edit(QStringLiteral("FileEdit1"))->text(), QStringLiteral("\\other.dbf"));
 }
 
 TEST_F(PrefsDialogTest, AStoreThatCannotBeOpenedLeavesTheFieldsAndClosesAtOnce) {
-    registry.memory.refuseOpen(true);
+    registry.refuseOpen(true);
     open();
     EXPECT_THAT(failures(), ElementsAre("Failed to set data for 'Launched'"));
     EXPECT_EQ(edit(QStringLiteral("FileEdit1"))->text(), QStringLiteral("FileEdit1"));
@@ -494,16 +494,16 @@ TEST_F(PrefsDialogTest, AStoreThatCannotBeOpenedLeavesTheFieldsAndClosesAtOnce) 
     EXPECT_EQ(appExec(), QStringLiteral("Application executed"));
 
     // Nothing was loaded, so the close has nothing to store.
-    const int openings = registry.memory.openings();
+    const int openings = registry.openings();
     dialog->close();
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(registry.memory.openings(), openings);
+    EXPECT_EQ(registry.openings(), openings);
     EXPECT_THAT(failures(), ElementsAre());
 }
 
 TEST_F(PrefsDialogTest, AStoreThatRefusesEveryWriteCancelsOneCloseThenLetsTheDialogGo) {
     firstStart();
-    registry.memory.refuseWrites(true);
+    registry.refuseWrites(true);
     open();
     EXPECT_THAT(failures(), ElementsAre("Failed to set data for 'FileName'"));
 
@@ -521,20 +521,20 @@ TEST_F(PrefsDialogTest, ACloseFailureCancelsTheCloseAndTheNextAttemptRunsItAllAg
     open();
     pathEdit(7)->setText(QStringLiteral("c:\\seven"));
     registry.refuseWritesOf("UNC5");
-    registry.clearWrites();
+    registry.clearWriteLog();
 
     dialog->close();
     EXPECT_THAT(failures(), ElementsAre("Failed to set data for 'UNC5'"));
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_THAT(registry.writtenNames(), ElementsAre("WindowSize", "UNC1", "UNC2", "UNC3", "UNC4"));
+    EXPECT_THAT(registry.writeLog(), ElementsAre("WindowSize", "UNC1", "UNC2", "UNC3", "UNC4"));
     EXPECT_EQ(registry.string("UNC7"), startupPath(7)) << "not stored after the failure";
     EXPECT_EQ(pathEdit(9)->text().toStdString(), startupPath(9) + "\\") << "boxes keep their slash";
 
     registry.allowWritesOf("UNC5");
-    registry.clearWrites();
+    registry.clearWriteLog();
     click(dialog->findChild<TransparentButton*>(QStringLiteral("CloseBtn")));
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_THAT(registry.writtenNames(), ElementsAreArray(closeWriteNames()));
+    EXPECT_THAT(registry.writeLog(), ElementsAreArray(closeWriteNames()));
     EXPECT_EQ(registry.string("UNC7"), "c:\\seven\\");
     EXPECT_EQ(registry.string("UNC9"), startupPath(9) + "\\") << "one backslash, not two";
 }
@@ -545,8 +545,8 @@ TEST_F(PrefsDialogTest, ALoadThatFailsPartWayStoresNoInitialTextsAndNoStaleHeigh
     open();
     ASSERT_EQ(dialog->settings().windowSize, 342);
     dialog.reset();
-    registry.memory.putString("UNC2Bar", "False");
-    registry.memory.remove("WindowSize");
+    registry.putString("UNC2Bar", "False");
+    registry.remove("WindowSize");
     open();
     EXPECT_THAT(failures(), ElementsAre("Failed to get data for 'WindowSize'"));
     // Set while reading, before the failure: the count. After it: nothing.
@@ -555,10 +555,10 @@ TEST_F(PrefsDialogTest, ALoadThatFailsPartWayStoresNoInitialTextsAndNoStaleHeigh
     EXPECT_EQ(edit(QStringLiteral("FileEdit2"))->text(), QStringLiteral("FileEdit2"));
     EXPECT_EQ(pathEdit(1)->text(), QStringLiteral("UNCEdit1"));
 
-    registry.clearWrites();
+    registry.clearWriteLog();
     dialog->close();
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_THAT(registry.writtenNames(), ElementsAre());
+    EXPECT_THAT(registry.writeLog(), ElementsAre());
     EXPECT_FALSE(registry.number("WindowSize").has_value());
     EXPECT_EQ(registry.string("UNC1"), startupPath(1));
 }
@@ -573,10 +573,10 @@ TEST_F(PrefsDialogTest, ALoadThatFailsWhileFillingStoresTheHeightButNoPaths) {
     EXPECT_EQ(pathEdit(1)->text(), QStringLiteral("UNCEdit1"));
 
     click(rowSwitch(3));
-    registry.clearWrites();
+    registry.clearWriteLog();
     dialog->close();
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_THAT(registry.writtenNames(), ElementsAre("WindowSize"));
+    EXPECT_THAT(registry.writeLog(), ElementsAre("WindowSize"));
     EXPECT_EQ(registry.number("WindowSize"), 308);
     EXPECT_EQ(registry.string("UNC1"), startupPath(1));
 }
@@ -660,7 +660,7 @@ TEST_F(PrefsDialogTest, BuiltAsTheLayoutTableSays) {
     for (int n = 1; n <= 10; ++n) {
         EXPECT_TRUE(rowSwitch(n)->value()) << "every switch starts lit";
     }
-    EXPECT_EQ(registry.memory.openings(), 0) << "nothing is read before the showing";
+    EXPECT_EQ(registry.openings(), 0) << "nothing is read before the showing";
 }
 
 // The path captions end where the layout has them end, a pixel before their boxes, so

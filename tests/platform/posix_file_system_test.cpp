@@ -162,16 +162,14 @@ TEST_F(PosixFileSystemTest, OpenAndDirectoryTestDropTrailingDotsAndSpaces) {
 }
 
 TEST_F(PosixFileSystemTest, FindFirstReportsTheModificationTime) {
-    const auto f = m_dir.makeFile("t.dbf");
-    testing::setModified(f, testing::utcTime(1998, 7, 23, 11, 20, 22));
+    m_dir.makeFile("t.dbf", 0, testing::utcTime(1998, 7, 23, 11, 20, 22));
     const auto entry = m_fs.findFirst(m_dir.str() + "\\t.dbf");
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->lastWriteUtc.seconds, 901192822);
 }
 
 TEST_F(PosixFileSystemTest, LengthWithoutChangingTheFile) {
-    const auto f = m_dir.makeFile("f.dbf", 12345);
-    testing::setModified(f, testing::utcTime(2001, 1, 1));
+    const auto f = m_dir.makeFile("f.dbf", 12345, testing::utcTime(2001, 1, 1));
     const auto before = std::filesystem::last_write_time(f);
     EXPECT_EQ(m_fs.openForLength(m_dir.str() + "\\f.dbf"), 12345);
     EXPECT_EQ(std::filesystem::last_write_time(f), before);

@@ -21,23 +21,24 @@ public:
         }
         return {RegistryValue::Status::Found, found->second.first, found->second.second};
     }
-    bool set(std::string_view name, std::uint32_t type, const Bytes& data) override {
+    std::map<std::string, std::pair<std::uint32_t, Bytes>> m_values;
+    std::map<std::string, bool> m_refused;
+
+protected:
+    bool writeValue(std::string_view name, std::uint32_t type, const Bytes& data) override {
         if (m_refused.count(std::string(name)) != 0) {
             return false;
         }
         m_values[std::string(name)] = {type, data};
         return true;
     }
-    bool remove(std::string_view name) override {
+    bool removeValue(std::string_view name) override {
         if (m_refused.count(std::string(name)) != 0) {
             return false;
         }
         m_values.erase(std::string(name));
         return true;
     }
-
-    std::map<std::string, std::pair<std::uint32_t, Bytes>> m_values;
-    std::map<std::string, bool> m_refused;
 };
 
 TEST(RegistryChanges, AllAreMadeWhenNoneIsRefused) {
@@ -67,6 +68,41 @@ TEST(RegistryChanges, ARefusedChangeUndoesTheOnesBefore) {
         const auto before = key.m_values;
         EXPECT_FALSE(key.applyAll(c.changes)) << c.what;
         EXPECT_EQ(key.m_values, before) << c.what;
+    }
+}
+
+TEST(RegistryChanges, AChangeWrittenValueByValueIsKeptOrPutBackWhole) {
+    struct Case {
+        const char* what;
+        bool commit;
+        bool keptAfterwards;
+    } cases[] = {
+        {"committed", true, true},
+        {"abandoned", false, false},
+    };
+    for (const Case& c : cases) {
+        PlainKey key;
+        key.m_values["Kept"] = {1, {'k', 0}};
+        key.m_values["Gone"] = {4, {2, 0, 0, 0}};
+        const auto before = key.m_values;
+        ASSERT_TRUE(key.beginChange()) << c.what;
+        EXPECT_TRUE(key.set("Kept", 1, {'1', 0})) << c.what;
+        EXPECT_TRUE(key.set("Kept", 1, {'2', 0})) << c.what;
+        EXPECT_TRUE(key.set("New", 3, {9})) << c.what;
+        EXPECT_TRUE(key.remove("Gone")) << c.what;
+        if (c.commit) {
+            EXPECT_TRUE(key.commitChange()) << c.what;
+        } else {
+            key.abandonChange();
+        }
+        const std::map<std::string, std::pair<std::uint32_t, Bytes>> changed = {
+            {"Kept", {1, {'2', 0}}}, {"New", {3, {9}}}};
+        EXPECT_EQ(key.m_values, c.keptAfterwards ? changed : before) << c.what;
+        // Once the change is over, writes are plain writes again: nothing puts them back.
+        key.abandonChange();
+        EXPECT_TRUE(key.set("After", 1, {'a', 0})) << c.what;
+        key.abandonChange();
+        EXPECT_EQ(key.query("After").status, RegistryValue::Status::Found) << c.what;
     }
 }
 

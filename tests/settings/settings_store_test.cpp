@@ -58,7 +58,9 @@ public:
         value.status = RegistryValue::Status::Refused;
         return value;
     }
-    bool set(std::string_view, std::uint32_t, const std::vector<std::uint8_t>&) override {
+
+protected:
+    bool writeValue(std::string_view, std::uint32_t, const std::vector<std::uint8_t>&) override {
         return false;
     }
 };
@@ -362,6 +364,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, BuildRule,
                                            BuildCase{"seven", 7, 7, false},
                                            BuildCase{"lowest", -2147483647 - 1, 1, true}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(SettingsKeyTest, AFirstStartWithARefusedDefaultStoresNoneOfItsValues) {
+    registry.refuseWritesOf("UNC5");
+    EXPECT_EQ(registryErrorOf([&] { store.activationBookkeeping(); }),
+              "Failed to set data for 'UNC5'");
+    // "Build" is its own opening and stays; the count and the defaults before the refusal
+    // were written and went with the change.
+    EXPECT_EQ(registry.number("Build"), 1);
+    for (const char* name : {"Launched", "FileName", "UNC4", "UNC6"}) {
+        EXPECT_FALSE(registry.get(name)) << name;
+    }
+    EXPECT_THAT(registry.writeLog(), ::testing::Contains("UNC4"));
+    registry.allowWritesOf("UNC5");
+    store.activationBookkeeping();
+    EXPECT_EQ(registry.number("Launched"), 1);
+    EXPECT_EQ(registry.string("UNC10Bar"), "True");
+}
 
 TEST_F(SettingsKeyTest, BookkeepingFailsAtItsFirstWriteWhenTheKeyCannotBeOpened) {
     registry.refuseOpen(true);

@@ -24,6 +24,7 @@
 #include "platform/errors.h"
 #include "settings/settings_store.h"
 #include "tests/fixtures/fake_platform.h"
+#include "tests/fixtures/temp_dir.h"
 
 namespace tavrel {
 namespace {
@@ -35,29 +36,6 @@ constexpr std::uint32_t kString = 1;
 constexpr std::uint32_t kBinary = 3;
 constexpr std::uint32_t kNumber = 4;
 constexpr const char* kKey = "Software\\Orvantis\\Tavrel";
-
-// A fresh directory per test, removed afterwards.
-class ScratchDir final {
-public:
-    ScratchDir() {
-        std::string pattern = (fs::temp_directory_path() / "tavrel-sqlite-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot create a temporary directory");
-        }
-        m_path = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(m_path, ignored);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
 
 std::vector<std::uint8_t> bytes(const std::string& text) {
     return {text.begin(), text.end()};
@@ -161,7 +139,7 @@ long long millisecondsSince(MonotonicClock::time_point start) {
 
 class SqliteRegistryTest : public ::testing::Test {
 protected:
-    ScratchDir dir;
+    testing::TempDir dir;
     fs::path file = dir.path() / "settings.db";
 };
 
@@ -335,7 +313,7 @@ TEST_F(SqliteRegistryTest, ADirectoryInPlaceOfTheFileRefusesTheOpening) {
 class NotADatabase : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(NotADatabase, IsRefusedAndLeftUntouched) {
-    ScratchDir dir;
+    testing::TempDir dir;
     const fs::path file = dir.path() / "settings.db";
     writeFile(file, GetParam());
     SqliteRegistry registry(file);
@@ -460,6 +438,50 @@ TEST_F(SqliteRegistryTest, AWriteSurvivesTheWriterBeingKilledAtOnce) {
     // The killed writer left no lock behind.
     EXPECT_TRUE(key->set("Launched", kNumber, number(21)));
     EXPECT_EQ(key->query("Launched").data, number(21));
+}
+
+// Two copies started at the same moment on a store that does not exist yet: both get the
+// key and both writes are kept, whichever of them creates the table. The moment of the
+// race is short, so it is run on many new stores.
+TEST_F(SqliteRegistryTest, TwoFirstOpeningsAtOnceBothGetTheKey) {
+    constexpr int kStores = 200;
+    for (int round = 0; round < kStores; ++round) {
+        const fs::path store = dir.path() / ("new-" + std::to_string(round) + ".db");
+        int startPipe[2];
+        ASSERT_EQ(pipe(startPipe), 0);
+        const auto writeOnce = [&](const char* name) {
+            SqliteRegistry registry(store);
+            auto key = registry.openKey(kKey);
+            return key && key->set(name, kNumber, number(round));
+        };
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(startPipe[1]);
+            char go = 0;
+            const bool started = read(startPipe[0], &go, 1) == 1;
+            _exit(started ? (writeOnce("Child") ? 0 : 1) : 100);
+        }
+        close(startPipe[0]);
+        const char go = 'g';
+        ASSERT_EQ(write(startPipe[1], &go, 1), 1);
+        close(startPipe[1]);
+        const bool parentWrote = writeOnce("Parent");
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << round;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's opening or write failed, store " << round;
+        EXPECT_TRUE(parentWrote) << "the parent's opening or write failed, store " << round;
+
+        SqliteRegistry registry(store);
+        auto key = registry.openKey(kKey);
+        ASSERT_TRUE(key) << registry.lastFailure();
+        EXPECT_EQ(key->query("Child").data, number(round)) << round;
+        EXPECT_EQ(key->query("Parent").data, number(round)) << round;
+        if (::testing::Test::HasFailure()) {
+            return;
+        }
+    }
 }
 
 TEST_F(SqliteRegistryTest, TwoWritersAtOnceLoseNoWrite) {
@@ -807,7 +829,7 @@ struct PlantedLink {
 
 class PlantedLinkTest : public ::testing::TestWithParam<PlantedLink> {
 protected:
-    ScratchDir dir;
+    testing::TempDir dir;
     fs::path file = dir.path() / "settings.db";
     fs::path target = dir.path() / "elsewhere" / "secret";
 };
@@ -1013,17 +1035,19 @@ private:
         Key(std::unique_ptr<RegistryKey> base, int& writesLeft)
             : m_base(std::move(base)), m_writesLeft(writesLeft) {}
         RegistryValue query(std::string_view name) override { return m_base->query(name); }
-        bool set(std::string_view name, std::uint32_t type,
-                 const std::vector<std::uint8_t>& data) override {
+        bool beginChange() override { return m_base->beginChange(); }
+        bool commitChange() override { return m_base->commitChange(); }
+        void abandonChange() override { m_base->abandonChange(); }
+
+    protected:
+        bool writeValue(std::string_view name, std::uint32_t type,
+                        const std::vector<std::uint8_t>& data) override {
             const bool stored = m_base->set(name, type, data);
             if (--m_writesLeft == 0) {
                 raise(SIGKILL);
             }
             return stored;
         }
-        bool beginChange() override { return m_base->beginChange(); }
-        bool commitChange() override { return m_base->commitChange(); }
-        void abandonChange() override { m_base->abandonChange(); }
 
     private:
         std::unique_ptr<RegistryKey> m_base;
@@ -1035,7 +1059,7 @@ private:
 
 class KilledDuringTheFirstStart : public ::testing::TestWithParam<int> {
 protected:
-    ScratchDir dir;
+    testing::TempDir dir;
     fs::path file = dir.path() / "settings.db";
 };
 

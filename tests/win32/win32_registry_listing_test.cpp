@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,46 @@ TEST_F(Win32RegistryListing, ListsRemovesAndAppliesSeveralAtOnce) {
     EXPECT_EQ(key->query("FileName").status, RegistryValue::Status::Missing);
     EXPECT_EQ(key->query("New").data, (std::vector<std::uint8_t>{7}));
     EXPECT_TRUE(key->remove("never there"));
+}
+
+// The registry has no transactions: what a change that does not go through replaced is
+// put back by hand, new values removed, removed ones written again.
+TEST_F(Win32RegistryListing, AChangeThatDoesNotGoThroughLeavesTheKeyAsItWas) {
+    struct Case {
+        const char* what;
+        std::function<bool(RegistryKey&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"abandoned",
+         [](RegistryKey& key) {
+             EXPECT_TRUE(key.beginChange());
+             EXPECT_TRUE(key.set("FileName", 1, encodeRegistryString("\\b.dbf")));
+             EXPECT_TRUE(key.set("New", 3, {7}));
+             EXPECT_TRUE(key.remove("Größe"));
+             key.abandonChange();
+             return false;
+         }},
+        // A name that is no UTF-8 cannot be written, after two changes that could.
+        {"refused", [](RegistryKey& key) {
+             return key.applyAll({{"New", false, 3, {7}},
+                                  {"Größe", true, 0, {}},
+                                  {"\xff", false, 1, encodeRegistryString("x")}});
+         }}};
+    for (const Case& c : cases) {
+        auto key = m_full.openKey(kPath);
+        ASSERT_NE(key, nullptr);
+        ASSERT_TRUE(key->set("FileName", 1, encodeRegistryString("\\a.dbf")));
+        ASSERT_TRUE(key->set("Größe", 4, {1, 0, 0, 0}));
+        EXPECT_FALSE(c.change(*key)) << c.what;
+        auto names = key->valueNames();
+        ASSERT_TRUE(names) << c.what;
+        std::sort(names->begin(), names->end());
+        EXPECT_EQ(*names, (std::vector<std::string>{"FileName", "Größe"})) << c.what;
+        EXPECT_EQ(decodeRegistryString(key->query("FileName").data), "\\a.dbf") << c.what;
+        const RegistryValue size = key->query("Größe");
+        EXPECT_EQ(size.type, 4u) << c.what;
+        EXPECT_EQ(size.data, (std::vector<std::uint8_t>{1, 0, 0, 0})) << c.what;
+    }
 }
 
 TEST_F(Win32RegistryListing, AReadOnlyOpeningNeverCreatesTheKeyAndChangesNothing) {

@@ -14,7 +14,6 @@ namespace tavrel::testing {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using win32::Win32ReadOnlyRegistry;
 using win32::Win32Registry;
 
 constexpr std::string_view kSettingsPath = "Software\\Orvantis\\Tavrel";
@@ -305,7 +304,7 @@ TEST_F(Win32RegistryTest, AReaderNeedsOnlyTheRightToReadAndNeverWrites) {
     ASSERT_TRUE(restrictKey(path, "KR"));
     ASSERT_FALSE(opensWith(path, KEY_READ | KEY_WRITE));
 
-    Win32ReadOnlyRegistry reader(HKEY_CURRENT_USER, m_base);
+    Win32Registry reader(HKEY_CURRENT_USER, m_base, Win32Registry::Access::ReadOnly);
     auto key = reader.openKey(kSettingsPath);
     ASSERT_NE(key, nullptr) << reader.lastFailure();
     EXPECT_EQ(decodeRegistryString(key->query("FileName").data), "\\a.dbf");
@@ -316,7 +315,7 @@ TEST_F(Win32RegistryTest, AReaderNeedsOnlyTheRightToReadAndNeverWrites) {
 }
 
 TEST_F(Win32RegistryTest, AReaderNeverCreatesTheKeyAndSaysWhyItFoundNone) {
-    Win32ReadOnlyRegistry reader(HKEY_CURRENT_USER, m_base);
+    Win32Registry reader(HKEY_CURRENT_USER, m_base, Win32Registry::Access::ReadOnly);
     EXPECT_EQ(reader.openKey(kSettingsPath), nullptr);
     EXPECT_EQ(reader.lastFailure(), "HKEY_CURRENT_USER\\" + m_base + "\\" +
                                         std::string(kSettingsPath) + ": the key does not exist");
@@ -348,7 +347,7 @@ TEST_F(Win32RegistryTest, AReaderIsNamedAsPeopleWriteRegistryKeys) {
          "C:\\settings.db: not a registry key (HKEY_LOCAL_MACHINE or HKEY_CURRENT_USER)"},
     };
     for (const Case& c : cases) {
-        Win32ReadOnlyRegistry reader(c.store);
+        Win32Registry reader(c.store, Win32Registry::Access::ReadOnly);
         auto key = reader.openKey(kSettingsPath);
         EXPECT_EQ(key != nullptr, c.opens) << c.store;
         EXPECT_EQ(reader.lastFailure(), c.failure) << c.store;
