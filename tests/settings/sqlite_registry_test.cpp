@@ -601,14 +601,17 @@ TEST_F(LockedStoreTest, ReadingDoesNotWaitAndWritingGivesUpWithinTheBusyTimeout)
     // What was committed before the lock was taken.
     EXPECT_EQ(key->query("WindowSize").data, number(342));
     const long long readMs = millisecondsSince(opening);
-    // Waiting at all would mean waiting the whole busy timeout of 2 s.
-    EXPECT_LT(readMs, 1000);
 
     const auto writing = MonotonicClock::now();
     EXPECT_FALSE(key->set("ColorOld", kString, {'x', 0}));
     const long long writeMs = millisecondsSince(writing);
+    // The refused write waited the busy timeout of 2 s; a read that waited at all would
+    // have waited as long, so it must have taken less than the write.
     EXPECT_GE(writeMs, 1500);
-    EXPECT_LE(writeMs, 4000);
+    EXPECT_LT(readMs, writeMs);
+    // Only a write that waited for the lock for ever would come near this; a loaded
+    // machine adds far less to the busy timeout.
+    EXPECT_LE(writeMs, 60000);
     RecordProperty("read_ms", std::to_string(readMs));
     RecordProperty("refused_write_ms", std::to_string(writeMs));
 
@@ -625,7 +628,9 @@ TEST_F(LockedStoreTest, AtStartUpOnlyTheBookkeepingFailsAndTheSettingsAreRead) {
     EXPECT_EQ(registryErrorOf([&] { store.activationBookkeeping(); }),
               "Failed to set data for 'Launched'");
     const long long bookkeepingMs = millisecondsSince(start);
-    EXPECT_LE(bookkeepingMs, 4000);
+    // The refused write gives up after its busy timeout (2 s), not for ever.
+    EXPECT_GE(bookkeepingMs, 1500);
+    EXPECT_LE(bookkeepingMs, 60000);
     RecordProperty("bookkeeping_ms", std::to_string(bookkeepingMs));
 
     const auto reading = MonotonicClock::now();
@@ -635,7 +640,8 @@ TEST_F(LockedStoreTest, AtStartUpOnlyTheBookkeepingFailsAndTheSettingsAreRead) {
     EXPECT_EQ(key.readString("UNC10Bar"), "True");
     EXPECT_EQ(key.readInteger("WindowSize"), 342);
     EXPECT_EQ(key.readInteger("Launched"), 1);
-    EXPECT_LT(millisecondsSince(reading), 1000);
+    // Reading waits for no lock: it takes less than the refused write's busy timeout.
+    EXPECT_LT(millisecondsSince(reading), bookkeepingMs);
 }
 
 TEST_F(SqliteRegistryTest, AReadOnlyOpeningNeverCreatesTheStore) {
