@@ -50,8 +50,8 @@ std::chrono::milliseconds probeDeadline(const CheckSettings& settings);
 // The run of the given rows, in that order, under the settings and their probe deadline.
 CheckRunSpec specFor(std::vector<int> slots, const CheckSettings& settings, OnFailure onFailure);
 
-// A row check or Check All. The caller keeps what begin() returns while it runs a CheckRun
-// of spec() that hands its cells to observer(); a failure of the run is passed on to it.
+// A row check or Check All, ready to run: the caller runs a CheckRun of spec() that hands
+// its cells to observer(), and keeps what begin() returns until that run is over.
 // The row check refreshes its row: path, placeholders, then each file slot in turn; a
 // failing cell ends it there. Check All checks every visible row in band order
 // 9, 8, 7, 6, 0, 5, 4, 3, 2, 1 while the busy animation plays; a failing row ends it.
