@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/event_loop_check_runner.h"
 #include "app/input_hold.h"
 #include "app/location_row.h"
 #include "app/main_window_layout.h"
@@ -78,7 +77,8 @@ TForm1::TForm1(Environment& env, QWidget* parent)
       m_env(env),
       m_rowsHeight(L::kRowsHeightAsBuilt),
       m_inputHold(std::make_unique<InputHold>(
-          *this, [this](std::function<void()> deliver) { m_held.push_back(std::move(deliver)); })) {
+          *this, [this](std::function<void()> deliver) { m_gate.hold(std::move(deliver)); })),
+      m_checkLoop(env.probePool, CellCheckEnvironment{env.fileSystem, env.clock, env.locale}) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tavrel"));
     setWindowIcon(programIcon());
@@ -186,11 +186,11 @@ void TForm1::buildFooter() {
         makePictureButton(m_footerPanel, QStringLiteral("TransparentButton11"), L::kCloseButtonRect,
                           QStringLiteral("Close"), artworkImage(Artwork::Close));
     connect(about, &TransparentButton::clicked, this,
-            guardedSlot(m_env.guard, [this] { whenIdle([this] { AboutBtnClick(); }); }));
+            guardedSlot(m_env.guard, [this] { m_gate.whenIdle([this] { AboutBtnClick(); }); }));
     connect(basics, &TransparentButton::clicked, this,
-            guardedSlot(m_env.guard, [this] { whenIdle([this] { BasicsBtnClick(); }); }));
+            guardedSlot(m_env.guard, [this] { m_gate.whenIdle([this] { BasicsBtnClick(); }); }));
     connect(prefs, &TransparentButton::clicked, this,
-            guardedSlot(m_env.guard, [this] { whenIdle([this] { PrefsBtnClick(); }); }));
+            guardedSlot(m_env.guard, [this] { m_gate.whenIdle([this] { PrefsBtnClick(); }); }));
     connect(close, &TransparentButton::clicked, this,
             guardedSlot(m_env.guard, [this] { HemisphereButton1Click(); }));
 
@@ -267,11 +267,8 @@ bool TForm1::event(QEvent* event) {
 void TForm1::closeEvent(QCloseEvent* event) {
     // A close ends a check in progress at once, without waiting for its probes, and
     // whatever was held back is dropped: after a close nothing else runs.
-    m_closed = true;
-    m_held.clear();
-    if (m_activeRunner) {
-        m_activeRunner->cancel();
-    }
+    m_gate.close();
+    m_checkLoop.cancel();
     event->accept();
 }
 
@@ -379,85 +376,42 @@ void TForm1::InitVariables() {
 }
 
 void TForm1::FileNameCBoxClick(int fileSlot) {
-    whenIdle([this, fileSlot] { flipColumn(fileSlot, m_env.store, m_settings, *this); });
+    m_gate.whenIdle([this, fileSlot] { flipColumn(fileSlot, m_env.store, m_settings, *this); });
 }
 
 void TForm1::rowClick(int slot) {
-    whenIdle([this, slot] {
-        runCheck(
-            [this, slot](CheckRunner& runner) { checkRow(slot, m_settings, *row(slot), runner); });
-    });
+    m_gate.whenIdle([this, slot] { runCheck(RowCheck::ofRow(slot, m_settings, *row(slot))); });
 }
 
 void TForm1::CheckAllBtnClick() {
-    whenIdle([this] {
-        runCheck([this](CheckRunner& runner) { checkAllRows(m_settings, *this, runner); });
-    });
+    m_gate.whenIdle([this] { runCheck(RowCheck::ofAllRows(m_settings, *this)); });
 }
 
 void TForm1::HemisphereButton1Click() {
     close();
 }
 
-void TForm1::whenIdle(std::function<void()> action) {
-    if (m_closed) {
-        return;
-    }
-    // Behind what is still held back, unless it is one of those being run now.
-    if (m_checking || (!m_held.empty() && !m_runningHeld)) {
-        m_held.push_back(std::move(action));
-        return;
-    }
-    action();
+void TForm1::runCheck(RowCheck check) {
+    m_gate.runBusy([this, &check] {
+        const RowCheck::InProgress inProgress = check.begin();
+        m_checkLoop.run(check.spec(), check.observer());
+    });
 }
 
-void TForm1::runCheck(const std::function<void(CheckRunner&)>& check) {
-    EventLoopCheckRunner runner(m_env.probePool,
-                                CellCheckEnvironment{m_env.fileSystem, m_env.clock, m_env.locale});
-    std::exception_ptr failure;
-    m_checking = true;
-    m_activeRunner = &runner;
-    m_inputHold->setHolding(true);
-    try {
-        check(runner);
-    } catch (...) {
-        // Reported below, once the check has ended, so that nothing held back runs inside
-        // the report.
-        failure = std::current_exception();
-    }
-    m_activeRunner = nullptr;
-    m_checking = false;
-    if (failure) {
-        // While the report shows, the window is blocked as usual and its input not held.
-        m_inputHold->setHolding(false);
-        guarded(m_env.guard, [&failure] { std::rethrow_exception(failure); });
-    }
-    if (m_held.empty() || m_closed) {
-        m_inputHold->setHolding(false);
-        return;
-    }
-    // Input keeps joining the queue behind what was held until the queue has run.
-    m_inputHold->setHolding(true);
-    QTimer::singleShot(0, this, [this] { runHeld(); });
+void TForm1::holdInput(bool holding) {
+    m_inputHold->setHolding(holding);
 }
 
-void TForm1::runHeld() {
-    // Only from the window's own loop: a check, dialog or report that is open now came from
-    // an earlier held action, and the rest waits until that action has returned.
-    if (m_runningHeld || m_checking || QApplication::activeModalWidget() != nullptr) {
-        return;
-    }
-    m_runningHeld = true;
-    while (!m_held.empty() && !m_closed) {
-        std::function<void()> next = std::move(m_held.front());
-        m_held.pop_front();
-        // Delivered as it came; a check it starts holds input again on its own.
-        m_inputHold->setHolding(false);
-        guarded(m_env.guard, next);
-    }
-    m_inputHold->setHolding(false);
-    m_held.clear();
-    m_runningHeld = false;
+bool TForm1::isModalLoopOpen() const {
+    return QApplication::activeModalWidget() != nullptr;
+}
+
+void TForm1::post(std::function<void()> step) {
+    QTimer::singleShot(0, this, std::move(step));
+}
+
+void TForm1::runReporting(const std::function<void()>& action) {
+    guarded(m_env.guard, action);
 }
 
 RowView& TForm1::rowOfSlot(int slot) {

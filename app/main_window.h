@@ -4,12 +4,13 @@
 // busy animation. It owns the in-memory settings the checks use.
 
 #include <array>
-#include <deque>
 #include <functional>
 #include <memory>
 
 #include <QWidget>
 
+#include "app/busy_gate.h"
+#include "app/check_run_loop.h"
 #include "app/environment.h"
 #include "check/column_switches.h"
 #include "check/row_check.h"
@@ -20,7 +21,6 @@ class QPushButton;
 namespace tavrel {
 
 class BandContainer;
-class EventLoopCheckRunner;
 class InputHold;
 class BusyAnimation;
 class GlyphCheckBox;
@@ -29,7 +29,10 @@ class LocationRow;
 class PaintedPanel;
 class TransparentButton;
 
-class TForm1 final : public QWidget, private CheckAllView, private ColumnSwitchView {
+class TForm1 final : public QWidget,
+                     private CheckAllView,
+                     private ColumnSwitchView,
+                     private BusyGate::Host {
     Q_OBJECT
 public:
     explicit TForm1(Environment& env, QWidget* parent = nullptr);
@@ -62,9 +65,9 @@ public:
         return m_columnBoxes.at(std::size_t(fileSlot - 1));
     }
     BusyAnimation* busyAnimation() const { return m_animation; }
-    bool isChecking() const { return m_checking; }
+    bool isChecking() const { return m_gate.isBusy(); }
     // Actions and input held back until the check in progress has ended.
-    std::size_t heldCount() const { return m_held.size(); }
+    std::size_t heldCount() const { return m_gate.heldCount(); }
 
     bool hasActivated() const { return m_activated; }
     // The window's client height for a rows container of the given height.
@@ -89,6 +92,11 @@ private:
     // ColumnSwitchView
     void setColumnBoxChecked(int fileSlot, bool checked) override;
     void setDateCellsEnabled(int fileSlot, bool enabled) override;
+    // BusyGate::Host
+    void holdInput(bool holding) override;
+    bool isModalLoopOpen() const override;
+    void post(std::function<void()> step) override;
+    void runReporting(const std::function<void()>& action) override;
 
     void buildHeader();
     void buildRows();
@@ -96,14 +104,8 @@ private:
     void layoutStrips();
     void setRowsHeight(int height);
 
-    // Runs an action now, or after the check in progress when one is running, so that
-    // clicks made meanwhile are handled afterwards and in order. After the window has
-    // closed nothing runs any more.
-    void whenIdle(std::function<void()> action);
-    void runCheck(const std::function<void(CheckRunner&)>& check);
-    // Runs what was held back, in order, one at a time, from the window's own event loop:
-    // never inside a check, a dialog or an error report.
-    void runHeld();
+    // Runs the check in the window's event loop, with the window busy meanwhile.
+    void runCheck(RowCheck check);
 
     template <typename Dialog, typename Make>
     void launch(const char* firstLine, Make make);
@@ -130,12 +132,11 @@ private:
 
     bool m_activated = false;
     bool m_shown = false;
-    bool m_checking = false;
-    bool m_closed = false;
-    bool m_runningHeld = false;
-    std::deque<std::function<void()>> m_held;
+    // Clicks made during a check are handled afterwards, in order; after the window has
+    // closed nothing runs any more.
+    BusyGate m_gate{*this};
     std::unique_ptr<InputHold> m_inputHold;
-    EventLoopCheckRunner* m_activeRunner = nullptr;
+    CheckRunLoop m_checkLoop;
 };
 
 }  // namespace tavrel

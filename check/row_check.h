@@ -1,9 +1,11 @@
 #pragma once
-// The check of one location row and of all visible rows ("Check All"). They reach the
-// window only through the small view interfaces below, and the file system through a
-// check runner, which decides where the probes run and how the caller waits for them.
+// The check of one location row and of all visible rows ("Check All"), set up to run: the
+// run's spec, the observer that writes its cells into the window, and what Check All shows
+// while it runs. They reach the window only through the small view interfaces below; the
+// caller runs the CheckRun and decides how it waits for it.
 
 #include <chrono>
+#include <utility>
 #include <vector>
 
 #include "check/check_run.h"
@@ -38,24 +40,6 @@ public:
     virtual void stopBusyAnimation() = 0;
 };
 
-// Runs a check run to its end, handing its cells to the observer; passes on a failure.
-class CheckRunner {
-public:
-    virtual ~CheckRunner() = default;
-    virtual void run(const CheckRunSpec& spec, CheckRunObserver& observer) = 0;
-};
-
-// Runs the check on the pool and waits for it right here, on the calling thread.
-class BlockingCheckRunner final : public CheckRunner {
-public:
-    BlockingCheckRunner(ProbePool& pool, CellCheckEnvironment env) : m_pool(pool), m_env(env) {}
-    void run(const CheckRunSpec& spec, CheckRunObserver& observer) override;
-
-private:
-    ProbePool& m_pool;
-    CellCheckEnvironment m_env;
-};
-
 // The pool size that lets every probe of a full Check All run at once.
 inline constexpr std::size_t kProbesPerCheckAll =
     static_cast<std::size_t>(kLocationSlotCount) * kProbesPerRow;
@@ -66,13 +50,61 @@ std::chrono::milliseconds probeDeadline(const CheckSettings& settings);
 // The run of the given rows, in that order, under the settings and their probe deadline.
 CheckRunSpec specFor(std::vector<int> slots, const CheckSettings& settings, OnFailure onFailure);
 
-// Refreshes the row of a slot: path, placeholders, then each file slot in turn.
-// A failing cell ends the row check there; the failure is passed on.
-void checkRow(int slot, const CheckSettings& settings, RowView& row, CheckRunner& runner);
+// A row check or Check All, ready to run: the caller runs a CheckRun of spec() that hands
+// its cells to observer(), and keeps what begin() returns until that run is over.
+// The row check refreshes its row: path, placeholders, then each file slot in turn; a
+// failing cell ends it there. Check All checks every visible row in band order
+// 9, 8, 7, 6, 0, 5, 4, 3, 2, 1 while the busy animation plays; a failing row ends it.
+class RowCheck final {
+public:
+    // Shows that the check is under way for as long as it lives: Check All's busy animation
+    // plays, and is stopped and hidden when this goes, whether the run ended, failed or was
+    // cancelled, so that it never plays on while nothing runs.
+    class [[nodiscard]] InProgress final {
+    public:
+        ~InProgress();
+        InProgress(const InProgress&) = delete;
+        InProgress& operator=(const InProgress&) = delete;
 
-// Checks every visible row in band order 9, 8, 7, 6, 0, 5, 4, 3, 2, 1 while the busy
-// animation plays. A failing row ends the sequence; the animation is stopped and hidden
-// before the failure is passed on.
-void checkAllRows(const CheckSettings& settings, CheckAllView& view, CheckRunner& runner);
+    private:
+        friend class RowCheck;
+        explicit InProgress(CheckAllView* view) : m_view(view) {}
+        CheckAllView* m_view;
+    };
+
+    static RowCheck ofRow(int slot, const CheckSettings& settings, RowView& row);
+    static RowCheck ofAllRows(const CheckSettings& settings, CheckAllView& view);
+
+    // Check All shows and starts the busy animation. When it cannot play, Error("Cannot
+    // open AVI") is raised, the empty animation area stays visible and nothing is to run.
+    InProgress begin();
+    const CheckRunSpec& spec() const { return m_spec; }
+    CheckRunObserver& observer() { return m_display; }
+
+private:
+    // Writes what a check run hands on into the rows: a row's path and placeholders when
+    // it starts, then each cell with its colours as its result arrives.
+    class Display final : public CheckRunObserver {
+    public:
+        Display(const CheckSettings& settings, RowView* row, CheckAllView* view)
+            : m_settings(settings), m_onlyRow(row), m_view(view) {}
+        void rowStarted(int slot, const std::string& path,
+                        const std::array<std::string, kFileSlotCount>& columnStates) override;
+        void cellChecked(int slot, int fileSlot, const CellOutcome& outcome) override;
+
+    private:
+        const CheckSettings& m_settings;
+        RowView* m_onlyRow;        // the row check's row; null for Check All
+        CheckAllView* m_view;      // Check All's window; null for the row check
+        RowView* m_row = nullptr;  // the row being filled
+    };
+
+    RowCheck(CheckRunSpec spec, const CheckSettings& settings, RowView* row, CheckAllView* view)
+        : m_spec(std::move(spec)), m_display(settings, row, view), m_view(view) {}
+
+    CheckRunSpec m_spec;
+    Display m_display;
+    CheckAllView* m_view;  // null for the row check
+};
 
 }  // namespace tavrel

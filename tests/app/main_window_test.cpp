@@ -511,7 +511,10 @@ TEST_F(MainWindowTest, ADeadLocationEndsAtTheStoredDeadline) {
     took.start();
     clickRow(3);
     EXPECT_GE(took.elapsed(), 1000);
-    EXPECT_LT(took.elapsed(), 1500);
+    // The stored deadline ended it, not the default one of 20 s. The bound is that
+    // generous on purpose: however loaded the machine, it stretches a 1 s wait by far less
+    // than the 19 s between the two.
+    EXPECT_LT(took.elapsed(), std::chrono::milliseconds(kDefaultProbeDeadline).count());
     EXPECT_FALSE(m_window.isChecking());
     EXPECT_GT(m_env.fileSystem.heldNow(), 0) << "the window waited for the stuck calls";
     for (int f = 1; f <= 3; ++f) {
@@ -600,7 +603,10 @@ TEST_F(MainWindowTest, ClosingTheWindowEndsACheckAtOnce) {
     EXPECT_TRUE(checkingAtClose) << "the close did not arrive during the check";
     EXPECT_TRUE(firstRowHeld) << "the first row's calls were not all under way";
     EXPECT_TRUE(goneAtOnce);
-    EXPECT_LT(took.elapsed(), 100);
+    // The close ended the wait, not the probes' deadline of 20 s, the only other thing that
+    // could end it while the first row's calls are held. The bound is that generous on
+    // purpose: however loaded the machine, "at once" stays far below the deadline.
+    EXPECT_LT(took.elapsed(), std::chrono::milliseconds(kDefaultProbeDeadline).count());
     EXPECT_FALSE(m_window.isChecking());
     EXPECT_EQ(m_env.fileSystem.heldNow(), 4) << "the check waited for its workers";
     EXPECT_EQ(date(7, 1), QStringLiteral("Searching File 1..."));

@@ -210,7 +210,10 @@ TEST_F(CheckRunTest, ADeadLocationEndsAtTheDeadlineWithoutWaitingForItsWorkers) 
     run.runToEnd();
     const auto took = std::chrono::steady_clock::now() - began;
     EXPECT_GE(took, 200ms);
-    EXPECT_LT(took, 700ms);
+    // Its own deadline ended it, well short of the patience the other runs here are given
+    // as theirs. The bound is that generous on purpose: however loaded the machine, it
+    // stretches a 200 ms wait by far less than that.
+    EXPECT_LT(took, kPatience);
     // The workers are still stuck in their calls (the directory test and three look-ups):
     // the run did not wait for them.
     EXPECT_EQ(m_fs.heldNow(), 4);

@@ -52,12 +52,14 @@ class RecordingMainView final : public CheckAllView {
 public:
     RowView& rowOfSlot(int slot) override {
         checkedSlots.push_back(slot);
+        timeline.push_back("row " + std::to_string(slot));
         return rows[slot];
     }
     bool isBandVisible(int band) const override { return !hiddenBands.count(band); }
     void showBusyAnimation(bool visible) override {
         busyVisible = visible;
         events.push_back(visible ? "show" : "hide");
+        timeline.push_back(events.back());
     }
     void startBusyAnimation() override {
         if (failStart) {
@@ -65,16 +67,20 @@ public:
         }
         busyRunning = true;
         events.push_back("start");
+        timeline.push_back(events.back());
     }
     void stopBusyAnimation() override {
         busyRunning = false;
         events.push_back("stop");
+        timeline.push_back(events.back());
     }
 
     std::map<int, RecordingRow> rows;
     std::set<int> hiddenBands;
     std::vector<int> checkedSlots;
     std::vector<std::string> events;
+    // The animation's events and the rows as they are filled, in one order.
+    std::vector<std::string> timeline;
     bool busyVisible = false;
     bool busyRunning = false;
     bool failStart = false;
@@ -82,7 +88,7 @@ public:
 
 class RowCheckTest : public ::testing::Test, protected testing::CheckPlatform {
 protected:
-    RowCheckTest() : m_runner(m_pool, env()), m_settings(tempLocations(1000)) {
+    RowCheckTest() : m_settings(tempLocations(1000)) {
         m_settings.oldColor = kOlive;
         m_settings.warningColor = kRed;
     }
@@ -92,14 +98,20 @@ protected:
         m_pool.waitUntilQuiet(std::chrono::seconds(30));
     }
 
+    // Runs the check to its end as the window does, waiting for it right here.
+    void runToEnd(RowCheck check) {
+        const RowCheck::InProgress inProgress = check.begin();
+        CheckRun run(m_pool, env(), check.spec(), check.observer());
+        run.runToEnd();
+    }
+
     ProbePool m_pool{kProbesPerCheckAll};
-    BlockingCheckRunner m_runner;
     CheckSettings m_settings;
 };
 
 TEST_F(RowCheckTest, CurrentOldAndMissingFiles) {
     RecordingRow row;
-    checkRow(3, m_settings, row, m_runner);
+    runToEnd(RowCheck::ofRow(3, m_settings, row));
     EXPECT_EQ(row.date[1], "3/9/2024 1:00:00 PM");
     EXPECT_EQ(row.size[1], "4K");
     EXPECT_EQ(row.background[1], kColorButtonFace);
@@ -115,7 +127,7 @@ TEST_F(RowCheckTest, CurrentOldAndMissingFiles) {
 
 TEST_F(RowCheckTest, PlaceholdersShowBeforeTheCellsAreChecked) {
     RecordingRow row;
-    checkRow(1, m_settings, row, m_runner);
+    runToEnd(RowCheck::ofRow(1, m_settings, row));
     const std::vector<std::string> head(row.events.begin(), row.events.begin() + 6);
     EXPECT_EQ(head,
               (std::vector<std::string>{"path " + m_settings.path(1), "repaint path",
@@ -128,7 +140,7 @@ TEST_F(RowCheckTest, UnreachableIsAWarningExceptOnTheLocalDriveSlot) {
     for (int slot : {1, 10}) {
         m_settings.paths[static_cast<std::size_t>(slot - 1)] = (m_dir.path() / "gone").string();
         RecordingRow row;
-        checkRow(slot, m_settings, row, m_runner);
+        runToEnd(RowCheck::ofRow(slot, m_settings, row));
         for (int f = 1; f <= 3; ++f) {
             EXPECT_EQ(row.date[f], "unreachable");
             EXPECT_EQ(row.textColor[f], slot == 10 ? kColorWindowText : kRed) << "slot " << slot;
@@ -138,17 +150,17 @@ TEST_F(RowCheckTest, UnreachableIsAWarningExceptOnTheLocalDriveSlot) {
 
 TEST_F(RowCheckTest, OldBackgroundDoesNotSurviveALaterUnreachableCheck) {
     RecordingRow row;
-    checkRow(2, m_settings, row, m_runner);
+    runToEnd(RowCheck::ofRow(2, m_settings, row));
     ASSERT_EQ(row.background[2], kOlive);
     m_settings.paths[1] = (m_dir.path() / "gone").string();
-    checkRow(2, m_settings, row, m_runner);
+    runToEnd(RowCheck::ofRow(2, m_settings, row));
     EXPECT_EQ(row.background[2], kColorButtonFace);
 }
 
 TEST_F(RowCheckTest, AllColumnsOffTouchesNoFile) {
     m_settings.columnStates.fill(ColumnState::kColumnOff);
     RecordingRow row;
-    checkRow(4, m_settings, row, m_runner);
+    runToEnd(RowCheck::ofRow(4, m_settings, row));
     EXPECT_TRUE(m_fs.calls().empty());
     for (int f = 1; f <= 3; ++f) {
         EXPECT_EQ(row.date[f], "unchecked ");
@@ -161,7 +173,7 @@ TEST_F(RowCheckTest, FailingCellEndsTheRowAndKeepsPlaceholders) {
     m_fs.failOpen("old.dbf", 5);
     RecordingRow row;
     row.background[2] = 0x123456;
-    EXPECT_THROW(checkRow(5, m_settings, row, m_runner), InOutError);
+    EXPECT_THROW(runToEnd(RowCheck::ofRow(5, m_settings, row)), InOutError);
     EXPECT_EQ(row.date[1], "3/9/2024 1:00:00 PM");
     EXPECT_EQ(row.date[2], "Searching File 2...");
     EXPECT_EQ(row.background[2], 0x123456u);
@@ -172,7 +184,7 @@ TEST_F(RowCheckTest, FailingCellEndsTheRowAndKeepsPlaceholders) {
 TEST_F(RowCheckTest, CheckAllVisitsVisibleBandsInOrder) {
     RecordingMainView view;
     view.hiddenBands = {0, 6};  // slots 10 and 3
-    checkAllRows(m_settings, view, m_runner);
+    runToEnd(RowCheck::ofAllRows(m_settings, view));
     EXPECT_EQ(view.checkedSlots, (std::vector<int>{7, 1, 2, 4, 5, 6, 8, 9}));
     EXPECT_EQ(view.events, (std::vector<std::string>{"show", "start", "stop", "hide"}));
     // One directory test for each visible location and none for the hidden ones; the
@@ -194,7 +206,7 @@ TEST_F(RowCheckTest, CheckAllEndsOnAFailureWithTheAnimationStoppedAndHidden) {
     m_fs.failOpen("loc2/current.dbf", 32);
     RecordingMainView view;
     try {
-        checkAllRows(m_settings, view, m_runner);
+        runToEnd(RowCheck::ofAllRows(m_settings, view));
         ADD_FAILURE() << "no failure";
     } catch (const InOutError& e) {
         EXPECT_STREQ(e.what(), "I/O error 32");
@@ -204,10 +216,40 @@ TEST_F(RowCheckTest, CheckAllEndsOnAFailureWithTheAnimationStoppedAndHidden) {
     EXPECT_FALSE(view.busyVisible);
 }
 
+// The animation plays for the whole run: shown and started before the first row is
+// filled, stopped and hidden only after the last one, whether the run ends or fails.
+TEST_F(RowCheckTest, CheckAllPlaysTheAnimationForTheWholeRun) {
+    const struct {
+        const char* failingOpen;  // none: every row is checked
+        std::vector<std::string> rows;
+    } cases[] = {
+        {nullptr,
+         {"row 7", "row 1", "row 2", "row 3", "row 10", "row 4", "row 5", "row 6", "row 8",
+          "row 9"}},
+        {"loc2/current.dbf", {"row 7", "row 1", "row 2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failingOpen ? c.failingOpen : "no failure");
+        if (c.failingOpen) {
+            m_fs.failOpen(c.failingOpen, 32);
+        }
+        RecordingMainView view;
+        std::vector<std::string> expected{"show", "start"};
+        expected.insert(expected.end(), c.rows.begin(), c.rows.end());
+        expected.insert(expected.end(), {"stop", "hide"});
+        if (c.failingOpen) {
+            EXPECT_THROW(runToEnd(RowCheck::ofAllRows(m_settings, view)), InOutError);
+        } else {
+            runToEnd(RowCheck::ofAllRows(m_settings, view));
+        }
+        EXPECT_EQ(view.timeline, expected);
+    }
+}
+
 TEST_F(RowCheckTest, CheckAllEndsBeforeAnyRowWhenTheAnimationCannotStart) {
     RecordingMainView view;
     view.failStart = true;
-    EXPECT_THROW(checkAllRows(m_settings, view, m_runner), Error);
+    EXPECT_THROW(runToEnd(RowCheck::ofAllRows(m_settings, view)), Error);
     EXPECT_TRUE(view.checkedSlots.empty());
     EXPECT_TRUE(m_fs.calls().empty());
     EXPECT_TRUE(view.busyVisible);  // the empty animation area stays visible

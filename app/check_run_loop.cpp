@@ -1,4 +1,4 @@
-#include "app/event_loop_check_runner.h"
+#include "app/check_run_loop.h"
 
 #include <atomic>
 #include <exception>
@@ -9,7 +9,7 @@
 
 namespace tavrel {
 
-void EventLoopCheckRunner::run(const CheckRunSpec& spec, CheckRunObserver& observer) {
+void CheckRunLoop::run(const CheckRunSpec& spec, CheckRunObserver& observer) {
     QObject context;  // the target of the workers' news; lives on this thread
     QEventLoop loop;
     QTimer deadlineTimer;
@@ -61,21 +61,31 @@ void EventLoopCheckRunner::run(const CheckRunSpec& spec, CheckRunObserver& obser
         }
     });
 
-    m_run = &run;
-    m_loop = &loop;
+    // What cancel() reaches, for as long as the run lasts, however it ends.
+    struct InProgress {
+        CheckRunLoop& self;
+        InProgress(CheckRunLoop& self, CheckRun& run, QEventLoop& loop) : self(self) {
+            self.m_run = &run;
+            self.m_loop = &loop;
+        }
+        InProgress(const InProgress&) = delete;
+        InProgress& operator=(const InProgress&) = delete;
+        ~InProgress() {
+            self.m_run = nullptr;
+            self.m_loop = nullptr;
+        }
+    } inProgress(*this, run, loop);
     run.start();
     step();
     if (!done) {
         loop.exec();
     }
-    m_run = nullptr;
-    m_loop = nullptr;
     if (failure) {
         std::rethrow_exception(failure);
     }
 }
 
-void EventLoopCheckRunner::cancel() {
+void CheckRunLoop::cancel() {
     if (m_run) {
         m_run->cancel();
     }

@@ -5,21 +5,21 @@
 
 #include <QPointer>
 
-#include "check/row_check.h"
+#include "check/check_run.h"
 
 class QEventLoop;
 
 namespace tavrel {
 
-class EventLoopCheckRunner final : public CheckRunner {
+class CheckRunLoop final {
 public:
-    EventLoopCheckRunner(ProbePool& pool, CellCheckEnvironment env) : m_pool(pool), m_env(env) {}
+    CheckRunLoop(ProbePool& pool, CellCheckEnvironment env) : m_pool(pool), m_env(env) {}
 
     // Returns when the run has handed on everything, has failed (the failure is passed
     // on), or was cancelled.
-    void run(const CheckRunSpec& spec, CheckRunObserver& observer) override;
+    void run(const CheckRunSpec& spec, CheckRunObserver& observer);
     // Ends the run in progress at once; run() then returns without a failure. Nothing of
-    // the run is waited for.
+    // the run is waited for. Without a run in progress it does nothing.
     void cancel();
 
 private:
