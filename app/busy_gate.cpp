@@ -17,8 +17,15 @@ void BusyGate::whenIdle(std::function<void()> action) {
 }
 
 void BusyGate::hold(std::function<void()> delivery) {
-    if (!m_closed) {
-        m_held.push_back(std::move(delivery));
+    if (m_closed) {
+        return;
+    }
+    m_held.push_back(std::move(delivery));
+    // Input held while the window is neither busy nor replaying means a replay was put off
+    // (a modal loop from elsewhere was open when it came): it is asked for again, or the
+    // window would hold its input for ever.
+    if (!m_busy && !m_runningHeld && !m_replayPosted) {
+        postReplay();
     }
 }
 
@@ -45,6 +52,11 @@ void BusyGate::runBusy(const std::function<void()>& work) {
     }
     // Input keeps joining the queue behind what was held until the queue has run.
     setHolding(true);
+    postReplay();
+}
+
+void BusyGate::postReplay() {
+    m_replayPosted = true;
     m_host.post([this] { runHeld(); });
 }
 
@@ -61,6 +73,7 @@ void BusyGate::setHolding(bool holding) {
 }
 
 void BusyGate::runHeld() {
+    m_replayPosted = false;
     // Only from the window's own loop: work, a dialog or a report that is open now came from
     // an earlier held action, and the rest waits until that action has returned.
     if (m_runningHeld || m_busy || m_host.isModalLoopOpen()) {

@@ -36,7 +36,8 @@ public:
     // Runs the action now, or keeps it until what is held has run: while busy, and behind
     // what is still held unless it is one of those being run now.
     void whenIdle(std::function<void()> action);
-    // Keeps input that was held back, to be delivered in its turn.
+    // Keeps input that was held back, to be delivered in its turn; input that comes while
+    // nothing is running asks for the replay of what is held.
     void hold(std::function<void()> delivery);
     // Runs the work busy: input is held back meanwhile and actions wait. A failure that
     // escapes it is reported once the work has ended, with input let through while the
@@ -50,6 +51,7 @@ public:
 
 private:
     void setHolding(bool holding);
+    void postReplay();
     void runHeld();
 
     Host& m_host;
@@ -58,6 +60,7 @@ private:
     bool m_closed = false;
     bool m_runningHeld = false;
     bool m_holding = false;
+    bool m_replayPosted = false;  // a replay waits in the event loop
 };
 
 }  // namespace tavrel
