@@ -12,13 +12,13 @@
 #include "app/main_window.h"
 #include "tests/app/gui_fixture.h"
 #include "tests/fixtures/failing_thread_starter.h"
+#include "tests/fixtures/temp_locations.h"
 #include "widgets/label3d.h"
 #include "widgets/transparent_button.h"
 
 namespace tavrel {
 namespace {
 
-using testing::setModified;
 using testing::utcTime;
 
 TEST(CheckFailureTest, AThreadThatCannotBeMadeIsReportedAndTheNextCheckWorks) {
@@ -30,9 +30,9 @@ TEST(CheckFailureTest, AThreadThatCannotBeMadeIsReportedAndTheNextCheckWorks) {
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    m.dir.makeDir("loc1");
-    setModified(m.dir.makeFile("loc1/current.dbf", 4321), utcTime(2024, 3, 9, 13));
-    m.registry.putString("UNC1", (m.dir.path() / "loc1").string());
+    testing::TempLocations locations(m.dir);
+    locations.copy(1, "current.dbf", 4321, utcTime(2024, 3, 9, 13));
+    m.registry.putString("UNC1", locations.path(1));
     m.registry.putString("FileName", "/current.dbf");
     window.InitVariables();
     auto* row = window.row(1)->hitArea();

@@ -17,6 +17,7 @@
 #include "colors/stored_color.h"
 #include "settings/color_names.h"
 #include "tests/app/gui_fixture.h"
+#include "tests/fixtures/temp_locations.h"
 #include "widgets/band_container.h"
 #include "widgets/busy_animation.h"
 #include "widgets/glyph_check_box.h"
@@ -26,7 +27,6 @@
 namespace tavrel {
 namespace {
 
-using testing::setModified;
 using testing::utcTime;
 
 constexpr ColorValue kOlive = 0x00008080;
@@ -49,13 +49,11 @@ protected:
     // Points every location at a directory of its own holding a current and an old copy
     // of file 1 and file 2 and no file 3, then applies the settings again.
     void useTempLocations() {
+        testing::TempLocations locations(m_env.dir);
         for (int slot = 1; slot <= kLocationSlotCount; ++slot) {
-            const std::string dir = "loc" + std::to_string(slot);
-            m_env.dir.makeDir(dir);
-            setModified(m_env.dir.makeFile(dir + "/current.dbf", 4321), utcTime(2024, 3, 9, 13));
-            setModified(m_env.dir.makeFile(dir + "/old.dbf", 1500000), utcTime(2024, 3, 1, 13));
-            m_env.registry.putString("UNC" + std::to_string(slot),
-                                     (m_env.dir.path() / dir).string());
+            locations.copy(slot, "current.dbf", 4321, utcTime(2024, 3, 9, 13));
+            locations.copy(slot, "old.dbf", 1500000, utcTime(2024, 3, 1, 13));
+            m_env.registry.putString("UNC" + std::to_string(slot), locations.path(slot));
         }
         m_env.registry.putString("FileName", "/current.dbf");
         m_env.registry.putString("FileName2", "/old.dbf");
