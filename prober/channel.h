@@ -21,6 +21,12 @@ enum class Kind : std::uint8_t {
     FindFirst = 2,
     OpenForLength = 3,
     GiveUp = 4,  // the program no longer waits for that call
+    // A FindFirst that keeps what a plain name found for an open that may follow; the
+    // answer tells whether something is kept, under the call's number.
+    FindToOpen = 5,
+    OpenKept = 6,   // opens the kept file of call `kept` and lets it go: answered by Length
+    LookAgain = 7,  // the kept file's entry asked anew: answered by Entry
+    LetGo = 8,      // the kept file of call `id` is no longer needed; not answered
     // Prober to program.
     Directory = 11,  // the answer of IsDirectory
     Entry = 12,      // the answer of FindFirst
@@ -33,7 +39,8 @@ enum class Kind : std::uint8_t {
 struct Request {
     std::uint32_t id = 0;
     Kind kind = Kind::IsDirectory;
-    std::string path;  // empty for GiveUp
+    std::string path;       // IsDirectory, FindFirst, FindToOpen, OpenForLength
+    std::uint32_t kept = 0;  // OpenKept, LookAgain: the call whose found file is meant
 };
 
 struct Answer {
@@ -41,6 +48,8 @@ struct Answer {
     Kind kind = Kind::Directory;
     bool isDirectory = false;       // Directory
     std::optional<DirEntry> entry;  // Entry
+    bool kept = false;              // Entry of FindToOpen: the file found is kept
+    bool fromCache = false;         // Entry: from what the look-up brought (see FileSystem)
     std::int64_t length = 0;        // Length
     int errorCode = 0;              // Length: the input/output code of a failed open, or 0
     std::optional<FileTime> stamp;  // Length: the last-write time of the file measured

@@ -85,6 +85,7 @@ int startProber(const std::string& program, OpenMode mode) {
 struct ProberFileSystem::Reply {
     Answer answer;
     bool givenUp = false;
+    bool sent = false;  // the prober was asked
 };
 
 struct ProberFileSystem::Connection {
@@ -170,15 +171,27 @@ std::shared_ptr<ProberFileSystem::Connection> ProberFileSystem::connection() {
 ProberFileSystem::Reply ProberFileSystem::call(int kind, const std::string& path) {
     GiveUp* giveUp = currentGiveUp();
     if (giveUp && giveUp->triggered()) {
-        return Reply{{}, true};
+        return Reply{{}, true, false};
     }
-    const auto c = connection();
+    return callOn(connection(), kind, path, 0);
+}
+
+ProberFileSystem::Reply ProberFileSystem::callOn(const std::shared_ptr<Connection>& c, int kind,
+                                                 const std::string& path, std::uint32_t kept) {
+    GiveUp* giveUp = currentGiveUp();
+    if (giveUp && giveUp->triggered()) {
+        return Reply{{}, true, false};
+    }
     auto pending = std::make_shared<Connection::Pending>();
     Request request;
     request.kind = static_cast<Kind>(kind);
     request.path = path;
+    request.kept = kept;
     {
         std::lock_guard lock(c->mutex);
+        if (c->broken) {
+            throw Error("The prober ended before it answered");
+        }
         request.id = c->nextId++;
         c->pending[request.id] = pending;
     }
@@ -207,17 +220,71 @@ ProberFileSystem::Reply ProberFileSystem::call(int kind, const std::string& path
         if (answer->kind == Kind::Failure) {
             throw Error(answer->message);
         }
-        return Reply{*answer, answer->kind == Kind::GaveUp};
+        return Reply{*answer, answer->kind == Kind::GaveUp, true};
     }
-    if (givenUp) {
+    if (givenUp && sent) {
         Request giveUpRequest;
         giveUpRequest.id = request.id;
         giveUpRequest.kind = Kind::GiveUp;
         c->write(giveUpRequest);
-        return Reply{{}, true};
+        return Reply{{}, true, true};
     }
     throw Error("The prober ended before it answered");
 }
+
+// A file the prober keeps for this program: opened there, or let go of when dropped.
+class ProberFileSystem::KeptByProber final : public FileSystem::FoundFile {
+public:
+    KeptByProber(std::shared_ptr<Connection> connection, std::uint32_t kept)
+        : m_connection(std::move(connection)), m_kept(kept) {}
+    ~KeptByProber() override {
+        if (!m_spent) {
+            Request letGo;
+            letGo.id = m_kept;
+            letGo.kind = Kind::LetGo;
+            m_connection->write(letGo);  // nothing to do when the prober has gone
+        }
+    }
+    KeptByProber(const KeptByProber&) = delete;
+    KeptByProber& operator=(const KeptByProber&) = delete;
+
+    Measured open() override {
+        if (m_spent) {
+            throw InOutError(2);
+        }
+        const Reply reply = callOn(m_connection, static_cast<int>(Kind::OpenKept), {}, m_kept);
+        // Once asked, the prober lets go of the file itself, whether it opens it or not.
+        m_spent = reply.sent;
+        return measuredOf(reply);
+    }
+    std::optional<DirEntry> lookAgain() override {
+        if (m_spent) {
+            return std::nullopt;
+        }
+        const Reply reply =
+            callOn(m_connection, static_cast<int>(Kind::LookAgain), {}, m_kept);
+        if (reply.givenUp || reply.answer.kind != Kind::Entry) {
+            return std::nullopt;
+        }
+        return reply.answer.entry;
+    }
+
+    static Measured measuredOf(const Reply& reply) {
+        if (reply.givenUp || reply.answer.kind != Kind::Length) {
+            // Nobody waits for this answer any more; it is the "not there" one.
+            throw InOutError(2);
+        }
+        if (reply.answer.errorCode != 0) {
+            throw InOutError(reply.answer.errorCode);
+        }
+        return Measured{reply.answer.length, reply.answer.stamp};
+    }
+
+private:
+    std::shared_ptr<Connection> m_connection;
+    std::uint32_t m_kept;
+    bool m_spent = false;
+};
 
 std::optional<long> ProberFileSystem::proberProcessId() {
     std::lock_guard lock(m_mutex);
@@ -249,15 +316,28 @@ std::int64_t ProberFileSystem::openForLength(const std::string& path) {
 }
 
 FileSystem::Measured ProberFileSystem::openForLengthWithStamp(const std::string& path) {
-    const Reply reply = call(static_cast<int>(Kind::OpenForLength), path);
-    if (reply.givenUp || reply.answer.kind != Kind::Length) {
-        // Nobody waits for this answer any more; it is the "not there" one.
-        throw InOutError(2);
+    return KeptByProber::measuredOf(call(static_cast<int>(Kind::OpenForLength), path));
+}
+
+FileSystem::Found ProberFileSystem::findFirstToOpen(const std::string& pattern) {
+    GiveUp* giveUp = currentGiveUp();
+    if (giveUp && giveUp->triggered()) {
+        return {};
     }
-    if (reply.answer.errorCode != 0) {
-        throw InOutError(reply.answer.errorCode);
+    const auto c = connection();
+    const Reply reply = callOn(c, static_cast<int>(Kind::FindToOpen), pattern, 0);
+    Found found;
+    if (reply.givenUp || reply.answer.kind != Kind::Entry) {
+        return found;
     }
-    return Measured{reply.answer.length, reply.answer.stamp};
+    found.entry = reply.answer.entry;
+    found.fromCache = reply.answer.fromCache;
+    if (reply.answer.kept) {
+        found.file = std::make_unique<KeptByProber>(c, reply.answer.id);
+    } else if (found.entry) {
+        found.file = foundByName(pattern);
+    }
+    return found;
 }
 
 std::string installedProberProgram() {

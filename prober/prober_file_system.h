@@ -27,6 +27,8 @@ public:
     std::optional<DirEntry> findFirst(const std::string& pattern) override;
     std::int64_t openForLength(const std::string& path) override;
     Measured openForLengthWithStamp(const std::string& path) override;
+    // A plain name's file is kept by the prober: its open opens exactly the file found.
+    Found findFirstToOpen(const std::string& pattern) override;
 
     // The process id of the prober now serving the calls, once it has said it; nothing
     // before the first call or after the prober ended. For tests and the benchmark.
@@ -37,7 +39,11 @@ public:
 private:
     std::shared_ptr<Connection> connection();
     struct Reply;
+    class KeptByProber;
     Reply call(int kind, const std::string& path);
+    // Makes the call on that connection; raises Error when it has ended.
+    static Reply callOn(const std::shared_ptr<Connection>& connection, int kind,
+                        const std::string& path, std::uint32_t kept);
 
     std::string m_program;
     OpenMode m_mode;
