@@ -20,9 +20,11 @@ struct ProberFileSystem::Reply {
 };
 
 struct ProberFileSystem::Connection {
+    // One call waiting for its answer; woken alone, so an answer wakes only its caller.
     struct Pending {
         std::optional<Answer> answer;
         bool givenUp = false;
+        std::condition_variable changed;
     };
 
     explicit Connection(int fd) : fd(fd) {}
@@ -48,18 +50,19 @@ struct ProberFileSystem::Connection {
             const auto it = self->pending.find(answer->id);
             if (it != self->pending.end()) {
                 it->second->answer = *answer;
-                self->changed.notify_all();
+                it->second->changed.notify_one();
             }
         }
         std::lock_guard lock(self->mutex);
         self->broken = true;
-        self->changed.notify_all();
+        for (const auto& waiting : self->pending) {
+            waiting.second->changed.notify_one();
+        }
     }
 
     const int fd;
     std::mutex writeMutex;
     std::mutex mutex;
-    std::condition_variable changed;
     std::map<std::uint32_t, std::shared_ptr<Pending>> pending;
     std::uint32_t nextId = 1;
     bool broken = false;
@@ -130,7 +133,7 @@ ProberFileSystem::Reply ProberFileSystem::callOn(const std::shared_ptr<Connectio
         giveUp->setHook([c, pending] {
             std::lock_guard lock(c->mutex);
             pending->givenUp = true;
-            c->changed.notify_all();
+            pending->changed.notify_one();
         });
     }
     const bool sent = c->write(request);
@@ -138,7 +141,7 @@ ProberFileSystem::Reply ProberFileSystem::callOn(const std::shared_ptr<Connectio
     if (!sent) {
         c->broken = true;  // the next call starts a new prober
     }
-    c->changed.wait(lock,
+    pending->changed.wait(lock,
                     [&] { return !sent || pending->answer || pending->givenUp || c->broken; });
     c->pending.erase(request.id);
     const std::optional<Answer> answer = pending->answer;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -122,12 +123,22 @@ private:
         {
             std::lock_guard lock(m_mutex);
             m_calls[request.id] = call;
+            m_queue.push_back(call);
+            if (m_queue.size() <= m_idleWorkers) {
+                m_work.notify_one();
+                return;
+            }
         }
         try {
-            std::thread([this, call] { handle(call); }).detach();
+            // A thread is made only when none is free: one stuck in the file system holds
+            // up nothing but its own call.
+            std::thread([this] { work(); }).detach();
         } catch (const std::exception& failure) {
             {
                 std::lock_guard lock(m_mutex);
+                if (std::erase(m_queue, call) == 0) {
+                    return;  // a thread that came free took it meanwhile
+                }
                 m_calls.erase(request.id);
                 doneWithKept(*call);
             }
@@ -168,6 +179,21 @@ private:
         if (call.request.kind == Kind::OpenKept || it->second.letGo) {
             ::close(it->second.descriptor);
             m_kept.erase(it);
+        }
+    }
+
+    // A thread that makes calls, one after the other, while there are any.
+    [[noreturn]] void work() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            ++m_idleWorkers;
+            m_work.wait(lock, [&] { return !m_queue.empty(); });
+            --m_idleWorkers;
+            const std::shared_ptr<Call> call = std::move(m_queue.front());
+            m_queue.pop_front();
+            lock.unlock();
+            handle(call);
+            lock.lock();
         }
     }
 
@@ -349,6 +375,9 @@ private:
     std::map<std::string, Location> m_locations;
     std::map<std::uint32_t, std::shared_ptr<Call>> m_calls;
     std::map<std::uint32_t, KeptFile> m_kept;  // by the number of the call that found it
+    std::deque<std::shared_ptr<Call>> m_queue;  // calls no thread has taken yet
+    std::size_t m_idleWorkers = 0;
+    std::condition_variable m_work;
     int m_runningTotal = 0;
     bool m_closed = false;
 };
