@@ -326,42 +326,58 @@ void CheckRun::start() {
         return;
     }
     m_started = true;
-    std::lock_guard lock(m_shared->mutex);
-    m_shared->deadline = m_spec.deadline;
-    for (std::size_t row = 0; row < m_spec.locationSlots.size(); ++row) {
-        const std::string path = m_spec.settings.path(m_spec.locationSlots[row]);
-        bool anyOn = false;
-        for (int f = 1; f <= kFileSlotCount; ++f) {
-            anyOn = anyOn || !ColumnState::isOff(m_spec.settings.columnState(f));
-        }
-        if (!anyOn) {
-            continue;  // a row with every column off touches no file
-        }
+    // Every probe's place is made ready first; then the probes are submitted without the
+    // run's lock, so the first ones start while later ones are still being submitted.
+    // Only this thread hands tickets out or takes them back, so none is missed meanwhile.
+    struct Task {
+        std::size_t index;
+        std::function<void()> work;
+        std::size_t sharesTicketWith;  // the open shares its look-up's worker
+    };
+    std::vector<Task> tasks;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->deadline = m_spec.deadline;
         FileSystem& fs = m_env.fileSystem;
         const auto prepare = [&](std::size_t index) {
             Probe& slot = m_shared->probes[index];
             slot.state = Probe::State::Pending;
             slot.giveUp = std::make_shared<GiveUp>();
         };
-        const auto submit = [&](std::size_t index, std::function<void()> task) {
-            prepare(index);
-            m_shared->probes[index].ticket = m_pool.submit(std::move(task));
-        };
-        submit(directoryProbe(row),
-               probeTask(
-                   m_shared, directoryProbe(row), [&fs, path] { return fs.isDirectory(path); },
-                   [](Probe& p, bool found) { p.isDirectory = found; }));
-        for (int f = 1; f <= kFileSlotCount; ++f) {
-            if (ColumnState::isOff(m_spec.settings.columnState(f))) {
-                continue;
+        for (std::size_t row = 0; row < m_spec.locationSlots.size(); ++row) {
+            const std::string path = m_spec.settings.path(m_spec.locationSlots[row]);
+            bool anyOn = false;
+            for (int f = 1; f <= kFileSlotCount; ++f) {
+                anyOn = anyOn || !ColumnState::isOff(m_spec.settings.columnState(f));
             }
-            prepare(openProbe(row, f));
-            submit(lookupProbe(row, f),
-                   fileTask(m_shared, lookupProbe(row, f), openProbe(row, f), fs, m_env.clock,
-                            path + m_spec.settings.fileName(f)));
-            m_shared->probes[openProbe(row, f)].ticket =
-                m_shared->probes[lookupProbe(row, f)].ticket;
+            if (!anyOn) {
+                continue;  // a row with every column off touches no file
+            }
+            prepare(directoryProbe(row));
+            tasks.push_back({directoryProbe(row),
+                             probeTask(
+                                 m_shared, directoryProbe(row),
+                                 [&fs, path] { return fs.isDirectory(path); },
+                                 [](Probe& p, bool found) { p.isDirectory = found; }),
+                             directoryProbe(row)});
+            for (int f = 1; f <= kFileSlotCount; ++f) {
+                if (ColumnState::isOff(m_spec.settings.columnState(f))) {
+                    continue;
+                }
+                prepare(lookupProbe(row, f));
+                prepare(openProbe(row, f));
+                tasks.push_back({lookupProbe(row, f),
+                                 fileTask(m_shared, lookupProbe(row, f), openProbe(row, f), fs,
+                                          m_env.clock, path + m_spec.settings.fileName(f)),
+                                 openProbe(row, f)});
+            }
         }
+    }
+    for (Task& task : tasks) {
+        auto ticket = m_pool.submit(std::move(task.work));
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->probes[task.index].ticket = ticket;
+        m_shared->probes[task.sharesTicketWith].ticket = std::move(ticket);
     }
 }
 

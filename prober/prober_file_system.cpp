@@ -27,7 +27,8 @@ struct ProberFileSystem::Connection {
         std::condition_variable changed;
     };
 
-    explicit Connection(int fd) : fd(fd) {}
+    Connection(const SpawnedProber& spawned, std::string program)
+        : fd(spawned.channel), firstProcess(spawned.firstProcess), program(std::move(program)) {}
     ~Connection() { ::close(fd); }
 
     bool write(const Request& request) {
@@ -35,8 +36,15 @@ struct ProberFileSystem::Connection {
         return writeFrame(fd, encode(request));
     }
 
-    // Hands each answer to its waiting call until the channel ends.
+    // Reaps the prober's first process, then hands each answer to its waiting call until
+    // the channel ends. Calls are sent meanwhile: the channel holds them for the prober.
     static void readAnswers(const std::shared_ptr<Connection>& self) {
+        if (!reapFirstProcess(self->firstProcess)) {
+            std::lock_guard lock(self->mutex);
+            self->failure = "Cannot start the prober " + self->program;
+            self->endCalls();
+            return;
+        }
         while (const auto body = readFrame(self->fd)) {
             const auto answer = decodeAnswer(*body);
             if (!answer) {
@@ -54,13 +62,26 @@ struct ProberFileSystem::Connection {
             }
         }
         std::lock_guard lock(self->mutex);
-        self->broken = true;
-        for (const auto& waiting : self->pending) {
+        self->endCalls();
+    }
+
+    // No answer will come any more; with the mutex held.
+    void endCalls() {
+        broken = true;
+        for (const auto& waiting : pending) {
             waiting.second->changed.notify_one();
         }
     }
 
+    // Why calls on it fail once it is broken.
+    std::string brokenText() const {
+        return failure.empty() ? std::string("The prober ended before it answered") : failure;
+    }
+
     const int fd;
+    const pid_t firstProcess;
+    const std::string program;
+    std::string failure;  // set when the prober did not start
     std::mutex writeMutex;
     std::mutex mutex;
     std::map<std::uint32_t, std::shared_ptr<Pending>> pending;
@@ -92,14 +113,24 @@ std::shared_ptr<ProberFileSystem::Connection> ProberFileSystem::connection() {
         ::shutdown(m_connection->fd, SHUT_RDWR);
         m_connection.reset();
     }
-    auto fresh = std::make_shared<Connection>(startProber(m_program, m_mode));
+    auto fresh = std::make_shared<Connection>(spawnProber(m_program, m_mode), m_program);
     try {
         std::thread(Connection::readAnswers, fresh).detach();
     } catch (const std::exception& failure) {
+        ::shutdown(fresh->fd, SHUT_RDWR);
+        reapFirstProcess(fresh->firstProcess);
         throw Error(std::string("Cannot start a thread: ") + failure.what());
     }
     m_connection = fresh;
     return fresh;
+}
+
+void ProberFileSystem::startNow() noexcept {
+    try {
+        connection();
+    } catch (...) {
+        // The first call tries again and reports why it cannot.
+    }
 }
 
 ProberFileSystem::Reply ProberFileSystem::call(int kind, const std::string& path) {
@@ -124,7 +155,7 @@ ProberFileSystem::Reply ProberFileSystem::callOn(const std::shared_ptr<Connectio
     {
         std::lock_guard lock(c->mutex);
         if (c->broken) {
-            throw Error("The prober ended before it answered");
+            throw Error(c->brokenText());
         }
         request.id = c->nextId++;
         c->pending[request.id] = pending;
@@ -163,7 +194,8 @@ ProberFileSystem::Reply ProberFileSystem::callOn(const std::shared_ptr<Connectio
         c->write(giveUpRequest);
         return Reply{{}, true, true};
     }
-    throw Error("The prober ended before it answered");
+    std::lock_guard state(c->mutex);
+    throw Error(c->brokenText());
 }
 
 // A file the prober keeps for this program: opened there, or let go of when dropped.

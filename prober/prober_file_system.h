@@ -30,6 +30,11 @@ public:
     // A plain name's file is kept by the prober: its open opens exactly the file found.
     Found findFirstToOpen(const std::string& pattern) override;
 
+    // Starts the prober now instead of at the first call, so that its start overlaps with
+    // what the program does before it checks. Never raises: a prober that cannot be
+    // started is reported by the first call.
+    void startNow() noexcept;
+
     // The process id of the prober now serving the calls, once it has said it; nothing
     // before the first call or after the prober ended. For tests and the benchmark.
     std::optional<long> proberProcessId();

@@ -23,7 +23,7 @@ std::string errnoText(int error) {
 
 }  // namespace
 
-int startProber(const std::string& program, OpenMode mode) {
+SpawnedProber spawnProber(const std::string& program, OpenMode mode) {
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
         throw Error("Cannot make the prober's channel: " + errnoText(errno));
@@ -65,15 +65,26 @@ int startProber(const std::string& program, OpenMode mode) {
         ::close(ends[0]);
         throw Error("Cannot start the prober " + program + ": " + errnoText(spawned));
     }
-    // The first process of the prober ends as soon as its detached child runs.
+    return SpawnedProber{ends[0], pid};
+}
+
+bool reapFirstProcess(pid_t firstProcess) {
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    while (::waitpid(firstProcess, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return false;
+        }
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        ::close(ends[0]);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+int startProber(const std::string& program, OpenMode mode) {
+    const SpawnedProber spawned = spawnProber(program, mode);
+    if (!reapFirstProcess(spawned.firstProcess)) {
+        ::close(spawned.channel);
         throw Error("Cannot start the prober " + program);
     }
-    return ends[0];
+    return spawned.channel;
 }
 
 }  // namespace tavrel::prober
