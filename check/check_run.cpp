@@ -354,12 +354,12 @@ void CheckRun::start() {
                 continue;  // a row with every column off touches no file
             }
             prepare(directoryProbe(row));
-            tasks.push_back({directoryProbe(row),
-                             probeTask(
-                                 m_shared, directoryProbe(row),
-                                 [&fs, path] { return fs.isDirectory(path); },
-                                 [](Probe& p, bool found) { p.isDirectory = found; }),
-                             directoryProbe(row)});
+            tasks.push_back(
+                {directoryProbe(row),
+                 probeTask(
+                     m_shared, directoryProbe(row), [&fs, path] { return fs.isDirectory(path); },
+                     [](Probe& p, bool found) { p.isDirectory = found; }),
+                 directoryProbe(row)});
             for (int f = 1; f <= kFileSlotCount; ++f) {
                 if (ColumnState::isOff(m_spec.settings.columnState(f))) {
                     continue;

@@ -29,8 +29,8 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
     auto* fileSystem = tavrel::makeSystemFileSystem(tavrel::OpenMode::ReadOnly).release();
 #else
-    auto* fileSystem = new tavrel::prober::ProberFileSystem(tavrel::prober::installedProberProgram(),
-                                                            tavrel::OpenMode::ReadOnly);
+    auto* fileSystem = new tavrel::prober::ProberFileSystem(
+        tavrel::prober::installedProberProgram(), tavrel::OpenMode::ReadOnly);
     // Started before the settings are read, so the check finds it ready.
     fileSystem->startNow();
 #endif

@@ -39,7 +39,7 @@ enum class Kind : std::uint8_t {
 struct Request {
     std::uint32_t id = 0;
     Kind kind = Kind::IsDirectory;
-    std::string path;       // IsDirectory, FindFirst, FindToOpen, OpenForLength
+    std::string path;        // IsDirectory, FindFirst, FindToOpen, OpenForLength
     std::uint32_t kept = 0;  // OpenKept, LookAgain: the call whose found file is meant
 };
 

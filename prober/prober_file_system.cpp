@@ -126,10 +126,19 @@ std::shared_ptr<ProberFileSystem::Connection> ProberFileSystem::connection() {
 }
 
 void ProberFileSystem::startNow() noexcept {
+    // On a thread of its own, so the caller goes on at once; the first call waits for the
+    // start to finish (it holds m_mutex throughout), then uses the prober it started. The
+    // file system must outlive the thread: the programs never destroy theirs.
     try {
-        connection();
+        std::thread([this] {
+            try {
+                connection();
+            } catch (...) {
+                // The first call tries again and reports why it cannot.
+            }
+        }).detach();
     } catch (...) {
-        // The first call tries again and reports why it cannot.
+        // No thread: the first call starts the prober.
     }
 }
 
@@ -172,8 +181,8 @@ ProberFileSystem::Reply ProberFileSystem::callOn(const std::shared_ptr<Connectio
     if (!sent) {
         c->broken = true;  // the next call starts a new prober
     }
-    pending->changed.wait(lock,
-                    [&] { return !sent || pending->answer || pending->givenUp || c->broken; });
+    pending->changed.wait(
+        lock, [&] { return !sent || pending->answer || pending->givenUp || c->broken; });
     c->pending.erase(request.id);
     const std::optional<Answer> answer = pending->answer;
     const bool givenUp = pending->givenUp;
@@ -227,8 +236,7 @@ public:
         if (m_spent) {
             return std::nullopt;
         }
-        const Reply reply =
-            callOn(m_connection, static_cast<int>(Kind::LookAgain), {}, m_kept);
+        const Reply reply = callOn(m_connection, static_cast<int>(Kind::LookAgain), {}, m_kept);
         if (reply.givenUp || reply.answer.kind != Kind::Entry) {
             return std::nullopt;
         }

@@ -30,9 +30,10 @@ public:
     // A plain name's file is kept by the prober: its open opens exactly the file found.
     Found findFirstToOpen(const std::string& pattern) override;
 
-    // Starts the prober now instead of at the first call, so that its start overlaps with
-    // what the program does before it checks. Never raises: a prober that cannot be
-    // started is reported by the first call.
+    // Starts the prober now, on a thread of its own, instead of at the first call, so that
+    // its start overlaps with what the program does before it checks. Never raises: a
+    // prober that cannot be started is reported by the first call. Only for a file system
+    // that is never destroyed (the thread may still be using it).
     void startNow() noexcept;
 
     // The process id of the prober now serving the calls, once it has said it; nothing

@@ -116,9 +116,8 @@ private:
                 return;
             }
         } else {
-            call->location = request.kind == Kind::IsDirectory
-                                 ? locationOfDirectory(request.path)
-                                 : locationOfFile(request.path);
+            call->location = request.kind == Kind::IsDirectory ? locationOfDirectory(request.path)
+                                                               : locationOfFile(request.path);
         }
         {
             std::lock_guard lock(m_mutex);
@@ -374,7 +373,7 @@ private:
     std::condition_variable m_changed;
     std::map<std::string, Location> m_locations;
     std::map<std::uint32_t, std::shared_ptr<Call>> m_calls;
-    std::map<std::uint32_t, KeptFile> m_kept;  // by the number of the call that found it
+    std::map<std::uint32_t, KeptFile> m_kept;   // by the number of the call that found it
     std::deque<std::shared_ptr<Call>> m_queue;  // calls no thread has taken yet
     std::size_t m_idleWorkers = 0;
     std::condition_variable m_work;

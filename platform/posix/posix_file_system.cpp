@@ -58,8 +58,8 @@ std::optional<DirEntry> entryOfDescriptor(int descriptor, const std::string& nam
 // One look at a path. Kept, the path is opened as a path descriptor (which resolves it
 // with the look-ups a stat makes, and opens nothing on the file system), and the entry is
 // what those look-ups brought: a stat's attribute round trip is saved.
-PosixFileSystem::Kept lookAt(const std::string& path, const std::string& name,
-                             OpenMode openMode, bool keep) {
+PosixFileSystem::Kept lookAt(const std::string& path, const std::string& name, OpenMode openMode,
+                             bool keep) {
     PosixFileSystem::Kept look;
     if (!keep) {
         look.entry = entryAt(path, name, openMode);

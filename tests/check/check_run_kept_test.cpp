@@ -144,10 +144,12 @@ TEST_F(CheckRunKeptTest, AnAnswerFromACacheIsLookedAtAgainBeforeTheFileIsLeftUno
         {"a directory, from the cache", [](DirEntry& e) { e.isDirectory = true; }, true, 1, 1,
          CellStatus::Current},
         {"a stamp before 1980, from the cache",
-         [](DirEntry& e) { e.lastWriteUtc = FileTime{86400, 0}; }, true, 1, 1,
-         CellStatus::Current},
-        {"a directory, asked of the file system", [](DirEntry& e) { e.isDirectory = true; },
-         false, 0, 0, CellStatus::CannotAccess},
+         [](DirEntry& e) {
+             e.lastWriteUtc = FileTime{86400, 0};
+         },
+         true, 1, 1, CellStatus::Current},
+        {"a directory, asked of the file system", [](DirEntry& e) { e.isDirectory = true; }, false,
+         0, 0, CellStatus::CannotAccess},
         {"a file to open, from the cache", [](DirEntry&) {}, true, 0, 1, CellStatus::Current},
     };
     for (const auto& c : cases) {

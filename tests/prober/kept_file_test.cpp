@@ -69,8 +69,7 @@ TEST_F(KeptFileTest, TheOpenOpensTheFileTheLookUpFoundEvenWhenItsNameWasReplaced
         std::function<std::unique_ptr<FileSystem>(OpenMode)> make;
     };
     const Case cases[] = {
-        {"in this process",
-         [](OpenMode mode) { return std::make_unique<PosixFileSystem>(mode); }},
+        {"in this process", [](OpenMode mode) { return std::make_unique<PosixFileSystem>(mode); }},
         {"through the prober",
          [](OpenMode mode) {
              return std::make_unique<ProberFileSystem>(TAVREL_PROBER_PROGRAM, mode);
@@ -112,7 +111,8 @@ TEST_F(KeptFileTest, WhatALookUpDoesNotFindIsNotKept) {
     dir.makeDir("data/sub.dbf");
     PosixFileSystem here(OpenMode::ReadOnly);
     ProberFileSystem prober(TAVREL_PROBER_PROGRAM, OpenMode::ReadOnly);
-    for (FileSystem* system : {static_cast<FileSystem*>(&here), static_cast<FileSystem*>(&prober)}) {
+    for (FileSystem* system :
+         {static_cast<FileSystem*>(&here), static_cast<FileSystem*>(&prober)}) {
         const FileSystem::Found missing = system->findFirstToOpen(dir.str() + "/data/gone.dbf");
         EXPECT_FALSE(missing.entry.has_value());
         EXPECT_FALSE(missing.file);
