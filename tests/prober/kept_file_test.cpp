@@ -9,12 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include "check/cell_check.h"
+#include "check/check_run.h"
 #include "platform/errors.h"
 #include "platform/give_up.h"
 #include "platform/posix/posix_file_system.h"
 #include "prober/channel.h"
 #include "prober/prober_file_system.h"
 #include "prober/prober_start.h"
+#include "tests/fixtures/fake_platform.h"
 #include "tests/fixtures/temp_dir.h"
 #include "tests/prober/dead_share.h"
 
@@ -198,6 +201,73 @@ TEST_F(KeptFileTest, TheProberLetsGoOfAKeptFileOnceItIsOpenedOrLetGo) {
         EXPECT_TRUE(prober.isDirectory(dir.str()));
         EXPECT_FALSE(holds(*pid, file));
     }
+}
+
+class Cells final : public CheckRunObserver {
+public:
+    void rowStarted(int, const std::string&,
+                    const std::array<std::string, kFileSlotCount>&) override {}
+    void cellChecked(int, int, const CellOutcome& outcome) override { cells.push_back(outcome); }
+    std::vector<CellOutcome> cells;
+};
+
+TEST_F(KeptFileTest, ARunThroughTheProberShowsWhatAOneAfterTheOtherCheckShows) {
+    // Plain names (kept by the prober), wildcards (opened by their pattern, as before),
+    // and what is not a file to open.
+    dir.makeDir("data/sub.dbf");
+    setModified(dir.makeFile("data/old.dbf", 2500), utcTime(2024, 3, 1, 13));
+    setModified(dir.makeFile("data/ancient.dbf", 7), utcTime(1979, 6, 1, 12));
+    const std::vector<std::array<std::string, kFileSlotCount>> nameSets = {
+        {"/pstudent.dbf", "/old.dbf", "/gone.dbf"},
+        {"/P*.dbf", "/o?d.dbf", "/*.none"},
+        {"/sub.dbf", "/ancient.dbf", "/pstudent.dbf."},
+    };
+    const testing::FixedClock clock(LocalDate{2024, 3, 10});
+    const testing::FixedLocale locale(testing::usConventions());
+    ProbePool pool(8);
+    for (const OpenMode mode : {OpenMode::ReadOnly, OpenMode::ReadWrite}) {
+        PosixFileSystem here(mode);
+        ProberFileSystem prober(TAVREL_PROBER_PROGRAM, mode);
+        for (const auto& names : nameSets) {
+            CheckRunSpec spec;
+            spec.locationSlots = {1};
+            spec.settings.paths[0] = dir.str() + "/data";
+            spec.settings.fileNames = names;
+            spec.settings.daysTooOld = 2;
+            for (int f = 1; f <= kFileSlotCount; ++f) {
+                spec.settings.columnStates[static_cast<std::size_t>(f - 1)] =
+                    ColumnState::searching(f);
+            }
+            spec.deadline = std::chrono::seconds(30);
+            spec.onFailure = OnFailure::Continue;
+            Cells observer;
+            CheckRun run(pool, CellCheckEnvironment{prober, clock, locale}, spec, observer);
+            run.runToEnd();
+            ASSERT_EQ(observer.cells.size(), static_cast<std::size_t>(kFileSlotCount));
+            if (names[0] == "/pstudent.dbf") {
+                EXPECT_EQ(observer.cells[0].result,
+                          (CellResult{"3/9/2024 1:00:00 PM", "0K", false}));
+                EXPECT_EQ(observer.cells[0].bytes, 10);
+            }
+            for (int f = 1; f <= kFileSlotCount; ++f) {
+                SCOPED_TRACE(names[static_cast<std::size_t>(f - 1)] +
+                             (mode == OpenMode::ReadOnly ? ", read-only" : ""));
+                const CellOutcome& cell = observer.cells[static_cast<std::size_t>(f - 1)];
+                const CellCheckInput input{spec.settings.paths[0], spec.settings.fileName(f),
+                                           spec.settings.columnState(f), 2};
+                try {
+                    const CellResult alone =
+                        DateInfoCheck(CellCheckEnvironment{here, clock, locale}, input);
+                    EXPECT_NE(cell.status, CellStatus::Failed);
+                    EXPECT_EQ(cell.result, alone);
+                } catch (const InOutError& failure) {
+                    EXPECT_EQ(cell.status, CellStatus::Failed);
+                    EXPECT_EQ(cell.errorCode, failure.code());
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(pool.waitUntilQuiet(std::chrono::milliseconds(kPatienceMs)));
 }
 
 // A program's end of a prober's channel, spoken to message by message.
