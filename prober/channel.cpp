@@ -316,4 +316,40 @@ std::optional<std::vector<unsigned char>> readFrame(int fd) {
     return body;
 }
 
+bool FrameReader::fill(std::size_t size) {
+    while (m_buffer.size() - m_at < size) {
+        if (m_at > 0) {
+            m_buffer.erase(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(m_at));
+            m_at = 0;
+        }
+        unsigned char chunk[16384];
+        const ssize_t n = ::read(m_fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        m_buffer.insert(m_buffer.end(), chunk, chunk + n);
+    }
+    return true;
+}
+
+std::optional<std::vector<unsigned char>> FrameReader::next() {
+    if (!fill(4)) {
+        return std::nullopt;
+    }
+    std::uint32_t size = 0;
+    for (int i = 0; i < 4; ++i) {
+        size |= static_cast<std::uint32_t>(m_buffer[m_at + static_cast<std::size_t>(i)]) << (8 * i);
+    }
+    if (size > kMaxBody || !fill(4 + static_cast<std::size_t>(size))) {
+        return std::nullopt;
+    }
+    const auto first = m_buffer.begin() + static_cast<std::ptrdiff_t>(m_at + 4);
+    std::vector<unsigned char> body(first, first + static_cast<std::ptrdiff_t>(size));
+    m_at += 4 + size;
+    return body;
+}
+
 }  // namespace tavrel::prober

@@ -3,6 +3,7 @@
 // framed: a little-endian 32-bit length, then the body. A body starts with the call's
 // number (32 bits) and the message's kind (8 bits); the rest depends on the kind.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -67,5 +68,22 @@ std::optional<Answer> decodeAnswer(const std::vector<unsigned char>& body);
 bool writeFrame(int fd, const std::vector<unsigned char>& body);
 // Reads one frame whole; nothing at the end of the channel or on a malformed frame.
 std::optional<std::vector<unsigned char>> readFrame(int fd);
+
+// Reads frame after frame through a buffer of its own, so that frames that arrived
+// together are taken with one read. Only one reader may read the descriptor.
+class FrameReader {
+public:
+    explicit FrameReader(int fd) : m_fd(fd) {}
+    // The next frame whole; nothing at the end of the channel or on a malformed frame.
+    std::optional<std::vector<unsigned char>> next();
+
+private:
+    // Reads until at least `size` bytes are unread; false at the end of the channel.
+    bool fill(std::size_t size);
+
+    int m_fd;
+    std::vector<unsigned char> m_buffer;
+    std::size_t m_at = 0;  // where the unread bytes start
+};
 
 }  // namespace tavrel::prober

@@ -45,7 +45,8 @@ struct ProberFileSystem::Connection {
             self->endCalls();
             return;
         }
-        while (const auto body = readFrame(self->fd)) {
+        FrameReader frames(self->fd);
+        while (const auto body = frames.next()) {
             const auto answer = decodeAnswer(*body);
             if (!answer) {
                 break;

@@ -57,7 +57,8 @@ public:
         hello.kind = Kind::Hello;
         hello.length = ::getpid();
         send(hello);
-        while (const auto body = readFrame(m_channel)) {
+        FrameReader frames(m_channel);
+        while (const auto body = frames.next()) {
             const auto request = decodeRequest(*body);
             if (!request) {
                 break;  // not our program's speech: treat as the end of the channel
