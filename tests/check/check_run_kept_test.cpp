@@ -21,6 +21,7 @@ using testing::setModified;
 using testing::utcTime;
 
 struct FileCounts {
+    std::atomic<int> finds{0};  // look-ups of the file
     std::atomic<int> opens{0};
     std::atomic<int> looks{0};
     std::atomic<int> letGo{0};
@@ -47,12 +48,13 @@ private:
 };
 
 // Passes everything to the inner file system; for file 1 ("current.dbf") it lets a test
-// change the look-up's answer or the file after the look-up, and watches the file found.
+// change the first look-up's answer or the file after it, and watches the files found.
 class KeepingFileSystem final : public FileSystem {
 public:
     explicit KeepingFileSystem(FileSystem& inner) : m_inner(inner) {}
     std::function<void(Found&)> afterLookup;
     FileCounts counts;
+    bool firstFromCache = false;  // what the inner file system said of its first answer
 
     bool isDirectory(const std::string& path) override { return m_inner.isDirectory(path); }
     std::optional<DirEntry> findFirst(const std::string& pattern) override {
@@ -69,8 +71,11 @@ public:
         if (!pattern.ends_with("current.dbf")) {
             return found;
         }
-        if (afterLookup) {
-            afterLookup(found);
+        if (++counts.finds == 1) {
+            firstFromCache = found.fromCache;
+            if (afterLookup) {
+                afterLookup(found);
+            }
         }
         if (found.file) {
             found.file = std::make_unique<WatchedFile>(std::move(found.file), counts);
@@ -115,6 +120,9 @@ protected:
 };
 
 TEST_F(CheckRunKeptTest, AFileReplacedAfterItsLookUpShowsTheDateAndSizeOfTheFileLookedUp) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the system file system here opens a found file by its name";
+#endif
     KeepingFileSystem fs(*m_system);
     fs.afterLookup = [&](FileSystem::Found&) {
         setModified(m_dir.makeFile("loc1/fresh.tmp", 7000), utcTime(2024, 3, 8, 13));
@@ -127,8 +135,9 @@ TEST_F(CheckRunKeptTest, AFileReplacedAfterItsLookUpShowsTheDateAndSizeOfTheFile
     // The file the look-up found, measured whole: its date with its size.
     EXPECT_EQ(cells[0].result, (CellResult{"3/9/2024 1:00:00 PM", "4K", false}));
     EXPECT_EQ(cells[0].bytes, 4321);
+    EXPECT_TRUE(fs.firstFromCache);
     EXPECT_EQ(fs.counts.opens, 1);
-    EXPECT_EQ(fs.counts.letGo, 1);
+    EXPECT_EQ(fs.counts.letGo, fs.counts.finds.load());
 }
 
 TEST_F(CheckRunKeptTest, AnAnswerFromACacheIsLookedAtAgainBeforeTheFileIsLeftUnopened) {
@@ -167,8 +176,11 @@ TEST_F(CheckRunKeptTest, AnAnswerFromACacheIsLookedAtAgainBeforeTheFileIsLeftUno
             EXPECT_EQ(cells[0].result, (CellResult{"3/9/2024 1:00:00 PM", "4K", false}));
         }
         EXPECT_EQ(fs.counts.looks, c.looks);
+        // A file system that cannot tell an opened file's date looks it up again after
+        // the open; one open all the same.
         EXPECT_EQ(fs.counts.opens, c.opens);
-        EXPECT_EQ(fs.counts.letGo, 1);
+        // Every file found is let go of in the end.
+        EXPECT_EQ(fs.counts.letGo, fs.counts.finds.load());
     }
 }
 
@@ -178,9 +190,10 @@ TEST_F(CheckRunKeptTest, AFileThatIsNotOpenedIsLetGo) {
     const auto cells = check(fs);
     ASSERT_EQ(cells.size(), 3u);
     EXPECT_EQ(cells[0].status, CellStatus::CannotAccess);
-    // Looked at past the cache, it is still too old: never opened.
-    EXPECT_EQ(fs.counts.looks, 1);
+    // Looked at past any cache, it is still too old: never opened.
+    EXPECT_EQ(fs.counts.looks, fs.firstFromCache ? 1 : 0);
     EXPECT_EQ(fs.counts.opens, 0);
+    EXPECT_EQ(fs.counts.finds, 1);
     EXPECT_EQ(fs.counts.letGo, 1);
 }
 
