@@ -214,6 +214,8 @@ TEST_F(ProberTest, ReadOnlyASpecialFileIsNotThereAndIsNeverOpened) {
         ProberFileSystem prober(TAVREL_PROBER_PROGRAM, OpenMode::ReadOnly);
         EXPECT_FALSE(prober.findFirst(fifo.string()).has_value());
         EXPECT_FALSE(prober.findFirst(dir.str() + "/queue.*").has_value());
+        // Nor is it kept for an open: what a look-up keeps is a path, never an open file.
+        EXPECT_FALSE(prober.findFirstToOpen(fifo.string()).entry.has_value());
         try {
             prober.openForLength(fifo.string());
             ADD_FAILURE() << "a FIFO was measured";
