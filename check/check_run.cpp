@@ -171,10 +171,28 @@ bool sameEntry(const DirEntry& a, const DirEntry& b) {
 // How often a file whose entry changed while it was opened is opened again.
 constexpr int kOpenAttempts = 3;
 
+// Whether a file the look-up found is opened: a directory is not, nor a file whose stamp
+// cannot be shown (its cell is decided without the length).
+bool worthOpening(const DirEntry& entry, const Clock& clock) {
+    return !entry.isDirectory && packDosStamp(clock.utcToLocal(entry.lastWriteUtc)).has_value();
+}
+
+// Opens the file a look-up found; an input/output failure is given as its code.
+OpenAnswer openAnswerOf(FileSystem::FoundFile& file) {
+    try {
+        const FileSystem::Measured measured = file.open();
+        return OpenAnswer{measured.length, 0, measured.lastWriteUtc};
+    } catch (const InOutError& failure) {
+        return OpenAnswer{0, failure.code(), std::nullopt};
+    }
+}
+
 // A worker's task for one file: its look-up, then, only when that found a file with a
-// stamp, its open. The date shown is that of the file measured: the open's own where the
-// file system tells it, otherwise a second look-up's; should the entry have changed
-// meanwhile (the file was replaced), it is opened again.
+// stamp, the open of the very file found. The look-up's answer is handed on as soon as it
+// comes, so a cell that needs no open is decided at once. The date shown is that of the
+// file measured: the open's own where the file system tells it, otherwise a second
+// look-up's; should the entry have changed meanwhile (the file was replaced), the file
+// then found is opened.
 std::function<void()> fileTask(std::shared_ptr<CheckRun::Shared> shared, std::size_t lookup,
                                std::size_t open, FileSystem& fs, const Clock& clock,
                                std::string fullName) {
@@ -182,38 +200,45 @@ std::function<void()> fileTask(std::shared_ptr<CheckRun::Shared> shared, std::si
         if (!shared->begin(lookup)) {
             return;
         }
-        std::optional<DirEntry> entry;
+        // Holds what the look-up found until it is opened; let go of when not.
+        FileSystem::Found found;
         std::exception_ptr failure;
         try {
             GiveUpScope scope(shared->giveUpOf(lookup));
-            entry = fs.findFirst(fullName);
+            found = fs.findFirstToOpen(fullName);
+            if (found.entry && found.fromCache && !worthOpening(*found.entry, clock)) {
+                // Not opening it is decided on what the file system says now, never on
+                // what a cache remembered.
+                found.entry = found.file->lookAgain();
+            }
         } catch (...) {
             failure = std::current_exception();
         }
         const bool recorded = shared->answer(lookup, [&](CheckRun::Probe& p) {
-            p.entry = entry;
+            p.entry = found.entry;
             p.failure = failure;
         });
         // Not there, a directory, or a stamp that cannot be packed: the cell is decided
         // without the open.
-        if (!recorded || failure || !entry || entry->isDirectory ||
-            !packDosStamp(clock.utcToLocal(entry->lastWriteUtc)) || !shared->begin(open)) {
+        if (!recorded || failure || !found.entry || !worthOpening(*found.entry, clock) ||
+            !shared->begin(open)) {
             return;
         }
         OpenAnswer opened;
-        std::optional<DirEntry> seen = entry;
+        std::optional<DirEntry> seen = found.entry;
         try {
             GiveUpScope scope(shared->giveUpOf(open));
             for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-                opened = openForLengthAnswer(fs, fullName);
+                opened = openAnswerOf(*found.file);
                 if (opened.errorCode == 0 && opened.stamp) {
                     // The file measured tells its own date: that is the one shown.
                     seen->lastWriteUtc = *opened.stamp;
                     break;
                 }
-                auto again = fs.findFirst(fullName);
-                const bool same = again && seen && sameEntry(*again, *seen);
-                seen = std::move(again);
+                FileSystem::Found again = fs.findFirstToOpen(fullName);
+                const bool same = again.entry && seen && sameEntry(*again.entry, *seen);
+                seen = again.entry;
+                found = std::move(again);
                 if (same || !seen || seen->isDirectory) {
                     break;
                 }
@@ -301,42 +326,58 @@ void CheckRun::start() {
         return;
     }
     m_started = true;
-    std::lock_guard lock(m_shared->mutex);
-    m_shared->deadline = m_spec.deadline;
-    for (std::size_t row = 0; row < m_spec.locationSlots.size(); ++row) {
-        const std::string path = m_spec.settings.path(m_spec.locationSlots[row]);
-        bool anyOn = false;
-        for (int f = 1; f <= kFileSlotCount; ++f) {
-            anyOn = anyOn || !ColumnState::isOff(m_spec.settings.columnState(f));
-        }
-        if (!anyOn) {
-            continue;  // a row with every column off touches no file
-        }
+    // Every probe's place is made ready first; then the probes are submitted without the
+    // run's lock, so the first ones start while later ones are still being submitted.
+    // Only this thread hands tickets out or takes them back, so none is missed meanwhile.
+    struct Task {
+        std::size_t index;
+        std::function<void()> work;
+        std::size_t sharesTicketWith;  // the open shares its look-up's worker
+    };
+    std::vector<Task> tasks;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->deadline = m_spec.deadline;
         FileSystem& fs = m_env.fileSystem;
         const auto prepare = [&](std::size_t index) {
             Probe& slot = m_shared->probes[index];
             slot.state = Probe::State::Pending;
             slot.giveUp = std::make_shared<GiveUp>();
         };
-        const auto submit = [&](std::size_t index, std::function<void()> task) {
-            prepare(index);
-            m_shared->probes[index].ticket = m_pool.submit(std::move(task));
-        };
-        submit(directoryProbe(row),
-               probeTask(
-                   m_shared, directoryProbe(row), [&fs, path] { return fs.isDirectory(path); },
-                   [](Probe& p, bool found) { p.isDirectory = found; }));
-        for (int f = 1; f <= kFileSlotCount; ++f) {
-            if (ColumnState::isOff(m_spec.settings.columnState(f))) {
-                continue;
+        for (std::size_t row = 0; row < m_spec.locationSlots.size(); ++row) {
+            const std::string path = m_spec.settings.path(m_spec.locationSlots[row]);
+            bool anyOn = false;
+            for (int f = 1; f <= kFileSlotCount; ++f) {
+                anyOn = anyOn || !ColumnState::isOff(m_spec.settings.columnState(f));
             }
-            prepare(openProbe(row, f));
-            submit(lookupProbe(row, f),
-                   fileTask(m_shared, lookupProbe(row, f), openProbe(row, f), fs, m_env.clock,
-                            path + m_spec.settings.fileName(f)));
-            m_shared->probes[openProbe(row, f)].ticket =
-                m_shared->probes[lookupProbe(row, f)].ticket;
+            if (!anyOn) {
+                continue;  // a row with every column off touches no file
+            }
+            prepare(directoryProbe(row));
+            tasks.push_back(
+                {directoryProbe(row),
+                 probeTask(
+                     m_shared, directoryProbe(row), [&fs, path] { return fs.isDirectory(path); },
+                     [](Probe& p, bool found) { p.isDirectory = found; }),
+                 directoryProbe(row)});
+            for (int f = 1; f <= kFileSlotCount; ++f) {
+                if (ColumnState::isOff(m_spec.settings.columnState(f))) {
+                    continue;
+                }
+                prepare(lookupProbe(row, f));
+                prepare(openProbe(row, f));
+                tasks.push_back({lookupProbe(row, f),
+                                 fileTask(m_shared, lookupProbe(row, f), openProbe(row, f), fs,
+                                          m_env.clock, path + m_spec.settings.fileName(f)),
+                                 openProbe(row, f)});
+            }
         }
+    }
+    for (Task& task : tasks) {
+        auto ticket = m_pool.submit(std::move(task.work));
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->probes[task.index].ticket = ticket;
+        m_shared->probes[task.sharesTicketWith].ticket = std::move(ticket);
     }
 }
 

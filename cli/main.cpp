@@ -29,7 +29,10 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
     auto* fileSystem = tavrel::makeSystemFileSystem(tavrel::OpenMode::ReadOnly).release();
 #else
-    auto* fileSystem = tavrel::prober::makeLocationFileSystem(tavrel::OpenMode::ReadOnly).release();
+    auto* fileSystem = new tavrel::prober::ProberFileSystem(
+        tavrel::prober::installedProberProgram(), tavrel::OpenMode::ReadOnly);
+    // Started before the settings are read, so the check finds it ready.
+    fileSystem->startNow();
 #endif
     auto* clock = tavrel::makeSystemClock().release();
     auto* locale = tavrel::makeSystemLocaleFormat().release();

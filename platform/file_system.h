@@ -3,6 +3,7 @@
 // lookup that understands wildcards, and an open that takes a file's length.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -53,6 +54,34 @@ public:
     virtual Measured openForLengthWithStamp(const std::string& path) {
         return Measured{openForLength(path), std::nullopt};
     }
+
+    // A file a look-up found, held until it is opened or let go of (destroyed). Where the
+    // file system can hold on to what it found, the open opens exactly that file, even
+    // when its name was given to another file meanwhile; elsewhere it opens the name.
+    class FoundFile {
+    public:
+        virtual ~FoundFile() = default;
+        // Opens the file found for its length, as openForLengthWithStamp does; at most once.
+        virtual Measured open() = 0;
+        // The file's entry as its file system tells it now, asked past any cache; nothing
+        // when it can no longer be told.
+        virtual std::optional<DirEntry> lookAgain() = 0;
+    };
+    struct Found {
+        std::optional<DirEntry> entry;
+        // The entry came from what the kernel already knew of the file, as its look-up
+        // brought it. A caller that would not open the file because of it (a directory,
+        // a stamp it cannot show) asks lookAgain() first, so no stale cache decides alone.
+        bool fromCache = false;
+        std::unique_ptr<FoundFile> file;  // set whenever entry is
+    };
+    // findFirst, keeping hold of what it found for an open that may follow.
+    virtual Found findFirstToOpen(const std::string& pattern);
+
+protected:
+    // A found file that holds nothing: open() opens the pattern's name, lookAgain() looks
+    // it up again, both through this file system.
+    std::unique_ptr<FoundFile> foundByName(const std::string& pattern);
 };
 
 }  // namespace tavrel

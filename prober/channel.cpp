@@ -112,20 +112,78 @@ bool readAll(int fd, unsigned char* data, std::size_t size) {
 
 }  // namespace
 
-std::vector<unsigned char> encode(const Request& request) {
+namespace {
+
+// Every body starts with the call's number and the message's kind.
+Writer startBody(std::uint32_t id, Kind kind) {
     Writer w;
-    w.u32(request.id);
-    w.u8(static_cast<std::uint8_t>(request.kind));
-    if (request.kind != Kind::GiveUp) {
-        w.text(request.path);
+    w.u32(id);
+    w.u8(static_cast<std::uint8_t>(kind));
+    return w;
+}
+
+// Reads the number and kind, then the rest as `readRest` does; the body must end there.
+template <typename Message, typename ReadRest>
+std::optional<Message> decodeBody(const std::vector<unsigned char>& body, ReadRest readRest) {
+    Reader r(body);
+    Message message;
+    std::uint8_t kind = 0;
+    if (!r.u32(message.id) || !r.u8(kind)) {
+        return std::nullopt;
+    }
+    message.kind = static_cast<Kind>(kind);
+    if (!readRest(r, message) || !r.atEnd()) {
+        return std::nullopt;
+    }
+    return message;
+}
+
+bool readStamp(Reader& r, FileTime& stamp) {
+    std::uint32_t nanoseconds = 0;
+    if (!r.i64(stamp.seconds) || !r.u32(nanoseconds)) {
+        return false;
+    }
+    stamp.nanoseconds = static_cast<std::int32_t>(nanoseconds);
+    return true;
+}
+
+void writeStamp(Writer& w, const FileTime& stamp) {
+    w.i64(stamp.seconds);
+    w.u32(static_cast<std::uint32_t>(stamp.nanoseconds));
+}
+
+bool readFlag(Reader& r, bool& flag) {
+    std::uint8_t value = 0;
+    if (!r.u8(value) || value > 1) {
+        return false;
+    }
+    flag = value != 0;
+    return true;
+}
+
+}  // namespace
+
+std::vector<unsigned char> encode(const Request& request) {
+    Writer w = startBody(request.id, request.kind);
+    switch (request.kind) {
+        case Kind::IsDirectory:
+        case Kind::FindFirst:
+        case Kind::FindToOpen:
+        case Kind::OpenForLength:
+            w.text(request.path);
+            break;
+        case Kind::OpenKept:
+        case Kind::LookAgain:
+            w.u32(request.kept);
+            break;
+        default:
+            break;
     }
     return w.take();
 }
 
 std::vector<unsigned char> encode(const Answer& answer) {
-    Writer w;
-    w.u32(answer.id);
-    w.u8(static_cast<std::uint8_t>(answer.kind));
+    Writer w = startBody(answer.id, answer.kind);
     switch (answer.kind) {
         case Kind::Directory:
             w.u8(answer.isDirectory ? 1 : 0);
@@ -135,17 +193,17 @@ std::vector<unsigned char> encode(const Answer& answer) {
             if (answer.entry) {
                 w.text(answer.entry->name);
                 w.u8(answer.entry->isDirectory ? 1 : 0);
-                w.i64(answer.entry->lastWriteUtc.seconds);
-                w.u32(static_cast<std::uint32_t>(answer.entry->lastWriteUtc.nanoseconds));
+                writeStamp(w, answer.entry->lastWriteUtc);
             }
+            w.u8(answer.kept ? 1 : 0);
+            w.u8(answer.fromCache ? 1 : 0);
             break;
         case Kind::Length:
             w.i64(answer.length);
             w.u32(static_cast<std::uint32_t>(answer.errorCode));
             w.u8(answer.stamp ? 1 : 0);
             if (answer.stamp) {
-                w.i64(answer.stamp->seconds);
-                w.u32(static_cast<std::uint32_t>(answer.stamp->nanoseconds));
+                writeStamp(w, *answer.stamp);
             }
             break;
         case Kind::Hello:
@@ -161,103 +219,71 @@ std::vector<unsigned char> encode(const Answer& answer) {
 }
 
 std::optional<Request> decodeRequest(const std::vector<unsigned char>& body) {
-    Reader r(body);
-    Request request;
-    std::uint8_t kind = 0;
-    if (!r.u32(request.id) || !r.u8(kind)) {
-        return std::nullopt;
-    }
-    request.kind = static_cast<Kind>(kind);
-    switch (request.kind) {
-        case Kind::IsDirectory:
-        case Kind::FindFirst:
-        case Kind::OpenForLength:
-            if (!r.text(request.path)) {
-                return std::nullopt;
-            }
-            break;
-        case Kind::GiveUp:
-            break;
-        default:
-            return std::nullopt;
-    }
-    if (!r.atEnd()) {
-        return std::nullopt;
-    }
-    return request;
+    return decodeBody<Request>(body, [](Reader& r, Request& request) {
+        switch (request.kind) {
+            case Kind::IsDirectory:
+            case Kind::FindFirst:
+            case Kind::FindToOpen:
+            case Kind::OpenForLength:
+                return r.text(request.path);
+            case Kind::OpenKept:
+            case Kind::LookAgain:
+                return r.u32(request.kept);
+            case Kind::GiveUp:
+            case Kind::LetGo:
+                return true;
+            default:
+                return false;
+        }
+    });
 }
 
 std::optional<Answer> decodeAnswer(const std::vector<unsigned char>& body) {
-    Reader r(body);
-    Answer answer;
-    std::uint8_t kind = 0;
-    if (!r.u32(answer.id) || !r.u8(kind)) {
-        return std::nullopt;
-    }
-    answer.kind = static_cast<Kind>(kind);
-    std::uint8_t flag = 0;
-    switch (answer.kind) {
-        case Kind::Directory:
-            if (!r.u8(flag)) {
-                return std::nullopt;
-            }
-            answer.isDirectory = flag != 0;
-            break;
-        case Kind::Entry: {
-            if (!r.u8(flag)) {
-                return std::nullopt;
-            }
-            if (flag != 0) {
-                DirEntry entry;
-                std::uint8_t isDirectory = 0;
-                std::uint32_t nanoseconds = 0;
-                if (!r.text(entry.name) || !r.u8(isDirectory) ||
-                    !r.i64(entry.lastWriteUtc.seconds) || !r.u32(nanoseconds)) {
-                    return std::nullopt;
+    return decodeBody<Answer>(body, [](Reader& r, Answer& answer) {
+        switch (answer.kind) {
+            case Kind::Directory:
+                return readFlag(r, answer.isDirectory);
+            case Kind::Entry: {
+                bool present = false;
+                if (!readFlag(r, present)) {
+                    return false;
                 }
-                entry.isDirectory = isDirectory != 0;
-                entry.lastWriteUtc.nanoseconds = static_cast<std::int32_t>(nanoseconds);
-                answer.entry = std::move(entry);
-            }
-            break;
-        }
-        case Kind::Length: {
-            std::uint32_t code = 0;
-            std::uint8_t hasStamp = 0;
-            if (!r.i64(answer.length) || !r.u32(code) || !r.u8(hasStamp)) {
-                return std::nullopt;
-            }
-            answer.errorCode = static_cast<int>(code);
-            if (hasStamp != 0) {
-                FileTime stamp;
-                std::uint32_t nanoseconds = 0;
-                if (!r.i64(stamp.seconds) || !r.u32(nanoseconds)) {
-                    return std::nullopt;
+                if (present) {
+                    DirEntry entry;
+                    if (!r.text(entry.name) || !readFlag(r, entry.isDirectory) ||
+                        !readStamp(r, entry.lastWriteUtc)) {
+                        return false;
+                    }
+                    answer.entry = std::move(entry);
                 }
-                stamp.nanoseconds = static_cast<std::int32_t>(nanoseconds);
-                answer.stamp = stamp;
+                return readFlag(r, answer.kept) && readFlag(r, answer.fromCache);
             }
-            break;
+            case Kind::Length: {
+                std::uint32_t code = 0;
+                bool hasStamp = false;
+                if (!r.i64(answer.length) || !r.u32(code) || !readFlag(r, hasStamp)) {
+                    return false;
+                }
+                answer.errorCode = static_cast<int>(code);
+                if (hasStamp) {
+                    FileTime stamp;
+                    if (!readStamp(r, stamp)) {
+                        return false;
+                    }
+                    answer.stamp = stamp;
+                }
+                return true;
+            }
+            case Kind::Hello:
+                return r.i64(answer.length);
+            case Kind::GaveUp:
+                return true;
+            case Kind::Failure:
+                return r.text(answer.message);
+            default:
+                return false;
         }
-        case Kind::Hello:
-            if (!r.i64(answer.length)) {
-                return std::nullopt;
-            }
-            break;
-        case Kind::GaveUp:
-            break;
-        case Kind::Failure:
-            if (!r.text(answer.message)) {
-                return std::nullopt;
-            }
-            break;
-        default:
-            return std::nullopt;
-    }
-    if (!r.atEnd()) {
-        return std::nullopt;
-    }
-    return answer;
+    });
 }
 
 bool writeFrame(int fd, const std::vector<unsigned char>& body) {
@@ -287,6 +313,42 @@ std::optional<std::vector<unsigned char>> readFrame(int fd) {
     if (size > 0 && !readAll(fd, body.data(), size)) {
         return std::nullopt;
     }
+    return body;
+}
+
+bool FrameReader::fill(std::size_t size) {
+    while (m_buffer.size() - m_at < size) {
+        if (m_at > 0) {
+            m_buffer.erase(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(m_at));
+            m_at = 0;
+        }
+        unsigned char chunk[16384];
+        const ssize_t n = ::read(m_fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        m_buffer.insert(m_buffer.end(), chunk, chunk + n);
+    }
+    return true;
+}
+
+std::optional<std::vector<unsigned char>> FrameReader::next() {
+    if (!fill(4)) {
+        return std::nullopt;
+    }
+    std::uint32_t size = 0;
+    for (int i = 0; i < 4; ++i) {
+        size |= static_cast<std::uint32_t>(m_buffer[m_at + static_cast<std::size_t>(i)]) << (8 * i);
+    }
+    if (size > kMaxBody || !fill(4 + static_cast<std::size_t>(size))) {
+        return std::nullopt;
+    }
+    const auto first = m_buffer.begin() + static_cast<std::ptrdiff_t>(m_at + 4);
+    std::vector<unsigned char> body(first, first + static_cast<std::ptrdiff_t>(size));
+    m_at += 4 + size;
     return body;
 }
 

@@ -3,6 +3,7 @@
 // framed: a little-endian 32-bit length, then the body. A body starts with the call's
 // number (32 bits) and the message's kind (8 bits); the rest depends on the kind.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +22,12 @@ enum class Kind : std::uint8_t {
     FindFirst = 2,
     OpenForLength = 3,
     GiveUp = 4,  // the program no longer waits for that call
+    // A FindFirst that keeps what a plain name found for an open that may follow; the
+    // answer tells whether something is kept, under the call's number.
+    FindToOpen = 5,
+    OpenKept = 6,   // opens the kept file of call `kept` and lets it go: answered by Length
+    LookAgain = 7,  // the kept file's entry asked anew: answered by Entry
+    LetGo = 8,      // the kept file of call `id` is no longer needed; not answered
     // Prober to program.
     Directory = 11,  // the answer of IsDirectory
     Entry = 12,      // the answer of FindFirst
@@ -33,7 +40,8 @@ enum class Kind : std::uint8_t {
 struct Request {
     std::uint32_t id = 0;
     Kind kind = Kind::IsDirectory;
-    std::string path;  // empty for GiveUp
+    std::string path;        // IsDirectory, FindFirst, FindToOpen, OpenForLength
+    std::uint32_t kept = 0;  // OpenKept, LookAgain: the call whose found file is meant
 };
 
 struct Answer {
@@ -41,6 +49,8 @@ struct Answer {
     Kind kind = Kind::Directory;
     bool isDirectory = false;       // Directory
     std::optional<DirEntry> entry;  // Entry
+    bool kept = false;              // Entry of FindToOpen: the file found is kept
+    bool fromCache = false;         // Entry: from what the look-up brought (see FileSystem)
     std::int64_t length = 0;        // Length
     int errorCode = 0;              // Length: the input/output code of a failed open, or 0
     std::optional<FileTime> stamp;  // Length: the last-write time of the file measured
@@ -58,5 +68,22 @@ std::optional<Answer> decodeAnswer(const std::vector<unsigned char>& body);
 bool writeFrame(int fd, const std::vector<unsigned char>& body);
 // Reads one frame whole; nothing at the end of the channel or on a malformed frame.
 std::optional<std::vector<unsigned char>> readFrame(int fd);
+
+// Reads frame after frame through a buffer of its own, so that frames that arrived
+// together are taken with one read. Only one reader may read the descriptor.
+class FrameReader {
+public:
+    explicit FrameReader(int fd) : m_fd(fd) {}
+    // The next frame whole; nothing at the end of the channel or on a malformed frame.
+    std::optional<std::vector<unsigned char>> next();
+
+private:
+    // Reads until at least `size` bytes are unread; false at the end of the channel.
+    bool fill(std::size_t size);
+
+    int m_fd;
+    std::vector<unsigned char> m_buffer;
+    std::size_t m_at = 0;  // where the unread bytes start
+};
 
 }  // namespace tavrel::prober

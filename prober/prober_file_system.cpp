@@ -1,99 +1,34 @@
 #include "prober/prober_file_system.h"
 
-#include <cerrno>
 #include <condition_variable>
-#include <cstring>
-#include <fcntl.h>
 #include <map>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 #include "platform/errors.h"
 #include "platform/give_up.h"
 #include "prober/channel.h"
-
-extern char** environ;
+#include "prober/prober_start.h"
 
 namespace tavrel::prober {
-
-namespace {
-
-std::string errnoText(int error) {
-    return std::strerror(error);
-}
-
-// Starts the prober on one end of a new socket pair; returns the other end.
-int startProber(const std::string& program, OpenMode mode) {
-    int ends[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
-        throw Error("Cannot make the prober's channel: " + errnoText(errno));
-    }
-    // Its end goes to descriptor 3; keep it clear of 0 to 3 so the move is a real one.
-    int theirs = ends[1];
-    if (theirs <= 3) {
-        theirs = ::fcntl(ends[1], F_DUPFD_CLOEXEC, 10);
-        ::close(ends[1]);
-        if (theirs < 0) {
-            ::close(ends[0]);
-            throw Error("Cannot make the prober's channel: " + errnoText(errno));
-        }
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, theirs, 3);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t all;
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    std::string modeArgument = mode == OpenMode::ReadOnly ? "--read-only" : "--read-write";
-    std::string programArgument = program;
-    char* argv[] = {programArgument.data(), modeArgument.data(), nullptr};
-    pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    ::close(theirs);
-    if (spawned != 0) {
-        ::close(ends[0]);
-        throw Error("Cannot start the prober " + program + ": " + errnoText(spawned));
-    }
-    // The first process of the prober ends as soon as its detached child runs.
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        ::close(ends[0]);
-        throw Error("Cannot start the prober " + program);
-    }
-    return ends[0];
-}
-
-}  // namespace
 
 struct ProberFileSystem::Reply {
     Answer answer;
     bool givenUp = false;
+    bool sent = false;  // the prober was asked
 };
 
 struct ProberFileSystem::Connection {
+    // One call waiting for its answer; woken alone, so an answer wakes only its caller.
     struct Pending {
         std::optional<Answer> answer;
         bool givenUp = false;
+        std::condition_variable changed;
     };
 
-    explicit Connection(int fd) : fd(fd) {}
+    Connection(const SpawnedProber& spawned, std::string program)
+        : fd(spawned.channel), firstProcess(spawned.firstProcess), program(std::move(program)) {}
     ~Connection() { ::close(fd); }
 
     bool write(const Request& request) {
@@ -101,9 +36,17 @@ struct ProberFileSystem::Connection {
         return writeFrame(fd, encode(request));
     }
 
-    // Hands each answer to its waiting call until the channel ends.
+    // Reaps the prober's first process, then hands each answer to its waiting call until
+    // the channel ends. Calls are sent meanwhile: the channel holds them for the prober.
     static void readAnswers(const std::shared_ptr<Connection>& self) {
-        while (const auto body = readFrame(self->fd)) {
+        if (!reapFirstProcess(self->firstProcess)) {
+            std::lock_guard lock(self->mutex);
+            self->failure = "Cannot start the prober " + self->program;
+            self->endCalls();
+            return;
+        }
+        FrameReader frames(self->fd);
+        while (const auto body = frames.next()) {
             const auto answer = decodeAnswer(*body);
             if (!answer) {
                 break;
@@ -116,18 +59,32 @@ struct ProberFileSystem::Connection {
             const auto it = self->pending.find(answer->id);
             if (it != self->pending.end()) {
                 it->second->answer = *answer;
-                self->changed.notify_all();
+                it->second->changed.notify_one();
             }
         }
         std::lock_guard lock(self->mutex);
-        self->broken = true;
-        self->changed.notify_all();
+        self->endCalls();
+    }
+
+    // No answer will come any more; with the mutex held.
+    void endCalls() {
+        broken = true;
+        for (const auto& waiting : pending) {
+            waiting.second->changed.notify_one();
+        }
+    }
+
+    // Why calls on it fail once it is broken.
+    std::string brokenText() const {
+        return failure.empty() ? std::string("The prober ended before it answered") : failure;
     }
 
     const int fd;
+    const pid_t firstProcess;
+    const std::string program;
+    std::string failure;  // set when the prober did not start
     std::mutex writeMutex;
     std::mutex mutex;
-    std::condition_variable changed;
     std::map<std::uint32_t, std::shared_ptr<Pending>> pending;
     std::uint32_t nextId = 1;
     bool broken = false;
@@ -157,28 +114,59 @@ std::shared_ptr<ProberFileSystem::Connection> ProberFileSystem::connection() {
         ::shutdown(m_connection->fd, SHUT_RDWR);
         m_connection.reset();
     }
-    auto fresh = std::make_shared<Connection>(startProber(m_program, m_mode));
+    auto fresh = std::make_shared<Connection>(spawnProber(m_program, m_mode), m_program);
     try {
         std::thread(Connection::readAnswers, fresh).detach();
     } catch (const std::exception& failure) {
+        ::shutdown(fresh->fd, SHUT_RDWR);
+        reapFirstProcess(fresh->firstProcess);
         throw Error(std::string("Cannot start a thread: ") + failure.what());
     }
     m_connection = fresh;
     return fresh;
 }
 
+void ProberFileSystem::startNow() noexcept {
+    // On a thread of its own, so the caller goes on at once; the first call waits for the
+    // start to finish (it holds m_mutex throughout), then uses the prober it started. The
+    // file system must outlive the thread: the programs never destroy theirs.
+    try {
+        std::thread([this] {
+            try {
+                connection();
+            } catch (...) {
+                // The first call tries again and reports why it cannot.
+            }
+        }).detach();
+    } catch (...) {
+        // No thread: the first call starts the prober.
+    }
+}
+
 ProberFileSystem::Reply ProberFileSystem::call(int kind, const std::string& path) {
     GiveUp* giveUp = currentGiveUp();
     if (giveUp && giveUp->triggered()) {
-        return Reply{{}, true};
+        return Reply{{}, true, false};
     }
-    const auto c = connection();
+    return callOn(connection(), kind, path, 0);
+}
+
+ProberFileSystem::Reply ProberFileSystem::callOn(const std::shared_ptr<Connection>& c, int kind,
+                                                 const std::string& path, std::uint32_t kept) {
+    GiveUp* giveUp = currentGiveUp();
+    if (giveUp && giveUp->triggered()) {
+        return Reply{{}, true, false};
+    }
     auto pending = std::make_shared<Connection::Pending>();
     Request request;
     request.kind = static_cast<Kind>(kind);
     request.path = path;
+    request.kept = kept;
     {
         std::lock_guard lock(c->mutex);
+        if (c->broken) {
+            throw Error(c->brokenText());
+        }
         request.id = c->nextId++;
         c->pending[request.id] = pending;
     }
@@ -186,7 +174,7 @@ ProberFileSystem::Reply ProberFileSystem::call(int kind, const std::string& path
         giveUp->setHook([c, pending] {
             std::lock_guard lock(c->mutex);
             pending->givenUp = true;
-            c->changed.notify_all();
+            pending->changed.notify_one();
         });
     }
     const bool sent = c->write(request);
@@ -194,8 +182,8 @@ ProberFileSystem::Reply ProberFileSystem::call(int kind, const std::string& path
     if (!sent) {
         c->broken = true;  // the next call starts a new prober
     }
-    c->changed.wait(lock,
-                    [&] { return !sent || pending->answer || pending->givenUp || c->broken; });
+    pending->changed.wait(
+        lock, [&] { return !sent || pending->answer || pending->givenUp || c->broken; });
     c->pending.erase(request.id);
     const std::optional<Answer> answer = pending->answer;
     const bool givenUp = pending->givenUp;
@@ -207,17 +195,71 @@ ProberFileSystem::Reply ProberFileSystem::call(int kind, const std::string& path
         if (answer->kind == Kind::Failure) {
             throw Error(answer->message);
         }
-        return Reply{*answer, answer->kind == Kind::GaveUp};
+        return Reply{*answer, answer->kind == Kind::GaveUp, true};
     }
-    if (givenUp) {
+    if (givenUp && sent) {
         Request giveUpRequest;
         giveUpRequest.id = request.id;
         giveUpRequest.kind = Kind::GiveUp;
         c->write(giveUpRequest);
-        return Reply{{}, true};
+        return Reply{{}, true, true};
     }
-    throw Error("The prober ended before it answered");
+    std::lock_guard state(c->mutex);
+    throw Error(c->brokenText());
 }
+
+// A file the prober keeps for this program: opened there, or let go of when dropped.
+class ProberFileSystem::KeptByProber final : public FileSystem::FoundFile {
+public:
+    KeptByProber(std::shared_ptr<Connection> connection, std::uint32_t kept)
+        : m_connection(std::move(connection)), m_kept(kept) {}
+    ~KeptByProber() override {
+        if (!m_spent) {
+            Request letGo;
+            letGo.id = m_kept;
+            letGo.kind = Kind::LetGo;
+            m_connection->write(letGo);  // nothing to do when the prober has gone
+        }
+    }
+    KeptByProber(const KeptByProber&) = delete;
+    KeptByProber& operator=(const KeptByProber&) = delete;
+
+    Measured open() override {
+        if (m_spent) {
+            throw InOutError(2);
+        }
+        const Reply reply = callOn(m_connection, static_cast<int>(Kind::OpenKept), {}, m_kept);
+        // Once asked, the prober lets go of the file itself, whether it opens it or not.
+        m_spent = reply.sent;
+        return measuredOf(reply);
+    }
+    std::optional<DirEntry> lookAgain() override {
+        if (m_spent) {
+            return std::nullopt;
+        }
+        const Reply reply = callOn(m_connection, static_cast<int>(Kind::LookAgain), {}, m_kept);
+        if (reply.givenUp || reply.answer.kind != Kind::Entry) {
+            return std::nullopt;
+        }
+        return reply.answer.entry;
+    }
+
+    static Measured measuredOf(const Reply& reply) {
+        if (reply.givenUp || reply.answer.kind != Kind::Length) {
+            // Nobody waits for this answer any more; it is the "not there" one.
+            throw InOutError(2);
+        }
+        if (reply.answer.errorCode != 0) {
+            throw InOutError(reply.answer.errorCode);
+        }
+        return Measured{reply.answer.length, reply.answer.stamp};
+    }
+
+private:
+    std::shared_ptr<Connection> m_connection;
+    std::uint32_t m_kept;
+    bool m_spent = false;
+};
 
 std::optional<long> ProberFileSystem::proberProcessId() {
     std::lock_guard lock(m_mutex);
@@ -249,15 +291,28 @@ std::int64_t ProberFileSystem::openForLength(const std::string& path) {
 }
 
 FileSystem::Measured ProberFileSystem::openForLengthWithStamp(const std::string& path) {
-    const Reply reply = call(static_cast<int>(Kind::OpenForLength), path);
-    if (reply.givenUp || reply.answer.kind != Kind::Length) {
-        // Nobody waits for this answer any more; it is the "not there" one.
-        throw InOutError(2);
+    return KeptByProber::measuredOf(call(static_cast<int>(Kind::OpenForLength), path));
+}
+
+FileSystem::Found ProberFileSystem::findFirstToOpen(const std::string& pattern) {
+    GiveUp* giveUp = currentGiveUp();
+    if (giveUp && giveUp->triggered()) {
+        return {};
     }
-    if (reply.answer.errorCode != 0) {
-        throw InOutError(reply.answer.errorCode);
+    const auto c = connection();
+    const Reply reply = callOn(c, static_cast<int>(Kind::FindToOpen), pattern, 0);
+    Found found;
+    if (reply.givenUp || reply.answer.kind != Kind::Entry) {
+        return found;
     }
-    return Measured{reply.answer.length, reply.answer.stamp};
+    found.entry = reply.answer.entry;
+    found.fromCache = reply.answer.fromCache;
+    if (reply.answer.kept) {
+        found.file = std::make_unique<KeptByProber>(c, reply.answer.id);
+    } else if (found.entry) {
+        found.file = foundByName(pattern);
+    }
+    return found;
 }
 
 std::string installedProberProgram() {

@@ -27,6 +27,14 @@ public:
     std::optional<DirEntry> findFirst(const std::string& pattern) override;
     std::int64_t openForLength(const std::string& path) override;
     Measured openForLengthWithStamp(const std::string& path) override;
+    // A plain name's file is kept by the prober: its open opens exactly the file found.
+    Found findFirstToOpen(const std::string& pattern) override;
+
+    // Starts the prober now, on a thread of its own, instead of at the first call, so that
+    // its start overlaps with what the program does before it checks. Never raises: a
+    // prober that cannot be started is reported by the first call. Only for a file system
+    // that is never destroyed (the thread may still be using it).
+    void startNow() noexcept;
 
     // The process id of the prober now serving the calls, once it has said it; nothing
     // before the first call or after the prober ended. For tests and the benchmark.
@@ -37,7 +45,11 @@ public:
 private:
     std::shared_ptr<Connection> connection();
     struct Reply;
+    class KeptByProber;
     Reply call(int kind, const std::string& path);
+    // Makes the call on that connection; raises Error when it has ended.
+    static Reply callOn(const std::shared_ptr<Connection>& connection, int kind,
+                        const std::string& path, std::uint32_t kept);
 
     std::string m_program;
     OpenMode m_mode;

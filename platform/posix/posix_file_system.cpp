@@ -41,6 +41,87 @@ std::optional<DirEntry> entryAt(const std::string& path, const std::string& name
     return DirEntry{name, S_ISDIR(st.st_mode), lastWriteOf(st)};
 }
 
+// The entry of a file held by a descriptor, from what the kernel knows of it or asked of
+// its file system anew.
+std::optional<DirEntry> entryOfDescriptor(int descriptor, const std::string& name,
+                                          OpenMode openMode, int sync) {
+    struct statx st {};
+    if (::statx(descriptor, "", AT_EMPTY_PATH | sync, STATX_TYPE | STATX_MTIME, &st) != 0 ||
+        !admitted(openMode, st.stx_mode)) {
+        return std::nullopt;
+    }
+    return DirEntry{name, S_ISDIR(st.stx_mode),
+                    FileTime{static_cast<std::int64_t>(st.stx_mtime.tv_sec),
+                             static_cast<std::int32_t>(st.stx_mtime.tv_nsec)}};
+}
+
+// One look at a path. Kept, the path is opened as a path descriptor (which resolves it
+// with the look-ups a stat makes, and opens nothing on the file system), and the entry is
+// what those look-ups brought: a stat's attribute round trip is saved.
+PosixFileSystem::Kept lookAt(const std::string& path, const std::string& name, OpenMode openMode,
+                             bool keep) {
+    PosixFileSystem::Kept look;
+    if (!keep) {
+        look.entry = entryAt(path, name, openMode);
+        return look;
+    }
+    const int descriptor = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (descriptor < 0) {
+        return look;
+    }
+    look.entry = entryOfDescriptor(descriptor, name, openMode, AT_STATX_DONT_SYNC);
+    if (!look.entry) {
+        ::close(descriptor);
+        return look;
+    }
+    look.fromCache = true;
+    look.descriptor = descriptor;
+    return look;
+}
+
+// The length and date of an opened file; closes it when they cannot be had.
+PosixFileSystem::Opened measureOpened(int fd, OpenMode openMode) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int statError = errno;
+        ::close(fd);
+        throw InOutError(inOutCodeOfErrno(statError));
+    }
+    if (openMode == OpenMode::ReadOnly && !S_ISREG(st.st_mode)) {
+        // Swapped for something else since it was looked at.
+        ::close(fd);
+        throw InOutError(inOutCodeOfErrno(ENOENT));
+    }
+    return PosixFileSystem::Opened{
+        FileSystem::Measured{static_cast<std::int64_t>(st.st_size), lastWriteOf(st)}, fd};
+}
+
+// A found file held by its path descriptor, closed when it is let go of.
+class KeptFile final : public FileSystem::FoundFile {
+public:
+    KeptFile(const PosixFileSystem& fileSystem, int descriptor, std::string name)
+        : m_fileSystem(fileSystem), m_descriptor(descriptor), m_name(std::move(name)) {}
+    ~KeptFile() override { ::close(m_descriptor); }
+    KeptFile(const KeptFile&) = delete;
+    KeptFile& operator=(const KeptFile&) = delete;
+
+    FileSystem::Measured open() override {
+        const PosixFileSystem::Opened opened = m_fileSystem.openKept(m_descriptor);
+        if (::close(opened.descriptor) != 0) {
+            throw InOutError(inOutCodeOfErrno(errno));
+        }
+        return opened.measured;
+    }
+    std::optional<DirEntry> lookAgain() override {
+        return m_fileSystem.lookAgainKept(m_descriptor, m_name);
+    }
+
+private:
+    const PosixFileSystem& m_fileSystem;
+    int m_descriptor;
+    std::string m_name;
+};
+
 }  // namespace
 
 int inOutCodeOfErrno(int error) {
@@ -73,6 +154,14 @@ bool PosixFileSystem::isDirectory(const std::string& path) {
 }
 
 std::optional<DirEntry> PosixFileSystem::findFirst(const std::string& pattern) {
+    return find(pattern, false).entry;
+}
+
+PosixFileSystem::Kept PosixFileSystem::findFirstKept(const std::string& pattern) const {
+    return find(pattern, true);
+}
+
+PosixFileSystem::Kept PosixFileSystem::find(const std::string& pattern, bool keep) const {
     const NativeSpelling spelling = nativeSpelling(pattern);
     const std::string& native = spelling.path;
     const auto slash = native.rfind('/');
@@ -80,32 +169,32 @@ std::optional<DirEntry> PosixFileSystem::findFirst(const std::string& pattern) {
         slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
     const std::string leaf = slash == std::string::npos ? native : native.substr(slash + 1);
     if (leaf.empty()) {
-        return std::nullopt;
+        return {};
     }
 
     // A name that exists exactly as written is the one found, even where Win32 would read
     // it otherwise: a name with a trailing dot or space, or with a wildcard character, can
     // exist only on Linux, and whoever stored it means that entry.
-    if (auto entry = entryAt(native, leaf, m_mode)) {
-        return entry;
+    if (Kept exact = lookAt(native, leaf, m_mode, keep); exact.entry) {
+        return exact;
     }
 
     const std::string expression = findFirstExpression(leaf, spelling.verbatim);
     if (!hasWildcards(expression)) {
         // A plain name that Win32 reads without its trailing dots and spaces.
         if (expression == leaf || expression.empty()) {
-            return std::nullopt;
+            return {};
         }
-        return entryAt(dir + expression, expression, m_mode);
+        return lookAt(dir + expression, expression, m_mode, keep);
     }
 
     // Wildcards are understood in the last component only, as the find-first lookup does.
     if (dir.find_first_of("*?") != std::string::npos) {
-        return std::nullopt;
+        return {};
     }
     std::unique_ptr<DIR, DirCloser> handle(::opendir(dir.empty() ? "." : dir.c_str()));
     if (!handle) {
-        return std::nullopt;
+        return {};
     }
     // Of all matches the one a Windows server would list first, whatever order readdir
     // gives them in.
@@ -120,9 +209,10 @@ std::optional<DirEntry> PosixFileSystem::findFirst(const std::string& pattern) {
         }
     }
     if (!first) {
-        return std::nullopt;
+        return {};
     }
-    return entryAt(dir + *first, *first, m_mode);
+    // What a wildcard found is opened by the pattern, as it always was: nothing is kept.
+    return lookAt(dir + *first, *first, m_mode, false);
 }
 
 PosixFileSystem::Opened PosixFileSystem::openAndMeasure(const std::string& path) const {
@@ -147,18 +237,49 @@ PosixFileSystem::Opened PosixFileSystem::openAndMeasure(const std::string& path)
     if (fd < 0) {
         throw InOutError(inOutCodeOfErrno(errno));
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int statError = errno;
-        ::close(fd);
-        throw InOutError(inOutCodeOfErrno(statError));
+    return measureOpened(fd, m_mode);
+}
+
+PosixFileSystem::Opened PosixFileSystem::openKept(int descriptor) const {
+    int flags = O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
+    if (m_mode == OpenMode::ReadOnly) {
+        // Only a regular file is opened. A file's type never changes, so what the look-up
+        // brought tells it without asking the file system again.
+        struct statx st {};
+        if (::statx(descriptor, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_TYPE, &st) != 0 ||
+            !S_ISREG(st.stx_mode)) {
+            throw InOutError(inOutCodeOfErrno(ENOENT));
+        }
+        flags |= O_RDONLY;
+    } else {
+        flags |= O_RDWR;
     }
-    if (m_mode == OpenMode::ReadOnly && !S_ISREG(st.st_mode)) {
-        // Swapped for something else since the stat above.
-        ::close(fd);
-        throw InOutError(inOutCodeOfErrno(ENOENT));
+    // The descriptor's own link in /proc opens the very file it holds, whatever its name
+    // names now, and without looking any name up again.
+    const std::string link = "/proc/self/fd/" + std::to_string(descriptor);
+    const int fd = ::open(link.c_str(), flags);
+    if (fd < 0) {
+        throw InOutError(inOutCodeOfErrno(errno));
     }
-    return Opened{Measured{static_cast<std::int64_t>(st.st_size), lastWriteOf(st)}, fd};
+    return measureOpened(fd, m_mode);
+}
+
+std::optional<DirEntry> PosixFileSystem::lookAgainKept(int descriptor,
+                                                       const std::string& name) const {
+    return entryOfDescriptor(descriptor, name, m_mode, AT_STATX_FORCE_SYNC);
+}
+
+FileSystem::Found PosixFileSystem::findFirstToOpen(const std::string& pattern) {
+    Kept kept = findFirstKept(pattern);
+    Found found;
+    found.entry = kept.entry;
+    found.fromCache = kept.fromCache;
+    if (kept.descriptor >= 0) {
+        found.file = std::make_unique<KeptFile>(*this, kept.descriptor, kept.entry->name);
+    } else if (kept.entry) {
+        found.file = foundByName(pattern);
+    }
+    return found;
 }
 
 FileSystem::Measured PosixFileSystem::openForLengthWithStamp(const std::string& path) {

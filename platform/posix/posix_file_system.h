@@ -27,9 +27,29 @@ public:
     // Throws InOutError when the file cannot be opened or measured; nothing stays open then.
     Opened openAndMeasure(const std::string& path) const;
 
+    // findFirst, keeping a path descriptor (O_PATH) of the file a plain name (no wildcard)
+    // found, so that exactly that file can be opened later. The entry is taken from what
+    // the look-up itself brought (no further round trip to a network file system); the
+    // caller closes the descriptor, -1 when none is kept.
+    struct Kept {
+        std::optional<DirEntry> entry;
+        bool fromCache = false;
+        int descriptor = -1;
+    };
+    Kept findFirstKept(const std::string& pattern) const;
+    // Opens the file a kept descriptor holds, as openAndMeasure opens a name; the kept
+    // descriptor stays open.
+    Opened openKept(int descriptor) const;
+    // The kept file's entry under the name given, asked of the file system past any cache;
+    // nothing when it cannot be told.
+    std::optional<DirEntry> lookAgainKept(int descriptor, const std::string& name) const;
+    Found findFirstToOpen(const std::string& pattern) override;
+
     OpenMode openMode() const { return m_mode; }
 
 private:
+    Kept find(const std::string& pattern, bool keep) const;
+
     OpenMode m_mode;
 };
 

@@ -2,7 +2,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/inotify.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -212,6 +214,8 @@ TEST_F(ProberTest, ReadOnlyASpecialFileIsNotThereAndIsNeverOpened) {
         ProberFileSystem prober(TAVREL_PROBER_PROGRAM, OpenMode::ReadOnly);
         EXPECT_FALSE(prober.findFirst(fifo.string()).has_value());
         EXPECT_FALSE(prober.findFirst(dir.str() + "/queue.*").has_value());
+        // Nor is it kept for an open: what a look-up keeps is a path, never an open file.
+        EXPECT_FALSE(prober.findFirstToOpen(fifo.string()).entry.has_value());
         try {
             prober.openForLength(fifo.string());
             ADD_FAILURE() << "a FIFO was measured";
@@ -255,6 +259,49 @@ TEST(ChannelTest, MalformedBodiesAreRefused) {
         EXPECT_FALSE(decodeRequest(b).has_value());
     }
     EXPECT_FALSE(decodeAnswer(bad[5]).has_value());
+}
+
+TEST(ChannelTest, FramesAreReadWholeHoweverTheyArrive) {
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    const std::vector<std::vector<unsigned char>> bodies = {
+        {1, 2, 3}, {}, std::vector<unsigned char>(40000, 7), {9}};
+    // The first two in one piece, the third cut in two, the last byte by byte.
+    std::vector<unsigned char> stream;
+    std::vector<std::size_t> frameEnds;
+    for (const auto& body : bodies) {
+        const auto size = static_cast<std::uint32_t>(body.size());
+        for (int i = 0; i < 4; ++i) {
+            stream.push_back(static_cast<unsigned char>(size >> (8 * i)));
+        }
+        stream.insert(stream.end(), body.begin(), body.end());
+        frameEnds.push_back(stream.size());
+    }
+    std::thread writer([&] {
+        const std::size_t pieces[] = {frameEnds[1], frameEnds[1] + 20001, frameEnds[2]};
+        std::size_t at = 0;
+        for (const std::size_t end : pieces) {
+            ASSERT_EQ(::write(ends[1], stream.data() + at, end - at),
+                      static_cast<ssize_t>(end - at));
+            at = end;
+        }
+        for (; at < stream.size(); ++at) {
+            ASSERT_EQ(::write(ends[1], stream.data() + at, 1), 1);
+        }
+        // Then a frame longer than any body may be.
+        const unsigned char tooLong[] = {0, 0, 0, 0x7f};
+        ASSERT_EQ(::write(ends[1], tooLong, sizeof tooLong), 4);
+    });
+    FrameReader reader(ends[0]);
+    for (const auto& body : bodies) {
+        const auto frame = reader.next();
+        ASSERT_TRUE(frame.has_value());
+        EXPECT_EQ(*frame, body);
+    }
+    EXPECT_FALSE(reader.next().has_value());
+    writer.join();
+    ::close(ends[1]);
+    ::close(ends[0]);
 }
 
 }  // namespace

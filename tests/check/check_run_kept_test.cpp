@@ -1,0 +1,201 @@
+// A run through a file system that keeps what its look-ups find: the open measures the
+// very file looked up, an answer from a cache never keeps a file from being opened on its
+// own, and what is not opened is let go of.
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "check/check_run.h"
+#include "tests/check/check_platform.h"
+
+namespace tavrel {
+namespace {
+
+using testing::setModified;
+using testing::utcTime;
+
+struct FileCounts {
+    std::atomic<int> finds{0};  // look-ups of the file
+    std::atomic<int> opens{0};
+    std::atomic<int> looks{0};
+    std::atomic<int> letGo{0};
+};
+
+// Counts what is done with a found file.
+class WatchedFile final : public FileSystem::FoundFile {
+public:
+    WatchedFile(std::unique_ptr<FoundFile> inner, FileCounts& counts)
+        : m_inner(std::move(inner)), m_counts(counts) {}
+    ~WatchedFile() override { ++m_counts.letGo; }
+    FileSystem::Measured open() override {
+        ++m_counts.opens;
+        return m_inner->open();
+    }
+    std::optional<DirEntry> lookAgain() override {
+        ++m_counts.looks;
+        return m_inner->lookAgain();
+    }
+
+private:
+    std::unique_ptr<FoundFile> m_inner;
+    FileCounts& m_counts;
+};
+
+// Passes everything to the inner file system; for file 1 ("current.dbf") it lets a test
+// change the first look-up's answer or the file after it, and watches the files found.
+class KeepingFileSystem final : public FileSystem {
+public:
+    explicit KeepingFileSystem(FileSystem& inner) : m_inner(inner) {}
+    std::function<void(Found&)> afterLookup;
+    FileCounts counts;
+    bool firstFromCache = false;  // what the inner file system said of its first answer
+
+    bool isDirectory(const std::string& path) override { return m_inner.isDirectory(path); }
+    std::optional<DirEntry> findFirst(const std::string& pattern) override {
+        return m_inner.findFirst(pattern);
+    }
+    std::int64_t openForLength(const std::string& path) override {
+        return m_inner.openForLength(path);
+    }
+    Measured openForLengthWithStamp(const std::string& path) override {
+        return m_inner.openForLengthWithStamp(path);
+    }
+    Found findFirstToOpen(const std::string& pattern) override {
+        Found found = m_inner.findFirstToOpen(pattern);
+        if (!pattern.ends_with("current.dbf")) {
+            return found;
+        }
+        if (++counts.finds == 1) {
+            firstFromCache = found.fromCache;
+            if (afterLookup) {
+                afterLookup(found);
+            }
+        }
+        if (found.file) {
+            found.file = std::make_unique<WatchedFile>(std::move(found.file), counts);
+        }
+        return found;
+    }
+
+private:
+    FileSystem& m_inner;
+};
+
+class Record final : public CheckRunObserver {
+public:
+    void rowStarted(int, const std::string&,
+                    const std::array<std::string, kFileSlotCount>&) override {}
+    void cellChecked(int, int, const CellOutcome& outcome) override { cells.push_back(outcome); }
+    std::vector<CellOutcome> cells;
+};
+
+class CheckRunKeptTest : public ::testing::Test, protected testing::CheckPlatform {
+protected:
+    CheckRunKeptTest() : m_settings(tempLocations(1500000)) {}
+
+    std::vector<CellOutcome> check(FileSystem& fs) {
+        CheckRunSpec spec;
+        spec.locationSlots = {1};
+        spec.settings = m_settings;
+        spec.deadline = std::chrono::seconds(30);
+        spec.onFailure = OnFailure::Stop;
+        Record observer;
+        {
+            CheckRun run(m_pool, CellCheckEnvironment{fs, m_clock, m_locale}, spec, observer);
+            run.runToEnd();
+        }
+        // Only a bound on a hang: the workers let go of everything they hold.
+        EXPECT_TRUE(m_pool.waitUntilQuiet(std::chrono::seconds(30)));
+        return observer.cells;
+    }
+
+    CheckSettings m_settings;
+    ProbePool m_pool{8};
+};
+
+TEST_F(CheckRunKeptTest, AFileReplacedAfterItsLookUpShowsTheDateAndSizeOfTheFileLookedUp) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the system file system here opens a found file by its name";
+#endif
+    KeepingFileSystem fs(*m_system);
+    fs.afterLookup = [&](FileSystem::Found&) {
+        setModified(m_dir.makeFile("loc1/fresh.tmp", 7000), utcTime(2024, 3, 8, 13));
+        std::filesystem::rename(m_dir.path() / "loc1" / "fresh.tmp",
+                                m_dir.path() / "loc1" / "current.dbf");
+    };
+    const auto cells = check(fs);
+    ASSERT_EQ(cells.size(), 3u);
+    EXPECT_EQ(std::filesystem::file_size(m_dir.path() / "loc1" / "current.dbf"), 7000u);
+    // The file the look-up found, measured whole: its date with its size.
+    EXPECT_EQ(cells[0].result, (CellResult{"3/9/2024 1:00:00 PM", "4K", false}));
+    EXPECT_EQ(cells[0].bytes, 4321);
+    EXPECT_TRUE(fs.firstFromCache);
+    EXPECT_EQ(fs.counts.opens, 1);
+    EXPECT_EQ(fs.counts.letGo, fs.counts.finds.load());
+}
+
+TEST_F(CheckRunKeptTest, AnAnswerFromACacheIsLookedAtAgainBeforeTheFileIsLeftUnopened) {
+    struct Case {
+        const char* what;
+        std::function<void(DirEntry&)> stale;  // what a stale cache might say
+        bool fromCache;
+        int looks;            // look-ups made again of the file found
+        int opens;            // opens of the file found
+        CellStatus expected;  // what the cell shows
+    };
+    const std::vector<Case> cases = {
+        {"a directory, from the cache", [](DirEntry& e) { e.isDirectory = true; }, true, 1, 1,
+         CellStatus::Current},
+        {"a stamp before 1980, from the cache",
+         [](DirEntry& e) {
+             e.lastWriteUtc = FileTime{86400, 0};
+         },
+         true, 1, 1, CellStatus::Current},
+        {"a directory, asked of the file system", [](DirEntry& e) { e.isDirectory = true; }, false,
+         0, 0, CellStatus::CannotAccess},
+        {"a file to open, from the cache", [](DirEntry&) {}, true, 0, 1, CellStatus::Current},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeepingFileSystem fs(*m_system);
+        fs.afterLookup = [&](FileSystem::Found& found) {
+            ASSERT_TRUE(found.entry.has_value());
+            c.stale(*found.entry);
+            found.fromCache = c.fromCache;
+        };
+        const auto cells = check(fs);
+        ASSERT_EQ(cells.size(), 3u);
+        EXPECT_EQ(cells[0].status, c.expected);
+        if (c.expected == CellStatus::Current) {
+            EXPECT_EQ(cells[0].result, (CellResult{"3/9/2024 1:00:00 PM", "4K", false}));
+        }
+        EXPECT_EQ(fs.counts.looks, c.looks);
+        // A file system that cannot tell an opened file's date looks it up again after
+        // the open; one open all the same.
+        EXPECT_EQ(fs.counts.opens, c.opens);
+        // Every file found is let go of in the end.
+        EXPECT_EQ(fs.counts.letGo, fs.counts.finds.load());
+    }
+}
+
+TEST_F(CheckRunKeptTest, AFileThatIsNotOpenedIsLetGo) {
+    setModified(m_dir.path() / "loc1" / "current.dbf", utcTime(1979, 6, 1, 12));
+    KeepingFileSystem fs(*m_system);
+    const auto cells = check(fs);
+    ASSERT_EQ(cells.size(), 3u);
+    EXPECT_EQ(cells[0].status, CellStatus::CannotAccess);
+    // Looked at past any cache, it is still too old: never opened.
+    EXPECT_EQ(fs.counts.looks, fs.firstFromCache ? 1 : 0);
+    EXPECT_EQ(fs.counts.opens, 0);
+    EXPECT_EQ(fs.counts.finds, 1);
+    EXPECT_EQ(fs.counts.letGo, 1);
+}
+
+}  // namespace
+}  // namespace tavrel
