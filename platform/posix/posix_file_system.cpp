@@ -157,8 +157,19 @@ std::optional<DirEntry> PosixFileSystem::findFirst(const std::string& pattern) {
     return find(pattern, false).entry;
 }
 
+namespace {
+
+// Whether a kept descriptor can be opened through its link in /proc; where /proc is not
+// mounted (a bare chroot, a small container) nothing is kept and files are opened by name.
+bool canReopenKeptFiles() {
+    static const bool reopenable = ::access("/proc/self/fd", X_OK) == 0;
+    return reopenable;
+}
+
+}  // namespace
+
 PosixFileSystem::Kept PosixFileSystem::findFirstKept(const std::string& pattern) const {
-    return find(pattern, true);
+    return find(pattern, canReopenKeptFiles());
 }
 
 PosixFileSystem::Kept PosixFileSystem::find(const std::string& pattern, bool keep) const {

@@ -1,6 +1,8 @@
 #include "platform/posix/posix_file_system.h"
 
 #include <cerrno>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -220,6 +222,43 @@ TEST_F(PosixFileSystemTest, ReadOnlyFileIsAccessDenied) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 5);
+}
+
+// Where /proc is not mounted a found file cannot be reopened through its descriptor: it is
+// then opened by its name, and measured as ever. The child hides /proc in a mount
+// namespace of its own; the statuses above 100 say why it could not.
+TEST_F(PosixFileSystemTest, AFoundFileOpensWithoutProc) {
+    const auto f = m_dir.makeFile("data/pstudent.dbf", 1234);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0) {
+            _exit(101);
+        }
+        if (::access("/proc/self/fd", F_OK) == 0) {
+            _exit(102);
+        }
+        try {
+            PosixFileSystem fs;
+            FileSystem::Found found = fs.findFirstToOpen(f.string());
+            if (!found.entry || !found.file) {
+                _exit(103);
+            }
+            _exit(found.file->open().length == 1234 ? 0 : 104);
+        } catch (const InOutError& e) {
+            _exit(e.code());
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 101) {
+        GTEST_SKIP() << "no mount namespace of its own can be made here (needs root or "
+                        "unprivileged user namespaces)";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
