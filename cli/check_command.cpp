@@ -141,6 +141,9 @@ int runCheckCommand(const std::vector<std::string>& arguments, const CommandEnvi
         return kExitOk;
     }
 
+    if (env.beforeCheck) {
+        env.beforeCheck();
+    }
     Report report;
     try {
         CheckPlan plan = readPlan(options.settingsFile.value_or(env.machineStore));

@@ -2,6 +2,7 @@
 // tavrel-check from its arguments to its exit status: reads the options, opens the store
 // read-only, runs the check and writes the chosen format.
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -22,6 +23,10 @@ struct CommandEnvironment {
     std::string machineStore;  // the store read without --settings
     FileTime now;              // the time of the run
     bool colour = false;       // stdout is a terminal
+    // Called once the options have been read and a check is to run, before the settings
+    // are read: what the check needs started early (the prober) starts there, and a run
+    // that only prints its help, its version or a usage error starts nothing.
+    std::function<void()> beforeCheck;
 };
 
 // The exit status: 0 OK, 1 some copy old, 2 a location unreachable, a copy that cannot

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <unistd.h>
@@ -31,8 +32,6 @@ int main(int argc, char** argv) {
 #else
     auto* fileSystem = new tavrel::prober::ProberFileSystem(
         tavrel::prober::installedProberProgram(), tavrel::OpenMode::ReadOnly);
-    // Started before the settings are read, so the check finds it ready.
-    fileSystem->startNow();
 #endif
     auto* clock = tavrel::makeSystemClock().release();
     auto* locale = tavrel::makeSystemLocaleFormat().release();
@@ -45,13 +44,15 @@ int main(int argc, char** argv) {
         static_cast<std::int32_t>(
             std::chrono::duration_cast<std::chrono::nanoseconds>(now - seconds).count())};
 
-    const tavrel::cli::CommandEnvironment env{*fileSystem,
-                                              *clock,
-                                              *locale,
-                                              *pool,
-                                              TAVREL_SETTINGS_DB,
-                                              nowUtc,
-                                              isatty(STDOUT_FILENO) == 1};
+    std::function<void()> beforeCheck;
+#ifndef _WIN32
+    // The prober starts once a check is to run, while the settings are read, so the check
+    // finds it ready.
+    beforeCheck = [fileSystem] { fileSystem->startNow(); };
+#endif
+    const tavrel::cli::CommandEnvironment env{
+        *fileSystem, *clock, *locale, *pool, TAVREL_SETTINGS_DB, nowUtc, isatty(STDOUT_FILENO) == 1,
+        beforeCheck};
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const int status = tavrel::cli::runCheckCommand(arguments, env, std::cout, std::cerr);
     std::cout.flush();

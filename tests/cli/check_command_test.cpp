@@ -113,8 +113,10 @@ protected:
         if (withStore) {
             arguments.insert(arguments.begin(), {"--settings", storeFile.string()});
         }
-        const CommandEnvironment env{instrumented, clock, locale, pool, "/nonexistent/settings.db",
-                                     now,          false};
+        const CommandEnvironment env{
+            instrumented, clock, locale, pool, "/nonexistent/settings.db", now, false, [this] {
+                ++checksPrepared;
+            }};
         std::ostringstream out;
         std::ostringstream err;
         CommandResult result;
@@ -124,6 +126,7 @@ protected:
         return result;
     }
 
+    int checksPrepared = 0;  // how often the command got ready to check
     testing::TempDir dir;
     testing::TempLocations locations{dir};
     fs::path storeFile = dir.path() / "store" / "settings.db";
@@ -475,6 +478,25 @@ TEST_F(CheckCommandTest, HelpAndVersion) {
     EXPECT_EQ(run({"-h"}, false).out, help.out);
 }
 
+// What a check needs started early (the prober) starts only for a run that checks.
+TEST_F(CheckCommandTest, OnlyARunThatChecksGetsReadyToCheck) {
+    const struct {
+        std::vector<std::string> arguments;
+        bool withStore;
+        int prepared;
+    } cases[] = {
+        {{"--help"}, false, 0}, {{"-V"}, false, 0}, {{"--format", "xml"}, false, 0},
+        {{}, true, 1},          {{}, false, 1},  // the machine's store is missing: ready first,
+                                                 // then it fails
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        checksPrepared = 0;
+        run(c.arguments, c.withStore);
+        EXPECT_EQ(checksPrepared, c.prepared);
+    }
+}
+
 // The program itself, run as a user who may read the store and the locations but write
 // neither; as root it first becomes nobody.
 class CheckProgramTest : public ::testing::Test {
@@ -535,6 +557,7 @@ protected:
         return files;
     }
 
+    int checksPrepared = 0;  // how often the command got ready to check
     testing::TempDir dir;
     testing::TempLocations locations{dir};
     fs::path storeFile = dir.path() / "store" / "settings.db";

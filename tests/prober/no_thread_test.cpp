@@ -29,7 +29,7 @@ TEST(NoThreadTest, TheCheckEndsWithStatusThreeAndTheReason) {
         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     });
     const cli::CommandEnvironment env{fileSystem, clock, locale, pool, "/nonexistent/settings.db",
-                                      FileTime{}, false};
+                                      FileTime{}, false, {}};
     for (const char* format : {"nagios", "text"}) {
         SCOPED_TRACE(format);
         std::ostringstream out;
