@@ -11,6 +11,7 @@
 #include "platform/system.h"
 #include "tests/fixtures/fake_platform.h"
 #include "tests/fixtures/temp_dir.h"
+#include "tests/fixtures/temp_locations.h"
 
 namespace tavrel::testing {
 
@@ -24,11 +25,11 @@ protected:
     CheckSettings tempLocations(std::uintmax_t oldSize) {
         CheckSettings settings;
         settings.fileNames = {"/current.dbf", "/old.dbf", "/missing.dbf"};
+        testing::TempLocations locations(m_dir);
         for (int slot = 1; slot <= kLocationSlotCount; ++slot) {
-            const std::string dir = "loc" + std::to_string(slot);
-            settings.paths[static_cast<std::size_t>(slot - 1)] = m_dir.makeDir(dir).string();
-            setModified(m_dir.makeFile(dir + "/current.dbf", 4321), utcTime(2024, 3, 9, 13));
-            setModified(m_dir.makeFile(dir + "/old.dbf", oldSize), utcTime(2024, 3, 1, 13));
+            locations.copy(slot, "current.dbf", 4321, utcTime(2024, 3, 9, 13));
+            locations.copy(slot, "old.dbf", oldSize, utcTime(2024, 3, 1, 13));
+            settings.paths[static_cast<std::size_t>(slot - 1)] = locations.path(slot);
         }
         settings.daysTooOld = 2;
         for (int f = 1; f <= kFileSlotCount; ++f) {
