@@ -86,7 +86,8 @@ std::string formatTimeOfDay(const LocalDateTime& t, const LocaleConventions& c) 
 std::string formatDateCell(const LocalDateTime& t, const LocaleConventions& c) {
     std::string text = formatShortDate(t, c);
     if (t.hour != 0 || t.minute != 0 || t.second != 0) {
-        text += " " + formatTimeOfDay(t, c);
+        text += ' ';
+        text += formatTimeOfDay(t, c);
     }
     return text;
 }

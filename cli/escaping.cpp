@@ -120,9 +120,11 @@ std::string jsonString(std::string_view text) {
                 break;
             default:
                 if (controlsTheTerminal(c)) {
-                    // Still the same text to a reader of JSON, never a command to a terminal.
+                    // Still the same text to a reader of JSON, never a command to a terminal;
+                    // every such character is below U+10000, so four digits hold it.
                     char escape[8];
-                    std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+                    std::snprintf(escape, sizeof escape, "\\u%04x",
+                                  static_cast<unsigned>(c & 0xFFFFU));
                     result += escape;
                 } else {
                     result += sequence;

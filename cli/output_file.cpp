@@ -70,7 +70,10 @@ void replaceFileContentsHere(const std::string& file, const std::string& content
     const std::filesystem::path target(file);
     const std::filesystem::path directory = target.has_parent_path() ? target.parent_path() : ".";
     // A name collectors skip (they read "*.prom"), made by this run alone.
-    std::string temporary = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string name = ".";
+    name += target.filename().string();
+    name += ".XXXXXX";
+    std::string temporary = (directory / name).string();
     const int fd = mkstemp(temporary.data());
     if (fd < 0) {
         fail(file, std::strerror(errno));

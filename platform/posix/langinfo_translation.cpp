@@ -282,7 +282,9 @@ std::string quoted(const std::string& literal) {
             continue;
         }
         const auto end = std::min(literal.find('\'', i), literal.size());
-        out += "'" + literal.substr(i, end - i) + "'";
+        out += '\'';
+        out.append(literal, i, end - i);
+        out += '\'';
         i = end;
     }
     return out;
@@ -457,7 +459,8 @@ LocaleConventions translateLanginfo(const LanginfoFormats& formats, LocaleConven
     const auto pieces = parse(expandComposites(formats.timeFormat, formats.timeFormatAmPm));
     c.twelveHourClock = false;
     c.hourLeadingZero = true;
-    c.timeSeparator = ":";
+    // By count: GCC 12 at -O2 takes the assignment of a literal for an overlapping copy.
+    c.timeSeparator.assign(1, ':');
     c.designatorFirst = false;
     bool hourSeen = false;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
