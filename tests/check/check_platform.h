@@ -2,11 +2,17 @@
 // What the check tests stand on: a real temporary directory seen through the counting
 // file system, a clock fixed at 2024-03-10 and US conventions.
 
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "check/cell_check.h"
+#include "check/check_run.h"
+#include "check/probe_pool.h"
 #include "check/slots.h"
 #include "platform/system.h"
 #include "tests/fixtures/fake_platform.h"
@@ -36,6 +42,39 @@ protected:
             settings.columnStates[static_cast<std::size_t>(f - 1)] = ColumnState::searching(f);
         }
         return settings;
+    }
+
+    // What a CheckRun of location 1 alone showed, through the file system given, once the
+    // run is over; `quiet` tells whether the pool's workers had let go of everything within
+    // the bound on a hang.
+    struct FirstRow {
+        std::vector<CellOutcome> cells;
+        bool quiet = false;
+    };
+    FirstRow checkFirstRow(ProbePool& pool, FileSystem& fs, const CheckSettings& settings) {
+        class Cells final : public CheckRunObserver {
+        public:
+            void rowStarted(int, const std::string&,
+                            const std::array<std::string, kFileSlotCount>&) override {}
+            void cellChecked(int, int, const CellOutcome& outcome) override {
+                shown.push_back(outcome);
+            }
+            std::vector<CellOutcome> shown;
+        };
+        CheckRunSpec spec;
+        spec.locationSlots = {1};
+        spec.settings = settings;
+        spec.deadline = std::chrono::seconds(30);
+        spec.onFailure = OnFailure::Stop;
+        Cells observer;
+        {
+            CheckRun run(pool, CellCheckEnvironment{fs, m_clock, m_locale}, spec, observer);
+            run.runToEnd();
+        }
+        FirstRow row;
+        row.quiet = pool.waitUntilQuiet(std::chrono::seconds(30));
+        row.cells = std::move(observer.shown);
+        return row;
     }
 
     TempDir m_dir;

@@ -44,29 +44,12 @@ private:
     FileSystem& m_inner;
 };
 
-class Record final : public CheckRunObserver {
-public:
-    void rowStarted(int, const std::string&,
-                    const std::array<std::string, kFileSlotCount>&) override {}
-    void cellChecked(int, int, const CellOutcome& outcome) override { cells.push_back(outcome); }
-    std::vector<CellOutcome> cells;
-};
-
 class CheckRunRaceTest : public ::testing::Test, protected testing::CheckPlatform {
 protected:
     CheckRunRaceTest() : m_settings(tempLocations(1500000)) {}
 
     std::vector<CellOutcome> check(FileSystem& fs) {
-        CheckRunSpec spec;
-        spec.locationSlots = {1};
-        spec.settings = m_settings;
-        spec.deadline = std::chrono::seconds(30);
-        spec.onFailure = OnFailure::Stop;
-        Record observer;
-        CheckRun run(m_pool, CellCheckEnvironment{fs, m_clock, m_locale}, spec, observer);
-        run.runToEnd();
-        m_pool.waitUntilQuiet(std::chrono::seconds(30));
-        return observer.cells;
+        return checkFirstRow(m_pool, fs, m_settings).cells;
     }
 
     CheckSettings m_settings;

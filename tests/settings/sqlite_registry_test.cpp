@@ -57,15 +57,12 @@ void writeFile(const fs::path& file, const std::string& contents) {
     out << contents;
 }
 
-// Runs the body in a forked child and gives its exit status; the child never returns
-// into the test framework.
-int runInChild(const std::function<int()>& body) {
+// Starts the body in a forked child; the child never returns into the test framework.
+pid_t startChild(const std::function<int()>& body) {
     const pid_t pid = fork();
     if (pid < 0) {
         ADD_FAILURE() << "fork failed";
-        return -1;
-    }
-    if (pid == 0) {
+    } else if (pid == 0) {
         int code = 100;
         try {
             code = body();
@@ -74,9 +71,42 @@ int runInChild(const std::function<int()>& body) {
         }
         _exit(code);
     }
+    return pid;
+}
+
+// The started child's exit status, once it has ended; -1 when it did not exit.
+int exitStatusOf(pid_t pid) {
     int status = 0;
-    waitpid(pid, &status, 0);
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) {
+        return -1;
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs the body in a forked child and gives its exit status.
+int runInChild(const std::function<int()>& body) {
+    return exitStatusOf(startChild(body));
+}
+
+// Runs the body in a forked child while `here` runs in this process, both let go at the same
+// moment (the child waits for a byte on a pipe), and gives the child's exit status.
+int runInChildAtOnce(const std::function<int()>& body, const std::function<void()>& here) {
+    int startPipe[2];
+    if (pipe(startPipe) != 0) {
+        ADD_FAILURE() << "pipe failed";
+        return -1;
+    }
+    const pid_t pid = startChild([&] {
+        close(startPipe[1]);
+        char go = 0;
+        return read(startPipe[0], &go, 1) == 1 ? body() : 100;
+    });
+    close(startPipe[0]);
+    const char go = 'g';
+    EXPECT_EQ(write(startPipe[1], &go, 1), 1);
+    close(startPipe[1]);
+    here();
+    return exitStatusOf(pid);
 }
 
 // Root ignores file modes, so a child running as root first becomes nobody.
@@ -447,30 +477,15 @@ TEST_F(SqliteRegistryTest, TwoFirstOpeningsAtOnceBothGetTheKey) {
     constexpr int kStores = 200;
     for (int round = 0; round < kStores; ++round) {
         const fs::path store = dir.path() / ("new-" + std::to_string(round) + ".db");
-        int startPipe[2];
-        ASSERT_EQ(pipe(startPipe), 0);
         const auto writeOnce = [&](const char* name) {
             SqliteRegistry registry(store);
             auto key = registry.openKey(kKey);
             return key && key->set(name, kNumber, number(round));
         };
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            close(startPipe[1]);
-            char go = 0;
-            const bool started = read(startPipe[0], &go, 1) == 1;
-            _exit(started ? (writeOnce("Child") ? 0 : 1) : 100);
-        }
-        close(startPipe[0]);
-        const char go = 'g';
-        ASSERT_EQ(write(startPipe[1], &go, 1), 1);
-        close(startPipe[1]);
-        const bool parentWrote = writeOnce("Parent");
-        int status = 0;
-        waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status)) << round;
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's opening or write failed, store " << round;
+        bool parentWrote = false;
+        const int childStatus = runInChildAtOnce([&] { return writeOnce("Child") ? 0 : 1; },
+                                                 [&] { parentWrote = writeOnce("Parent"); });
+        EXPECT_EQ(childStatus, 0) << "the child's opening or write failed, store " << round;
         EXPECT_TRUE(parentWrote) << "the parent's opening or write failed, store " << round;
 
         SqliteRegistry registry(store);
@@ -486,9 +501,6 @@ TEST_F(SqliteRegistryTest, TwoFirstOpeningsAtOnceBothGetTheKey) {
 
 TEST_F(SqliteRegistryTest, TwoWritersAtOnceLoseNoWrite) {
     constexpr int kWrites = 150;
-    int startPipe[2];
-    ASSERT_EQ(pipe(startPipe), 0);
-
     // Each writer opens the key for every write, as the program does.
     const auto writeAll = [&](const std::string& prefix) {
         SqliteRegistry registry(file);
@@ -504,23 +516,10 @@ TEST_F(SqliteRegistryTest, TwoWritersAtOnceLoseNoWrite) {
         return failures;
     };
 
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        close(startPipe[1]);
-        char go = 0;
-        const bool started = read(startPipe[0], &go, 1) == 1;
-        _exit(started ? std::min(writeAll("Child"), 99) : 100);
-    }
-    close(startPipe[0]);
-    const char go = 'g';
-    ASSERT_EQ(write(startPipe[1], &go, 1), 1);
-    close(startPipe[1]);
-    const int parentFailures = writeAll("Parent");
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "failed writes in the child";
+    int parentFailures = 0;
+    const int childStatus = runInChildAtOnce([&] { return std::min(writeAll("Child"), 99); },
+                                             [&] { parentFailures = writeAll("Parent"); });
+    EXPECT_EQ(childStatus, 0) << "failed writes in the child";
     EXPECT_EQ(parentFailures, 0);
 
     SqliteRegistry registry(file);
