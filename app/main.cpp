@@ -62,7 +62,11 @@ int main(int argc, char** argv) {
 #endif
     const auto clock = tavrel::makeSystemClock();
     const auto locale = tavrel::makeSystemLocaleFormat();
-    tavrel::SettingsStore store(*registry);
+    // Who may change the machine's settings is told to a user who may only read them; of a
+    // store named on the command line nothing more is known than the store says itself.
+    tavrel::SettingsStore store(*registry, commandLine.settingsFile.isEmpty()
+                                               ? tavrel::machineStoreWriters()
+                                               : std::string());
     tavrel::ProbePool probePool(tavrel::kProbesPerCheckAll);
     tavrel::Environment env{store, *fileSystem, *clock, *locale, presenter, guard, probePool};
 

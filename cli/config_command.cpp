@@ -14,6 +14,7 @@
 #include "platform/ascii_case.h"
 #include "platform/errors.h"
 #include "settings/setting_declarations.h"
+#include "settings/settings_store.h"
 
 namespace tavrel::cli {
 
@@ -83,6 +84,35 @@ std::unique_ptr<RegistryKey> openKey(const Command& command, const ConfigEnviron
         throw StoreFailure("cannot open the settings store: " + failure);
     }
     return key;
+}
+
+// The store opened to be changed, telling with every refusal why the store refused.
+SettingsKey openKeyToChange(const Command& command, const ConfigEnvironment& env) {
+    std::string failure;
+    auto key = openConfigKey(command.settingsFile, env.machineStore, false, failure);
+    if (!key) {
+        throw StoreFailure("cannot open the settings store: " + failure);
+    }
+    const bool readOnly = !failure.empty();
+    const std::string who = readOnly && !command.settingsFile ? env.machineStoreWriters : "";
+    return SettingsKey(std::move(key), refusalExplanation(failure, who), readOnly);
+}
+
+// Makes the changes on top of the first start's values, which are written first where the
+// window has never started, as its first start writes them: the window then shows what
+// was set from the first command on, and never writes its defaults over it.
+void changeStore(const Command& command, const ConfigEnvironment& env,
+                 const std::vector<RegistryChange>& changes, const std::string& refused) {
+    SettingsKey key = openKeyToChange(command, env);
+    bool done = true;
+    try {
+        key.writeFirstStartValuesWhenMissing();
+    } catch (const RegistryError&) {
+        done = false;
+    }
+    if (!done || !key.applyAll(changes)) {
+        throw StoreFailure(key.refusal().empty() ? refused : refused + '\n' + key.refusal());
+    }
 }
 
 std::vector<std::uint8_t> numberBytes(std::int32_t value) {
@@ -234,10 +264,7 @@ int setValues(const Command& command, const ConfigEnvironment& env) {
             throw Error(name + ": " + refused.what());
         }
     }
-    const auto key = openKey(command, env, false);
-    if (!key->applyAll(changes)) {
-        throw StoreFailure("the settings store refused the change; nothing was written");
-    }
+    changeStore(command, env, changes, "the settings store refused the change; nothing was written");
     return kConfigOk;
 }
 
@@ -249,10 +276,7 @@ int unsetValues(const Command& command, const ConfigEnvironment& env) {
     for (std::size_t i = 1; i < command.words.size(); ++i) {
         changes.push_back({command.words[i], true, 0, {}});
     }
-    const auto key = openKey(command, env, false);
-    if (!key->applyAll(changes)) {
-        throw StoreFailure("the settings store refused the change; nothing was removed");
-    }
+    changeStore(command, env, changes, "the settings store refused the change; nothing was removed");
     return kConfigOk;
 }
 
@@ -393,10 +417,7 @@ int importKey(const Command& command, const ConfigEnvironment& env) {
     } catch (const Error& unreadable) {
         throw Error(file + ": " + unreadable.what() + "; nothing was written");
     }
-    const auto key = openKey(command, env, false);
-    if (!key->applyAll(changes)) {
-        throw StoreFailure("the settings store refused the import; nothing was written");
-    }
+    changeStore(command, env, changes, "the settings store refused the import; nothing was written");
     return kConfigOk;
 }
 

@@ -34,9 +34,8 @@ std::unique_ptr<RegistryKey> openConfigKey(const std::optional<std::string>& set
         settingsFile.value_or(machineStore),
         readOnly ? SqliteRegistry::Access::ReadOnly : SqliteRegistry::Access::ReadWrite);
     auto key = registry.openKey(kSettingsKeyPath);
-    if (!key) {
-        failure = registry.lastFailure();
-    }
+    // Also for a key opened that may only be read: why it may only be read.
+    failure = registry.lastFailure();
     return key;
 #endif
 }

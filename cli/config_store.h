@@ -11,7 +11,8 @@
 namespace tavrel::cli {
 
 // One opening of the settings key; read-only openings never create or change the store.
-// nullptr when the store refuses, with the reason in failure.
+// nullptr when the store refuses, with the reason in failure. An opening for writing of a
+// store that may only be read reads it and refuses every write, with the reason in failure.
 std::unique_ptr<RegistryKey> openConfigKey(const std::optional<std::string>& settingsFile,
                                            const std::string& machineStore, bool readOnly,
                                            std::string& failure);
