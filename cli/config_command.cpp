@@ -61,7 +61,8 @@ Command parseCommand(const std::vector<std::string>& arguments) {
                                  arguments.end());
             break;
         } else if (argument.size() > 1 && argument[0] == '-' && command.words.size() < 2 &&
-                   argument != "--help" && argument != "--version") {
+                   argument != "--help" && argument != "-h" && argument != "--version" &&
+                   argument != "-V") {
             // Values may start with "-" ("-1"), names and commands never do.
             throw UsageFailure("unknown option '" + argument + "'");
         } else {
@@ -440,7 +441,8 @@ std::string configUsageText() {
            "  import FILE               apply a registry file, all of it or nothing\n"
            "\n"
            "  --settings FILE           work on this store instead of the machine's (Linux)\n"
-           "  --help, --version\n"
+           "  -h, --help                show this help\n"
+           "  -V, --version             show the version\n"
            "\n"
            "Exit status: 0 done, 1 get found no value, 2 refused or failed.\n";
 }
@@ -453,11 +455,11 @@ int runConfigCommand(const std::vector<std::string>& arguments, const ConfigEnvi
             throw UsageFailure("no command given");
         }
         const std::string& verb = command.words[0];
-        if (verb == "--help" || verb == "help") {
+        if (verb == "--help" || verb == "-h" || verb == "help") {
             out << configUsageText();
             return kConfigOk;
         }
-        if (verb == "--version") {
+        if (verb == "--version" || verb == "-V") {
             out << "tavrel-config " << TAVREL_VERSION << '\n';
             return kConfigOk;
         }

@@ -50,9 +50,12 @@ int main(int argc, char** argv) {
     // finds it ready.
     beforeCheck = [fileSystem] { fileSystem->startNow(); };
 #endif
+    // Colours on a terminal, unless NO_COLOR asks for none (set and not empty, as
+    // no-color.org has it).
+    const char* noColor = std::getenv("NO_COLOR");
+    const bool colours = isatty(STDOUT_FILENO) == 1 && (noColor == nullptr || *noColor == '\0');
     const tavrel::cli::CommandEnvironment env{
-        *fileSystem, *clock, *locale, *pool, TAVREL_SETTINGS_DB, nowUtc, isatty(STDOUT_FILENO) == 1,
-        beforeCheck};
+        *fileSystem, *clock, *locale, *pool, TAVREL_SETTINGS_DB, nowUtc, colours, beforeCheck};
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const int status = tavrel::cli::runCheckCommand(arguments, env, std::cout, std::cerr);
     std::cout.flush();

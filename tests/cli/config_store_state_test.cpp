@@ -125,6 +125,29 @@ TEST(FirstChange, AValueTheProgramWouldNotReadWritesNothingAtAll) {
     EXPECT_FALSE(fs::exists(db));
 }
 
+TEST(ColourValues, ARefusedColourSaysWhatAColourMayBe) {
+    testing::TempDir dir;
+    const fs::path db = dir.path() / "settings.db";
+    for (const char* text : {"yellow", "", "Olive", "#ff0000"}) {
+        SCOPED_TRACE(text);
+        const Outcome outcome = configure({"--settings", db.string(), "set", "ColorOld", text}, "");
+        EXPECT_EQ(outcome.status, kConfigFailed);
+        // The program's own message first, then the names a colour may have.
+        EXPECT_EQ(outcome.err.rfind("tavrel-config: ColorOld: '" + std::string(text) +
+                                        "' is not a valid integer value",
+                                    0),
+                  0u)
+            << outcome.err;
+        for (const char* name : {"clBlack", "clYellow", "clWhite", "clBtnFace", "clNone"}) {
+            EXPECT_NE(outcome.err.find(name), std::string::npos) << name;
+        }
+    }
+    EXPECT_NE(configure({"--settings", db.string(), "set", "ColorOld", "yellow"}, "")
+                  .err.find("did you mean 'clYellow'?"),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(db));
+}
+
 // Runs the body as nobody in a forked child; its exit status, or -1.
 int asNobody(const std::function<int()>& body) {
     const pid_t pid = fork();
