@@ -69,7 +69,7 @@ CommandLine readCommandLine(const QStringList& arguments) {
     // -V as the other two programs have it; -v as this one always had it.
     const QCommandLineOption version(
         {QStringLiteral("V"), QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Shows the version and exits."));
+        QStringLiteral("Shows the version and exits."));
 #ifdef _WIN32
     const QString settingsHelp = QStringLiteral("Not available on Windows.");
 #else

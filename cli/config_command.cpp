@@ -265,7 +265,8 @@ int setValues(const Command& command, const ConfigEnvironment& env) {
             throw Error(name + ": " + refused.what());
         }
     }
-    changeStore(command, env, changes, "the settings store refused the change; nothing was written");
+    changeStore(command, env, changes,
+                "the settings store refused the change; nothing was written");
     return kConfigOk;
 }
 
@@ -277,7 +278,8 @@ int unsetValues(const Command& command, const ConfigEnvironment& env) {
     for (std::size_t i = 1; i < command.words.size(); ++i) {
         changes.push_back({command.words[i], true, 0, {}});
     }
-    changeStore(command, env, changes, "the settings store refused the change; nothing was removed");
+    changeStore(command, env, changes,
+                "the settings store refused the change; nothing was removed");
     return kConfigOk;
 }
 
@@ -418,7 +420,8 @@ int importKey(const Command& command, const ConfigEnvironment& env) {
     } catch (const Error& unreadable) {
         throw Error(file + ": " + unreadable.what() + "; nothing was written");
     }
-    changeStore(command, env, changes, "the settings store refused the import; nothing was written");
+    changeStore(command, env, changes,
+                "the settings store refused the import; nothing was written");
     return kConfigOk;
 }
 

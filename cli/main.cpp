@@ -54,8 +54,8 @@ int main(int argc, char** argv) {
     // no-color.org has it).
     const char* noColor = std::getenv("NO_COLOR");
     const bool colours = isatty(STDOUT_FILENO) == 1 && (noColor == nullptr || *noColor == '\0');
-    const tavrel::cli::CommandEnvironment env{
-        *fileSystem, *clock, *locale, *pool, TAVREL_SETTINGS_DB, nowUtc, colours, beforeCheck};
+    const tavrel::cli::CommandEnvironment env{*fileSystem,        *clock, *locale, *pool,
+                                              TAVREL_SETTINGS_DB, nowUtc, colours, beforeCheck};
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const int status = tavrel::cli::runCheckCommand(arguments, env, std::cout, std::cerr);
     std::cout.flush();

@@ -129,8 +129,8 @@ void SettingsKey::write(const std::string& name, std::uint32_t type,
 
 void SettingsKey::failGet(const std::string& name) const {
     // A key that could not be opened at all refuses the read for the store's own reason.
-    throw RegistryError(
-        withExplanation("Failed to get data for '" + name + "'", m_key ? std::string() : m_refusal));
+    throw RegistryError(withExplanation("Failed to get data for '" + name + "'",
+                                        m_key ? std::string() : m_refusal));
 }
 
 void SettingsKey::failSet(const std::string& name) const {

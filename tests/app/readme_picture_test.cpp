@@ -11,7 +11,8 @@ namespace tavrel {
 namespace {
 
 TEST(ReadmePicture, IsTheWindowAsThisTreeRendersIt) {
-    const QString keptFile = QStringLiteral(TAVREL_SOURCE_DIR "/") + QLatin1String(testing::kReadmePicture);
+    const QString keptFile =
+        QStringLiteral(TAVREL_SOURCE_DIR "/") + QLatin1String(testing::kReadmePicture);
     const QImage kept = QImage(keptFile).convertToFormat(QImage::Format_ARGB32);
     ASSERT_FALSE(kept.isNull()) << keptFile.toStdString();
     const QImage now = testing::renderReadmeWindow().convertToFormat(QImage::Format_ARGB32);
@@ -25,8 +26,8 @@ TEST(ReadmePicture, IsTheWindowAsThisTreeRendersIt) {
         }
     }
     if (now.size() != kept.size() || differing > 0) {
-        const QString fresh = QDir(QStringLiteral(TAVREL_SCREENSHOT_DIR))
-                                  .filePath(QStringLiteral("main-readme.png"));
+        const QString fresh =
+            QDir(QStringLiteral(TAVREL_SCREENSHOT_DIR)).filePath(QStringLiteral("main-readme.png"));
         QDir().mkpath(QStringLiteral(TAVREL_SCREENSHOT_DIR));
         now.save(fresh);
         ADD_FAILURE() << "the window renders " << now.width() << " x " << now.height() << " with "

@@ -121,9 +121,9 @@ TEST(StoreWindow, TheDocumentedShellSetUpIsWhatTheWindowShowsFromItsFirstStart) 
         command.insert(command.begin(), {"--settings", db.string()});
         std::ostringstream out;
         std::ostringstream err;
-        ASSERT_EQ(cli::runConfigCommand(command, cli::ConfigEnvironment{"/nonexistent.db"}, out,
-                                        err),
-                  cli::kConfigOk)
+        ASSERT_EQ(
+            cli::runConfigCommand(command, cli::ConfigEnvironment{"/nonexistent.db"}, out, err),
+            cli::kConfigOk)
             << err.str();
     }
 
@@ -143,8 +143,7 @@ TEST(StoreWindow, TheDocumentedShellSetUpIsWhatTheWindowShowsFromItsFirstStart) 
         window.show();
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        EXPECT_TRUE(env.presenter.reports.empty())
-            << env.presenter.reports.front().toStdString();
+        EXPECT_TRUE(env.presenter.reports.empty()) << env.presenter.reports.front().toStdString();
 
         // The rows the check checks, and only those, with the paths that were set.
         std::vector<int> shown;
@@ -165,8 +164,7 @@ TEST(StoreWindow, TheDocumentedShellSetUpIsWhatTheWindowShowsFromItsFirstStart) 
         }
         EXPECT_EQ(window.checkSettings().daysTooOld, plan.settings.daysTooOld);
         // The rows take the height of the rows shown: nothing empty below them.
-        EXPECT_EQ(window.rowsContainer()->height(),
-                  34 * static_cast<int>(shown.size()) + 2);
+        EXPECT_EQ(window.rowsContainer()->height(), 34 * static_cast<int>(shown.size()) + 2);
     }
     // The window's first start counted itself and wrote nothing over what was set.
     SqliteRegistry reader(db, SqliteRegistry::Access::ReadOnly);

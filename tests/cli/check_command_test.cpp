@@ -649,15 +649,14 @@ TEST_F(CheckProgramTest, NoColorTurnsTheColoursOffOnATerminalToo) {
     const std::string command = testing::shellQuote(TAVREL_CHECK_PROGRAM) + " --settings " +
                                 testing::shellQuote(storeFile.string());
     for (const char* setting : {"NO_COLOR=1", "NO_COLOR=no"}) {
-        const auto terminal = testing::runShell(
-            "env " + std::string(setting) + " script -qec " + testing::shellQuote(command) +
-            " /dev/null");
+        const auto terminal = testing::runShell("env " + std::string(setting) + " script -qec " +
+                                                testing::shellQuote(command) + " /dev/null");
         EXPECT_NE(terminal.output.find("OLD"), std::string::npos) << terminal.output;
         EXPECT_EQ(terminal.output.find('\x1b'), std::string::npos) << setting;
     }
     // Set but empty, it asks for nothing.
-    const auto empty =
-        testing::runShell("env NO_COLOR= script -qec " + testing::shellQuote(command) + " /dev/null");
+    const auto empty = testing::runShell("env NO_COLOR= script -qec " +
+                                         testing::shellQuote(command) + " /dev/null");
     EXPECT_NE(empty.output.find("\x1b[33mOLD\x1b[0m"), std::string::npos) << empty.output;
 }
 

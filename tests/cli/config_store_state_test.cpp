@@ -2,11 +2,11 @@
 // only read.
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <grp.h>
 #include <iterator>
 #include <optional>
-#include <fstream>
-#include <grp.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>

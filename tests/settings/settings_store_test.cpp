@@ -446,7 +446,6 @@ TEST_F(SettingsKeyTest, AMissingWindowSizeFailsAsAnyIntegerDoes) {
               "Failed to get data for 'WindowSize'");
 }
 
-
 // --- what the first start writes, and what it keeps ------------------------------------
 
 TEST_F(SettingsKeyTest, AFirstStartKeepsWhatWasSetOrImportedBeforeIt) {
@@ -540,8 +539,9 @@ TEST(SettingsRefusal, AStoreThatMayOnlyBeReadSkipsTheBookkeepingAndExplainsEvery
 TEST(SettingsRefusal, AStoreThatCannotBeOpenedGivesItsReasonButNoAdvice) {
     ReasonRegistry registry;
     registry.inner.refuseOpen(true);
-    registry.reason = "/var/lib/x/settings.db: the store is a symbolic link, and the store is "
-                      "never opened through a link";
+    registry.reason =
+        "/var/lib/x/settings.db: the store is a symbolic link, and the store is "
+        "never opened through a link";
     SettingsStore store(registry, kWho);
     const std::string explanation = "\n\n" + registry.reason + ".";
     EXPECT_EQ(registryErrorOf([&] { store.activationBookkeeping(); }),
