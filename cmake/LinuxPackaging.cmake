@@ -34,6 +34,9 @@ install(FILES "${res}/${TAVREL_APP_ID}.desktop"
 install(FILES "${gen}/${TAVREL_APP_ID}.metainfo.xml"
     DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
 install(FILES "${gen}/tavrel.1" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+# The directory of the no-pile-up locks under /run, made at every boot.
+install(FILES "${PROJECT_SOURCE_DIR}/cmake/debian/tavrel-tmpfiles.conf"
+    DESTINATION lib/tmpfiles.d RENAME tavrel.conf)
 # The documentation directory is named after the package, not the project.
 install(FILES "${res}/copyright" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/tavrel")
 # The monitoring examples, with the installed paths; each runs the check as an

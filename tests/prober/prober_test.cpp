@@ -139,11 +139,13 @@ TEST_F(ProberTest, TheProberKeepsNothingOfItsCallerAndEndsWithItsChannel) {
     const auto pid = prober->proberProcessId();
     ASSERT_TRUE(pid.has_value());
     // Its standard streams lead nowhere, and its channel is all it has of its caller;
-    // besides, it holds only its own directory of location locks.
+    // besides, it holds only its own directory of locks and the mount table it finds each
+    // location's file system in.
     auto open = descriptorsOf(*pid);
     std::erase_if(open, [](const auto& fd) {
-        return fd.first > 3 && fd.second.find("tavrel") != std::string::npos &&
-               fs::is_directory(fd.second);
+        return fd.first > 3 && ((fd.second.find("tavrel") != std::string::npos &&
+                                 fs::is_directory(fd.second)) ||
+                                fd.second.ends_with("/mountinfo"));
     });
     ASSERT_EQ(open.size(), 4u);
     EXPECT_EQ(open.at(0), "/dev/null");
