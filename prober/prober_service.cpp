@@ -84,6 +84,14 @@ public:
         }
         std::unique_lock lock(m_mutex);
         m_closed = true;
+        // Nobody waits for the calls still running: they count as given up, so a call stuck
+        // among them lets the next check take another slot of its file system (its program
+        // may have ended before it could say it gave up).
+        for (const auto& entry : m_calls) {
+            if (!entry.second->givenUp) {
+                giveUpLocked(*entry.second);
+            }
+        }
         // Nobody will open what is kept: let go of it now, so no kept file holds its share
         // for as long as a stuck call keeps this process.
         for (auto it = m_kept.begin(); it != m_kept.end();) {
@@ -225,7 +233,11 @@ private:
         if (it == m_calls.end() || it->second->givenUp) {
             return;
         }
-        Call& call = *it->second;
+        giveUpLocked(*it->second);
+    }
+
+    // Under m_mutex.
+    void giveUpLocked(Call& call) {
         call.givenUp = true;
         if (call.running) {
             Slot& slot = m_locations[call.location].slots[call.slot];
