@@ -14,6 +14,7 @@
 #include "prober/channel.h"
 #include "prober/prober_file_system.h"
 #include "tests/fixtures/temp_dir.h"
+#include "tests/cli/program_runner.h"
 #include "tests/prober/dead_share.h"
 
 namespace tavrel::prober {
@@ -160,6 +161,33 @@ TEST_F(ProberTest, TheProberKeepsNothingOfItsCallerAndEndsWithItsChannel) {
     // Once its channel closes it ends by itself.
     prober.reset();
     EXPECT_TRUE(testing::waitUntilAtMost({static_cast<pid_t>(*pid)}, 0, kPatienceMs).empty());
+}
+
+TEST_F(ProberTest, APathTooLongForTheChannelIsNotThereAndTheProberGoesOn) {
+    ProberFileSystem prober(TAVREL_PROBER_PROGRAM, OpenMode::ReadOnly);
+    ASSERT_TRUE(prober.isDirectory(dir.str()));
+    const auto pid = prober.proberProcessId();
+    const std::string huge = dir.str() + "/" + std::string(kMaxBody + 1, 'a');
+    EXPECT_FALSE(prober.isDirectory(huge));
+    EXPECT_FALSE(prober.findFirst(huge + "/pstudent.dbf").has_value());
+    EXPECT_THROW(prober.openForLength(huge + "/pstudent.dbf"), InOutError);
+    EXPECT_TRUE(prober.isDirectory(dir.str()));
+    EXPECT_EQ(prober.proberProcessId(), pid);
+}
+
+TEST_F(ProberTest, ALocationTooLongForTheChannelIsUnreachableAndTheOthersAreChecked) {
+    dir.makeFile("healthy/pstudent.dbf", 2000);
+    const auto store = dir.path() / "store" / "settings.db";
+    testing::writeLocationSettings(
+        store, {dir.str() + "/" + std::string(kMaxBody + 1, 'a'), dir.str() + "/healthy"});
+    const auto result = testing::runShell(testing::shellQuote(TAVREL_CHECK_PROGRAM) +
+                                          " --format nagios --settings " +
+                                          testing::shellQuote(store.string()));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.output.rfind("TAVREL CRITICAL: 2 locations, 1 copy current, 3 unreachable",
+                                  0),
+              0u)
+        << result.output.substr(0, 300);
 }
 
 TEST_F(ProberTest, AProberThatEndsIsStartedAgain) {
