@@ -15,8 +15,8 @@
 // descriptor each time a call starts to hang (never blocking: a full pipe loses the
 // byte, not the call), so a test knows a caller is held. SIGUSR1 revives "hung": calls that
 // start after it answer as any other, while those already held stay held, as the calls of a
-// share that answers again may stay stuck in its client; SIGUSR2 makes it hang again. It runs in the foreground until
-// it is ended.
+// share that answers again may stay stuck in its client; SIGUSR2 makes it hang again. It runs in
+// the foreground until it is ended.
 
 #define FUSE_USE_VERSION 312
 

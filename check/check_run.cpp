@@ -384,9 +384,9 @@ void CheckRun::start() {
 void CheckRun::expireOverdue() {
     const auto now = SteadyClock::now();
     const bool over = m_spec.endBy && *m_spec.endBy <= now;
-    const auto late = m_shared->settle(
-        0, m_shared->probes.size(), Probe::State::TimedOut,
-        [now, over](const Probe& probe) { return over || probe.deadline <= now; });
+    const auto late =
+        m_shared->settle(0, m_shared->probes.size(), Probe::State::TimedOut,
+                         [now, over](const Probe& probe) { return over || probe.deadline <= now; });
     for (const auto& ticket : late) {
         m_pool.abandon(ticket);
     }

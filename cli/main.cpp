@@ -42,13 +42,14 @@ std::chrono::steady_clock::time_point processStart() {
     for (int n = 2; field && n < 22; ++n) {
         field = std::strchr(field + 1, ' ');
     }
-    timespec boot {};
+    timespec boot{};
     const long ticks = ::sysconf(_SC_CLK_TCK);
     if (!field || ticks <= 0 || ::clock_gettime(CLOCK_BOOTTIME, &boot) != 0) {
         return now;
     }
     const double startedSeconds = std::strtod(field + 1, nullptr) / static_cast<double>(ticks);
-    const double bootSeconds = static_cast<double>(boot.tv_sec) + boot.tv_nsec / 1e9;
+    const double bootSeconds =
+        static_cast<double>(boot.tv_sec) + static_cast<double>(boot.tv_nsec) / 1e9;
     const double age = bootSeconds - startedSeconds;
     if (age > 0 && age < 60) {
         return now - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -93,9 +94,8 @@ int main(int argc, char** argv) {
     beforeCheck = [fileSystem] { fileSystem->startNow(); };
 #endif
     const tavrel::cli::CommandEnvironment env{
-        *fileSystem, *clock, *locale,   *pool,
-        TAVREL_SETTINGS_DB, nowUtc, isatty(STDOUT_FILENO) == 1, beforeCheck,
-        started};
+        *fileSystem, *clock, *locale, *pool, TAVREL_SETTINGS_DB, nowUtc, isatty(STDOUT_FILENO) == 1,
+        beforeCheck, started};
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const int status = tavrel::cli::runCheckCommand(arguments, env, std::cout, std::cerr);
     std::cout.flush();

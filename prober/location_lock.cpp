@@ -21,7 +21,7 @@ namespace {
 
 std::string userText(uid_t uid) {
     std::string text = "uid " + std::to_string(uid);
-    passwd entry {};
+    passwd entry{};
     passwd* found = nullptr;
     std::vector<char> buffer(4096);
     if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found) {
@@ -58,8 +58,9 @@ std::string modeText(mode_t mode) {
 LockPlace refused(const std::string& path, const std::string& why, const std::string& fix) {
     LockPlace place;
     place.path = path;
-    place.problem = "cannot keep the locks that stop a dead share from collecting stuck checks: " +
-                    path + " " + why + "; " + fix + ". No location is checked without them";
+    place.problem =
+        "cannot keep the locks that stop a dead share from collecting stuck checks: " + path + " " +
+        why + "; " + fix + ". No location is checked without them";
     return place;
 }
 
@@ -92,8 +93,8 @@ std::string whatIsWrong(int fd, const std::string& path, uid_t euid, mode_t forb
 
 // Opens a directory that must be the user's alone; `make` makes it (0700) when missing,
 // relative to `parent` (a descriptor) or as an absolute path (AT_FDCWD).
-LockPlace openOwnDirectory(int parent, const std::string& name, const std::string& path,
-                           uid_t euid, bool make, mode_t forbidden, const std::string& fix) {
+LockPlace openOwnDirectory(int parent, const std::string& name, const std::string& path, uid_t euid,
+                           bool make, mode_t forbidden, const std::string& fix) {
     if (make && ::mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST) {
         return refused(path, "cannot be made (" + std::string(std::strerror(errno)) + ")", fix);
     }
@@ -114,7 +115,8 @@ LockPlace openOwnDirectory(int parent, const std::string& name, const std::strin
 // The fix for a place in a directory that others share: only root may clear another
 // user's entry there.
 std::string fixInShared(const std::string& path, uid_t euid) {
-    return euid == 0 ? "remove " + path : "remove " + path + " as root, or ask the administrator to";
+    return euid == 0 ? "remove " + path
+                     : "remove " + path + " as root, or ask the administrator to";
 }
 
 std::uint64_t fnv1a(const std::string& text) {

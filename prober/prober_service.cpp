@@ -41,7 +41,7 @@ struct Call {
     std::string location;
     bool givenUp = false;
     bool running = false;
-    int slot = -1;  // the slot it runs under
+    int slot = -1;            // the slot it runs under
     int keptDescriptor = -1;  // OpenKept, LookAgain: the kept file they are made on
 };
 

@@ -109,9 +109,9 @@ protected:
     }
     void store(const Layout& layout = {}) { writeSettings(storeFile, paths, layout); }
 
-    CommandResult run(std::vector<std::string> arguments, bool withStore = true,
-                      std::chrono::steady_clock::time_point started =
-                          std::chrono::steady_clock::now()) {
+    CommandResult run(
+        std::vector<std::string> arguments, bool withStore = true,
+        std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now()) {
         if (withStore) {
             arguments.insert(arguments.begin(), {"--settings", storeFile.string()});
         }
@@ -459,9 +459,8 @@ TEST_F(CheckCommandTest, TheTimeoutCountsFromTheStartOfTheProcess) {
     // A process that started longer ago than its timeout: whatever has not answered at once
     // is reported as timed out, the held location among it, and the check ends although its
     // calls never return.
-    const CommandResult result =
-        run({"--format", "nagios", "--timeout", "2"}, true,
-            std::chrono::steady_clock::now() - std::chrono::seconds(3));
+    const CommandResult result = run({"--format", "nagios", "--timeout", "2"}, true,
+                                     std::chrono::steady_clock::now() - std::chrono::seconds(3));
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.out.find("CRITICAL: " + where(3) + ": unreachable (no answer within 2 s)"),
               std::string::npos)

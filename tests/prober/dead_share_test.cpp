@@ -71,7 +71,9 @@ protected:
         fs::create_directories(emptyRun);
         return testing::runPrivately(run, kPatienceMs);
     }
-    std::vector<pid_t> probers() const { return testing::processesWith("tavrel-prober", mark); }
+    std::vector<pid_t> probers() const {
+        return testing::processesWith("tavrel-prober", mark);
+    }
     // The entries of this user's lock directory under the package's /run/tavrel.
     std::vector<std::string> lockEntries() const {
         std::vector<std::string> names;

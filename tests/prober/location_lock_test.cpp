@@ -126,8 +126,7 @@ protected:
         EXPECT_LT(place.descriptor, 0);
         EXPECT_EQ(place.path, path);
         EXPECT_NE(place.problem.find(path), std::string::npos) << place.problem;
-        EXPECT_NE(place.problem.find("No location is checked"), std::string::npos)
-            << place.problem;
+        EXPECT_NE(place.problem.find("No location is checked"), std::string::npos) << place.problem;
     }
 
     testing::TempDir dir;

@@ -13,8 +13,8 @@
 #include "platform/posix/posix_file_system.h"
 #include "prober/channel.h"
 #include "prober/prober_file_system.h"
-#include "tests/fixtures/temp_dir.h"
 #include "tests/cli/program_runner.h"
+#include "tests/fixtures/temp_dir.h"
 #include "tests/prober/dead_share.h"
 
 namespace tavrel::prober {
@@ -144,9 +144,9 @@ TEST_F(ProberTest, TheProberKeepsNothingOfItsCallerAndEndsWithItsChannel) {
     // location's file system in.
     auto open = descriptorsOf(*pid);
     std::erase_if(open, [](const auto& fd) {
-        return fd.first > 3 && ((fd.second.find("tavrel") != std::string::npos &&
-                                 fs::is_directory(fd.second)) ||
-                                fd.second.ends_with("/mountinfo"));
+        return fd.first > 3 &&
+               ((fd.second.find("tavrel") != std::string::npos && fs::is_directory(fd.second)) ||
+                fd.second.ends_with("/mountinfo"));
     });
     ASSERT_EQ(open.size(), 4u);
     EXPECT_EQ(open.at(0), "/dev/null");
@@ -180,12 +180,11 @@ TEST_F(ProberTest, ALocationTooLongForTheChannelIsUnreachableAndTheOthersAreChec
     const auto store = dir.path() / "store" / "settings.db";
     testing::writeLocationSettings(
         store, {dir.str() + "/" + std::string(kMaxBody + 1, 'a'), dir.str() + "/healthy"});
-    const auto result = testing::runShell(testing::shellQuote(TAVREL_CHECK_PROGRAM) +
-                                          " --format nagios --settings " +
-                                          testing::shellQuote(store.string()));
+    const auto result =
+        testing::runShell(testing::shellQuote(TAVREL_CHECK_PROGRAM) +
+                          " --format nagios --settings " + testing::shellQuote(store.string()));
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.output.rfind("TAVREL CRITICAL: 2 locations, 1 copy current, 3 unreachable",
-                                  0),
+    EXPECT_EQ(result.output.rfind("TAVREL CRITICAL: 2 locations, 1 copy current, 3 unreachable", 0),
               0u)
         << result.output.substr(0, 300);
 }
