@@ -94,6 +94,11 @@ if(TAVREL_BUILD_TESTS)
         COMMAND "${PROJECT_SOURCE_DIR}/tests/packaging/maintainer_scripts_test.sh"
             "${gen}/debian/postinst" "${gen}/debian/postrm" "${TAVREL_SETTINGS_DB}")
     set_tests_properties(maintainer_scripts PROPERTIES SKIP_RETURN_CODE 77)
+    # The directory of the locks under /run, made by postinst.
+    add_test(NAME maintainer_scripts_run_directory
+        COMMAND "${PROJECT_SOURCE_DIR}/tests/packaging/run_directory_test.sh"
+            "${gen}/debian/postinst")
+    set_tests_properties(maintainer_scripts_run_directory PROPERTIES SKIP_RETURN_CODE 77)
 endif()
 configure_file("${PROJECT_SOURCE_DIR}/cmake/debian/changelog.in" "${gen}/debian/changelog.Debian"
     @ONLY)
