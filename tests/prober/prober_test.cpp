@@ -139,6 +139,14 @@ TEST_F(ProberTest, TheProberKeepsNothingOfItsCallerAndEndsWithItsChannel) {
     EXPECT_TRUE(prober->isDirectory(dir.str()));
     const auto pid = prober->proberProcessId();
     ASSERT_TRUE(pid.has_value());
+    // It said where it keeps its locks: a directory of this user's alone.
+    const std::string locks = prober->lockDirectory();
+    ASSERT_FALSE(locks.empty());
+    struct stat st {};
+    ASSERT_EQ(::stat(locks.c_str(), &st), 0) << locks;
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(st.st_mode & 077, 0u);
     // Its standard streams lead nowhere, and its channel is all it has of its caller;
     // besides, it holds only its own directory of locks and the mount table it finds each
     // location's file system in.
