@@ -153,8 +153,13 @@ int runCheckCommand(const std::vector<std::string>& arguments, const CommandEnvi
         if (options.warningDays) {
             plan.settings.daysTooOld = *options.warningDays;
         }
-        report = runMonitoringCheck(
-            plan, CheckEnvironment{env.fileSystem, env.clock, env.locale, env.pool, env.now});
+        // The timeout bounds the whole run, from the process's start to its exit, as the
+        // monitoring systems that kill an overrunning plugin count it.
+        const auto endBy = env.started +
+                           std::chrono::seconds(plan.settings.locationTimeoutSeconds) -
+                           kReportMargin;
+        report = runMonitoringCheck(plan, CheckEnvironment{env.fileSystem, env.clock, env.locale,
+                                                           env.pool, env.now, endBy});
         report.criticalDays = options.criticalDays;
     } catch (const std::exception& failure) {
         return couldNotRun(options, failure.what(), false, env.now, out, err);

@@ -35,7 +35,8 @@ Report runMonitoringCheck(const CheckPlan& plan, const CheckEnvironment& env) {
     report.daysTooOld = plan.settings.daysTooOld;
     report.deadline = std::chrono::seconds(plan.settings.locationTimeoutSeconds);
 
-    const CheckRunSpec spec = specFor(plan.checkOrder(), plan.settings, OnFailure::Continue);
+    CheckRunSpec spec = specFor(plan.checkOrder(), plan.settings, OnFailure::Continue);
+    spec.endBy = env.endBy;
     CellCollector collector;
     {
         CheckRun run(env.pool, CellCheckEnvironment{env.fileSystem, env.clock, env.locale}, spec,

@@ -208,6 +208,8 @@ std::vector<unsigned char> encode(const Answer& answer) {
             break;
         case Kind::Hello:
             w.i64(answer.length);
+            w.text(answer.lockDirectory);
+            w.text(answer.message);
             break;
         case Kind::Failure:
             w.text(answer.message);
@@ -275,7 +277,8 @@ std::optional<Answer> decodeAnswer(const std::vector<unsigned char>& body) {
                 return true;
             }
             case Kind::Hello:
-                return r.i64(answer.length);
+                return r.i64(answer.length) && r.text(answer.lockDirectory) &&
+                       r.text(answer.message);
             case Kind::GaveUp:
                 return true;
             case Kind::Failure:

@@ -13,8 +13,11 @@
 
 namespace tavrel::prober {
 
-// The longest body either side accepts; a path is far shorter.
+// The longest body either side accepts.
 inline constexpr std::uint32_t kMaxBody = 1u << 20;
+// The longest path a request may carry, well inside a body: a location spelt longer than
+// any file system takes is not sent (the program answers it as not there).
+inline constexpr std::size_t kMaxPath = kMaxBody - 64;
 
 enum class Kind : std::uint8_t {
     // Program to prober.
@@ -34,7 +37,9 @@ enum class Kind : std::uint8_t {
     Length = 13,     // the answer of OpenForLength
     GaveUp = 14,     // the call was given up before it was made
     Failure = 15,    // the prober could not make the call; the text says why
-    Hello = 16,      // the prober's first message, call number 0: its process id as length
+    // The prober's first message, call number 0: its process id as length, the directory
+    // it keeps its locks in, and in message why it cannot keep them (it then makes no call).
+    Hello = 16,
 };
 
 struct Request {
@@ -54,7 +59,8 @@ struct Answer {
     std::int64_t length = 0;        // Length
     int errorCode = 0;              // Length: the input/output code of a failed open, or 0
     std::optional<FileTime> stamp;  // Length: the last-write time of the file measured
-    std::string message;            // Failure
+    std::string message;            // Failure; Hello: why there are no locks
+    std::string lockDirectory;      // Hello
 };
 
 std::vector<unsigned char> encode(const Request& request);

@@ -109,14 +109,21 @@ protected:
     }
     void store(const Layout& layout = {}) { writeSettings(storeFile, paths, layout); }
 
-    CommandResult run(std::vector<std::string> arguments, bool withStore = true) {
+    CommandResult run(
+        std::vector<std::string> arguments, bool withStore = true,
+        std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now()) {
         if (withStore) {
             arguments.insert(arguments.begin(), {"--settings", storeFile.string()});
         }
-        const CommandEnvironment env{
-            instrumented, clock, locale, pool, "/nonexistent/settings.db", now, false, [this] {
-                ++checksPrepared;
-            }};
+        const CommandEnvironment env{instrumented,
+                                     clock,
+                                     locale,
+                                     pool,
+                                     "/nonexistent/settings.db",
+                                     now,
+                                     false,
+                                     [this] { ++checksPrepared; },
+                                     started};
         std::ostringstream out;
         std::ostringstream err;
         CommandResult result;
@@ -436,13 +443,28 @@ TEST_F(CheckCommandTest, AHungLocationEndsAtTheDeadline) {
     EXPECT_EQ(lines[1],
               "CRITICAL: " + where(6) + kFile2 + ": cannot access file (no answer within 1 s)");
     EXPECT_EQ(lines[2], "CRITICAL: " + where(5) + ": unreachable (no answer within 1 s)");
-    EXPECT_GE(elapsed, std::chrono::seconds(1));
+    // The whole run ends within the timeout, the time to write the report kept.
+    EXPECT_GE(elapsed, std::chrono::seconds(1) - kReportMargin);
     // Generous on purpose: the held calls never return while the check runs, so a check
     // that waited for them would not end at all; ten times the deadline leaves room for a
     // loaded machine.
     EXPECT_LT(elapsed, std::chrono::seconds(10));
     // The hung calls were given up on, not waited for.
     EXPECT_GE(instrumented.heldNow(), 2);
+}
+
+TEST_F(CheckCommandTest, TheTimeoutCountsFromTheStartOfTheProcess) {
+    store();
+    instrumented.holdCalls(location(3));
+    // A process that started longer ago than its timeout: whatever has not answered at once
+    // is reported as timed out, the held location among it, and the check ends although its
+    // calls never return.
+    const CommandResult result = run({"--format", "nagios", "--timeout", "2"}, true,
+                                     std::chrono::steady_clock::now() - std::chrono::seconds(3));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.out.find("CRITICAL: " + where(3) + ": unreachable (no answer within 2 s)"),
+              std::string::npos)
+        << result.out;
 }
 
 TEST_F(CheckCommandTest, TheStoredDeadlineCountsUnlessTheCommandLineSetsOne) {

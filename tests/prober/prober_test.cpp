@@ -13,6 +13,7 @@
 #include "platform/posix/posix_file_system.h"
 #include "prober/channel.h"
 #include "prober/prober_file_system.h"
+#include "tests/cli/program_runner.h"
 #include "tests/fixtures/temp_dir.h"
 #include "tests/prober/dead_share.h"
 
@@ -138,12 +139,22 @@ TEST_F(ProberTest, TheProberKeepsNothingOfItsCallerAndEndsWithItsChannel) {
     EXPECT_TRUE(prober->isDirectory(dir.str()));
     const auto pid = prober->proberProcessId();
     ASSERT_TRUE(pid.has_value());
+    // It said where it keeps its locks: a directory of this user's alone.
+    const std::string locks = prober->lockDirectory();
+    ASSERT_FALSE(locks.empty());
+    struct stat st {};
+    ASSERT_EQ(::stat(locks.c_str(), &st), 0) << locks;
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(st.st_mode & 077, 0u);
     // Its standard streams lead nowhere, and its channel is all it has of its caller;
-    // besides, it holds only its own directory of location locks.
+    // besides, it holds only its own directory of locks and the mount table it finds each
+    // location's file system in.
     auto open = descriptorsOf(*pid);
     std::erase_if(open, [](const auto& fd) {
-        return fd.first > 3 && fd.second.find("tavrel") != std::string::npos &&
-               fs::is_directory(fd.second);
+        return fd.first > 3 &&
+               ((fd.second.find("tavrel") != std::string::npos && fs::is_directory(fd.second)) ||
+                fd.second.ends_with("/mountinfo"));
     });
     ASSERT_EQ(open.size(), 4u);
     EXPECT_EQ(open.at(0), "/dev/null");
@@ -158,6 +169,32 @@ TEST_F(ProberTest, TheProberKeepsNothingOfItsCallerAndEndsWithItsChannel) {
     // Once its channel closes it ends by itself.
     prober.reset();
     EXPECT_TRUE(testing::waitUntilAtMost({static_cast<pid_t>(*pid)}, 0, kPatienceMs).empty());
+}
+
+TEST_F(ProberTest, APathTooLongForTheChannelIsNotThereAndTheProberGoesOn) {
+    ProberFileSystem prober(TAVREL_PROBER_PROGRAM, OpenMode::ReadOnly);
+    ASSERT_TRUE(prober.isDirectory(dir.str()));
+    const auto pid = prober.proberProcessId();
+    const std::string huge = dir.str() + "/" + std::string(kMaxBody + 1, 'a');
+    EXPECT_FALSE(prober.isDirectory(huge));
+    EXPECT_FALSE(prober.findFirst(huge + "/pstudent.dbf").has_value());
+    EXPECT_THROW(prober.openForLength(huge + "/pstudent.dbf"), InOutError);
+    EXPECT_TRUE(prober.isDirectory(dir.str()));
+    EXPECT_EQ(prober.proberProcessId(), pid);
+}
+
+TEST_F(ProberTest, ALocationTooLongForTheChannelIsUnreachableAndTheOthersAreChecked) {
+    dir.makeFile("healthy/pstudent.dbf", 2000);
+    const auto store = dir.path() / "store" / "settings.db";
+    testing::writeLocationSettings(
+        store, {dir.str() + "/" + std::string(kMaxBody + 1, 'a'), dir.str() + "/healthy"});
+    const auto result =
+        testing::runShell(testing::shellQuote(TAVREL_CHECK_PROGRAM) +
+                          " --format nagios --settings " + testing::shellQuote(store.string()));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.output.rfind("TAVREL CRITICAL: 2 locations, 1 copy current, 3 unreachable", 0),
+              0u)
+        << result.output.substr(0, 300);
 }
 
 TEST_F(ProberTest, AProberThatEndsIsStartedAgain) {
