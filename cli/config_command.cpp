@@ -418,7 +418,9 @@ std::string configUsageText() {
            "                            output without FILE)\n"
            "  import FILE               apply a registry file, all of it or nothing\n"
            "\n"
-           "  --settings FILE           work on this store instead of the machine's (Linux)\n"
+           "  --settings FILE           work on this store instead of the machine's (on\n"
+           "                            Windows a registry root: "
+           "HKEY_CURRENT_USER\\Software\\Test)\n"
            "  --help, --version\n"
            "\n"
            "Exit status: 0 done, 1 get found no value, 2 refused or failed.\n";
