@@ -1,6 +1,7 @@
 #pragma once
 // Where tavrel-config finds the settings key: the machine's store (the SQLite file on
-// Linux, the registry on Windows) or, on Linux, another store file.
+// Linux, the registry on Windows) or another one: a store file on Linux, on Windows a
+// registry root or a key standing in for it (HKEY_CURRENT_USER\Software\Test).
 
 #include <memory>
 #include <optional>

@@ -8,6 +8,7 @@
 #include "platform/directory_order.h"
 #include "platform/errors.h"
 #include "platform/give_up.h"
+#include "platform/win32/win32_path.h"
 #include "platform/win32/win32_text.h"
 
 namespace tavrel::win32 {
@@ -94,7 +95,7 @@ bool toFiletime(const FileTime& time, FILETIME& filetime) {
 }
 
 bool Win32FileSystem::isDirectory(const std::string& path) {
-    const auto wide = toWide(path);
+    const auto wide = fileCallPath(path);
     if (!wide || wide->empty()) {
         return false;
     }
@@ -104,7 +105,7 @@ bool Win32FileSystem::isDirectory(const std::string& path) {
 }
 
 std::optional<DirEntry> Win32FileSystem::findFirst(const std::string& pattern) {
-    const auto wide = toWide(pattern);
+    const auto wide = fileCallPath(pattern);
     if (!wide || wide->empty()) {
         return std::nullopt;
     }
@@ -134,7 +135,7 @@ std::optional<DirEntry> Win32FileSystem::findFirst(const std::string& pattern) {
 }
 
 std::int64_t Win32FileSystem::openForLength(const std::string& path) {
-    const auto wide = toWide(path);
+    const auto wide = fileCallPath(path);
     if (!wide) {
         // A name no file can have (a zero character, broken UTF-8).
         throw InOutError(ERROR_INVALID_NAME);
