@@ -102,7 +102,9 @@ protected:
 
     std::string location(int slot) const { return locations.path(slot); }
     // How a problem line names a location: its caption, then its path.
-    std::string where(int slot) const { return StripServer(location(slot)) + " " + location(slot); }
+    std::string where(int slot) const {
+        return monitoringCaption(location(slot)) + " " + location(slot);
+    }
     void copy(int slot, const std::string& name, std::chrono::system_clock::time_point modified,
               std::uintmax_t size = 4321) {
         locations.copy(slot, name, size, modified);
@@ -383,6 +385,116 @@ TEST_F(CheckCommandTest, TheThresholdsOfTheCommandLineDecideOldAndCritical) {
     }
 }
 
+TEST_F(CheckCommandTest, AnAgeWithAUnitIsJudgedOnTheExactAgeABareNumberInWholeDays) {
+    // The run is at 2026-12-22 12:00 UTC, local time UTC.
+    Layout layout;
+    layout.columns = {true, false, false};
+    layout.hiddenSlots = {6, 7, 8, 9, 10};
+    store(layout);
+    copy(1, "pstudent.dbf", utcTime(2026, 12, 22, 9, 0, 0));     // 3 h
+    copy(2, "pstudent.dbf", utcTime(2026, 12, 22, 5, 0, 0));     // 7 h
+    copy(3, "pstudent.dbf", utcTime(2026, 12, 21, 23, 0, 0));    // 13 h, 0 whole days
+    copy(4, "pstudent.dbf", utcTime(2026, 12, 21, 10, 0, 0));    // 26 h, 1 whole day
+    copy(5, "pstudent.dbf", utcTime(2026, 12, 22, 11, 59, 30));  // 30 s
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::set<int> old;       // the slots whose copy is old
+        std::set<int> critical;  // of those, the critical ones
+    };
+    const std::vector<Case> cases = {
+        {{"-w", "6h", "-c", "12h"}, 2, {2, 3, 4}, {3, 4}},
+        {{"-w", "6h"}, 1, {2, 3, 4}, {}},
+        {{"-w", "0.5d", "-c", "1.5d"}, 1, {3, 4}, {}},
+        {{"-w", "25h", "-c", "1500m"}, 2, {4}, {4}},
+        {{"-w", "29s"}, 1, {1, 2, 3, 4, 5}, {}},
+        {{"-w", "30s"}, 1, {1, 2, 3, 4}, {}},
+        // Whole days as the window counts them: 13 hours ago, yesterday, is 0 days.
+        {{"-w", "0"}, 1, {4}, {}},
+        {{"-w", "0d"}, 1, {1, 2, 3, 4, 5}, {}},
+        {{"-w", "0", "-c", "6h"}, 2, {4}, {2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"--format", "json"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        SCOPED_TRACE(arguments.back());
+        const CommandResult result = run(arguments);
+        EXPECT_EQ(result.status, c.status) << result.out;
+        const fs::path file = dir.path() / "report.json";
+        std::ofstream(file) << result.out;
+        const auto parsed = testing::readJsonWithPython(file, R"(
+for l in d["locations"]:
+    c = l["cells"][0]
+    print(l["slot"], c["status"], c["ageSeconds"])
+)");
+        ASSERT_EQ(parsed.status, 0) << parsed.output;
+        std::set<int> old;
+        std::map<int, long long> ages;
+        for (const auto& line : linesOf(parsed.output)) {
+            std::istringstream fields(line);
+            int slot = 0;
+            std::string status;
+            long long age = 0;
+            fields >> slot >> status >> age;
+            if (status == "old") {
+                old.insert(slot);
+            }
+            ages[slot] = age;
+        }
+        EXPECT_EQ(old, c.old);
+        EXPECT_EQ(ages[1], 3 * 3600);
+        EXPECT_EQ(ages[2], 7 * 3600);
+        EXPECT_EQ(ages[3], 13 * 3600);
+        EXPECT_EQ(ages[4], 26 * 3600);
+        EXPECT_EQ(ages[5], 30);
+        // The plugin lines name each critical copy as critical, the rest of the old ones
+        // as warnings.
+        arguments[1] = "nagios";
+        const CommandResult nagios = run(arguments);
+        std::set<int> critical;
+        std::set<int> warned;
+        for (int slot = 1; slot <= kLocationSlotCount; ++slot) {
+            const std::string at = ": " + where(slot) + kFile1 + ": old, ";
+            if (nagios.out.find("CRITICAL" + at) != std::string::npos) {
+                critical.insert(slot);
+            }
+            if (nagios.out.find("WARNING" + at) != std::string::npos) {
+                warned.insert(slot);
+            }
+        }
+        EXPECT_EQ(critical, c.critical) << nagios.out;
+        for (const int slot : c.critical) {
+            old.erase(slot);
+        }
+        EXPECT_EQ(warned, old) << nagios.out;
+    }
+    // The problem line says the age in the unit's terms.
+    const CommandResult nagios = run({"--format", "nagios", "-w", "6h"});
+    EXPECT_NE(nagios.out.find("WARNING: " + where(2) + kFile1 +
+                              ": old, 12/22/2026 5:00:00 AM, 7 h (more than 6h)\n"),
+              std::string::npos)
+        << nagios.out;
+    EXPECT_NE(nagios.out.find(" oldest_age=93600s;21600;;0"), std::string::npos) << nagios.out;
+}
+
+TEST_F(CheckCommandTest, ALocalLocationIsNamedWithoutTheCaptionsLeadingSpace) {
+    store();
+    fs::remove_all(location(4));
+    ASSERT_EQ(StripServer(location(4)), " Drive");
+    const CommandResult nagios = run({"--format", "nagios"});
+    EXPECT_NE(nagios.out.find("\nCRITICAL: Drive " + location(4) + ": unreachable\n"),
+              std::string::npos)
+        << nagios.out;
+    EXPECT_NE(run({"--format", "prometheus"}).out.find("server=\"Drive\",path=\"" + location(4)),
+              std::string::npos);
+    EXPECT_NE(
+        run({"--format", "json"}).out.find("\"server\": \"Drive\", \"path\": \"" + location(4)),
+        std::string::npos);
+    const auto table = linesOf(run({"--format", "text"}).out);
+    ASSERT_GE(table.size(), 2u);
+    EXPECT_EQ(table[1].rfind("Drive  ", 0), 0u) << table[1];
+}
+
 TEST_F(CheckCommandTest, TheOutputFileIsReplacedWholeAtOnce) {
     store();
     const fs::path collected = dir.path() / "textfile" / "tavrel.prom";
@@ -456,9 +568,10 @@ TEST_F(CheckCommandTest, TheStoredDeadlineCountsUnlessTheCommandLineSetsOne) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_EQ(stored.status, 2);
     EXPECT_NE(stored.out.find("\"timeoutSeconds\": 1,"), std::string::npos);
-    EXPECT_NE(stored.out.find("\"status\": \"unreachable\", \"dateText\": \"unreachable\", "
-                              "\"localTime\": null, \"ageDays\": null, \"bytes\": null, "
-                              "\"sizeText\": null, \"timedOut\": true"),
+    EXPECT_NE(stored.out.find(
+                  "\"status\": \"unreachable\", \"dateText\": \"unreachable\", "
+                  "\"localTime\": null, \"ageDays\": null, \"ageSeconds\": null, \"bytes\": null, "
+                  "\"sizeText\": null, \"timedOut\": true"),
               std::string::npos)
         << stored.out;
     instrumented.releaseHeld();
