@@ -495,6 +495,127 @@ TEST_F(CheckCommandTest, ALocalLocationIsNamedWithoutTheCaptionsLeadingSpace) {
     EXPECT_EQ(table[1].rfind("Drive  ", 0), 0u) << table[1];
 }
 
+TEST_F(CheckCommandTest, FilesAndLocationsNamedOnTheCommandLineReplaceTheStoredOnes) {
+    Layout layout;
+    layout.daysTooOld = 5;
+    store(layout);
+    copy(7, "courses.dbf", old);  // 7 days: old only by the command line's threshold
+    fs::remove(location(3) + "/grades.dbf");
+    struct Case {
+        std::vector<std::string> arguments;
+        bool withStore;
+        int status;
+        // slot, path, then each checked cell's file name and status
+        std::string cells;
+    };
+    const std::string loc3 = location(3) + "\\";
+    const std::string loc7 = location(7) + "\\";
+    const std::vector<Case> cases = {
+        // Named locations are checked in the order given, in slots 1, 2, ...; their paths
+        // are stored as the dialog stores them, with a backslash at the end.
+        {{"--location", location(7), "--location", loc3},
+         true,
+         2,
+         "1 " + loc7 + " \\pstudent.dbf current \\courses.dbf old \\grades.dbf current\n" + "2 " +
+             loc3 + " \\pstudent.dbf current \\courses.dbf current \\grades.dbf cannot_access\n"},
+        // Named files fill the columns from the first; the stored locations stay.
+        {{"--file", "grades.dbf", "--location", location(3)},
+         true,
+         2,
+         "1 " + loc3 + " grades.dbf cannot_access\n"},
+        {{"--file", "\\courses.dbf", "--file", "pstudent.dbf", "--location", location(7)},
+         true,
+         1,
+         "1 " + loc7 + " \\courses.dbf old pstudent.dbf current\n"},
+        // No store at all: the default threshold of 2 days.
+        {{"--no-store", "--file", "\\courses.dbf", "--location", location(7), "--location",
+          location(1)},
+         false,
+         1,
+         "1 " + loc7 + " \\courses.dbf old\n2 " + location(1) + "\\ \\courses.dbf current\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"--format", "json"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        SCOPED_TRACE(c.cells);
+        const CommandResult result = run(arguments, c.withStore);
+        EXPECT_EQ(result.status, c.status) << result.out;
+        const fs::path file = dir.path() / "named.json";
+        std::ofstream(file) << result.out;
+        const auto parsed = testing::readJsonWithPython(file, R"(
+for l in d["locations"]:
+    print(l["slot"], l["path"], " ".join(c["fileName"] + " " + c["status"] for c in l["cells"]))
+)");
+        EXPECT_EQ(parsed.output, c.cells);
+    }
+    // Files named without the locations: the stored visible locations, all ten, each name
+    // joined to the stored path as the window joins them, with nothing between.
+    const CommandResult files = run({"--format", "nagios", "--file", "/grades.dbf"});
+    EXPECT_EQ(files.status, 2);
+    EXPECT_EQ(linesOf(files.out).at(0).substr(0, files.out.find(" | ")),
+              "TAVREL CRITICAL: 10 locations, 9 copies current, 1 missing");
+    // Without --no-store a store is still read.
+    fs::remove(storeFile);
+    EXPECT_EQ(run({"--file", "a", "--location", location(1)}).status, 3);
+}
+
+TEST_F(CheckCommandTest, EveryCopyHasSeriesOfItsOwnAndPerfDataOfItsOwn) {
+    // The same name in two columns, and two paths that differ only in characters a label
+    // shows as "?".
+    const fs::path a = dir.path() / "copy\x01";
+    const fs::path b = dir.path() / "copy\x02";
+    for (const fs::path& where : {a, b}) {
+        fs::create_directories(where);
+        std::ofstream(where / "x.dbf") << "0123456789";
+    }
+    const std::vector<std::string> named = {"--no-store", "--file",     "x.dbf",    "--file",
+                                            "x.dbf",      "--location", a.string(), "--location",
+                                            b.string(),   "--location", location(1)};
+    std::vector<std::string> arguments = {"--format", "prometheus"};
+    arguments.insert(arguments.end(), named.begin(), named.end());
+    const CommandResult prometheus = run(arguments, false);
+    const fs::path file = dir.path() / "copies.prom";
+    std::ofstream(file) << prometheus.out;
+    const auto verdict = testing::promtoolCheck(file);
+    EXPECT_EQ(verdict.status, 0) << verdict.output;
+    std::set<std::string> series;
+    int ages = 0;
+    for (const auto& line : linesOf(prometheus.out)) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        EXPECT_TRUE(series.insert(line.substr(0, line.rfind(' '))).second) << line;
+        ages += line.rfind("tavrel_copy_age_seconds{", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(ages, 4);  // two copies each at the two locations with the file
+    EXPECT_NE(prometheus.out.find("tavrel_copy_size_bytes{slot=\"2\",file_slot=\"2\",server="),
+              std::string::npos);
+
+    arguments[1] = "nagios";
+    arguments.push_back("--perfdata=copies");
+    const CommandResult nagios = run(arguments, false);
+    const std::string status = linesOf(nagios.out).at(0);
+    const std::string data = status.substr(status.find(" | ") + 3);
+    // Each item label=value[unit];warn;crit;min, its label short and plain, as the plugin
+    // guidelines ask, every label once.
+    const std::regex item("([A-Za-z0-9_]{1,19})=(-?[0-9]+|U)(s|B)?;[0-9]*;[0-9]*;0");
+    std::set<std::string> labels;
+    std::istringstream items(data);
+    for (std::string one; items >> one;) {
+        std::smatch match;
+        EXPECT_TRUE(std::regex_match(one, match, item)) << one;
+        EXPECT_TRUE(labels.insert(match[1]).second) << one;
+    }
+    for (const char* expected : {" l1_f1_age=", " l1_f2_age=", " l2_f1_size=10B;;;0",
+                                 " l2_f2_age=", " l3_f1_age=U;172800;;0", " l3_f2_size=U;;;0"}) {
+        EXPECT_NE(status.find(expected), std::string::npos) << expected << " in " << status;
+    }
+    // Without the option only the counts and the oldest age.
+    arguments.pop_back();
+    const std::string summary = linesOf(run(arguments, false).out).at(0);
+    EXPECT_EQ(summary.find("l1_f1"), std::string::npos) << summary;
+}
+
 TEST_F(CheckCommandTest, TheOutputFileIsReplacedWholeAtOnce) {
     store();
     const fs::path collected = dir.path() / "textfile" / "tavrel.prom";

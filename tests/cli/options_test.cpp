@@ -92,6 +92,23 @@ TEST(Options, WhatIsRefusedAndWhy) {
         {{"-w", "5", "-c", "4"}, "the critical age (4 days) is below the warning age (5 days)"},
         {{"-w", "2", "-c", "47h"}, "the critical age (47h) is below the warning age (2 days)"},
         {{"-w", "90m", "-c", "1h"}, "the critical age (1h) is below the warning age (90m)"},
+        {{"--file", "a", "--file", "b", "--file", "c", "--file", "d"},
+         "--file names at most 3 files (one per file column), not 4"},
+        {{"--file="}, "--file needs a file name"},
+        {{"--location", ""}, "--location needs a path"},
+        {{"--location"}, "--location needs a value"},
+        {{"--no-store"},
+         "--no-store needs --file and --location: without a store the files and locations "
+         "must be named"},
+        {{"--no-store", "--file", "a"},
+         "--no-store needs --file and --location: without a store the files and locations "
+         "must be named"},
+        {{"--no-store", "--file", "a", "--location", "/x", "--settings", "s.db"},
+         "--no-store and --settings exclude each other"},
+        {{"--no-store=yes"}, "--no-store takes no value"},
+        {{"--compare", "dates"}, "unknown comparison 'dates' (size or content)"},
+        {{"--differs-critical"}, "--differs-critical needs --compare size or --compare content"},
+        {{"--perfdata", "all"}, "unknown performance data 'all' (summary or copies)"},
         {{"-hV"}, "unknown argument '-hV'"},
         {{"-x"}, "unknown argument '-x'"},
         {{"--output="}, "--output needs a file name"},
@@ -182,6 +199,40 @@ TEST(Options, AnAgeWithAUnitIsExactSecondsAndABareNumberIsWholeDays) {
                   c.wholeDays ? c.days : c.seconds);
         ASSERT_TRUE(options.criticalAge);
         EXPECT_EQ(options.criticalAge->inSeconds(), options.warningAge->inSeconds());
+    }
+}
+
+TEST(Options, TheCheckItselfCanBeNamedOnTheCommandLine) {
+    const Options none = parseOptions({});
+    EXPECT_TRUE(none.check.files.empty());
+    EXPECT_TRUE(none.check.locations.empty());
+    EXPECT_FALSE(none.check.noStore);
+    EXPECT_EQ(none.check.compare, CompareMode::None);
+    EXPECT_EQ(none.check.perfData, PerfDataMode::Summary);
+
+    std::vector<std::string> arguments = {
+        "--file",    "\\a.dbf", "--file=b.dbf",       "--no-store",
+        "--compare", "content", "--differs-critical", "--perfdata=copies"};
+    std::vector<std::string> locations;
+    for (int slot = 1; slot <= 10; ++slot) {
+        locations.push_back("/srv/copy" + std::to_string(slot));
+        arguments.insert(arguments.end(), {"--location", locations.back()});
+    }
+    const Options all = parseOptions(arguments);
+    EXPECT_EQ(all.check.files, (std::vector<std::string>{"\\a.dbf", "b.dbf"}));
+    EXPECT_EQ(all.check.locations, locations);
+    EXPECT_TRUE(all.check.noStore);
+    EXPECT_EQ(all.check.compare, CompareMode::Content);
+    EXPECT_TRUE(all.check.differsCritical);
+    EXPECT_EQ(all.check.perfData, PerfDataMode::Copies);
+    EXPECT_EQ(parseOptions({"--compare=size"}).check.compare, CompareMode::Size);
+
+    arguments.insert(arguments.end(), {"--location", "/srv/eleven"});
+    try {
+        parseOptions(arguments);
+        ADD_FAILURE() << "eleven locations accepted";
+    } catch (const UsageError& failure) {
+        EXPECT_STREQ(failure.what(), "--location names at most 10 locations, not 11");
     }
 }
 
