@@ -6,11 +6,14 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/directory_order.h"
 #include "platform/errors.h"
+#include "platform/give_up.h"
 #include "platform/name_pattern.h"
 #include "platform/posix/native_path.h"
+#include "platform/sha256.h"
 
 namespace tavrel {
 
@@ -303,6 +306,99 @@ FileSystem::Measured PosixFileSystem::openForLengthWithStamp(const std::string& 
 
 std::int64_t PosixFileSystem::openForLength(const std::string& path) {
     return openForLengthWithStamp(path).length;
+}
+
+}  // namespace tavrel
+
+namespace tavrel {
+
+namespace {
+
+class Descriptor final {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+    // Closes it now; the error code of a failed close, or 0.
+    int close() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0 ? 0 : errno;
+    }
+
+private:
+    int m_fd;
+};
+
+// Reads in large pieces: on a network or slow file system every read is a round trip.
+constexpr std::size_t kReadPiece = 1 << 20;
+
+}  // namespace
+
+FileSystem::Content PosixFileSystem::readContentUntil(const std::string& path,
+                                                      const std::function<bool()>& stop) const {
+    const std::string native = toNativePath(path);
+    // Only a regular file is read, never a FIFO or a device, and never for writing.
+    struct stat before {};
+    if (::stat(native.c_str(), &before) != 0) {
+        throw InOutError(inOutCodeOfErrno(errno));
+    }
+    if (!S_ISREG(before.st_mode)) {
+        throw InOutError(inOutCodeOfErrno(ENOENT));
+    }
+    Descriptor file(::open(native.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
+    if (file.get() < 0) {
+        throw InOutError(inOutCodeOfErrno(errno));
+    }
+    struct stat st {};
+    if (::fstat(file.get(), &st) != 0) {
+        throw InOutError(inOutCodeOfErrno(errno));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        throw InOutError(inOutCodeOfErrno(ENOENT));
+    }
+    Sha256 digest;
+    Content content;
+    std::vector<unsigned char> piece(kReadPiece);
+    for (;;) {
+        if (stop && stop()) {
+            throw InOutError(inOutCodeOfErrno(ENOENT));
+        }
+        const ssize_t n = ::read(file.get(), piece.data(), piece.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            throw InOutError(inOutCodeOfErrno(errno));
+        }
+        if (n == 0) {
+            break;
+        }
+        digest.add(piece.data(), static_cast<std::size_t>(n));
+        content.bytesRead += n;
+    }
+    // The length and date as they stand once it was read: a copy written meanwhile shows.
+    if (::fstat(file.get(), &st) != 0) {
+        throw InOutError(inOutCodeOfErrno(errno));
+    }
+    if (const int error = file.close(); error != 0) {
+        throw InOutError(inOutCodeOfErrno(error));
+    }
+    content.sha256 = digest.finish();
+    content.length = static_cast<std::int64_t>(st.st_size);
+    content.lastWriteUtc = lastWriteOf(st);
+    return content;
+}
+
+FileSystem::Content PosixFileSystem::readContent(const std::string& path) {
+    GiveUp* giveUp = currentGiveUp();
+    return readContentUntil(path, [giveUp] { return giveUp && giveUp->triggered(); });
 }
 
 }  // namespace tavrel

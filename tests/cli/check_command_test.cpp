@@ -616,6 +616,132 @@ TEST_F(CheckCommandTest, EveryCopyHasSeriesOfItsOwnAndPerfDataOfItsOwn) {
     EXPECT_EQ(summary.find("l1_f1"), std::string::npos) << summary;
 }
 
+// Five copies of x.dbf: the newest, one like it, one of its size with other bytes, one of
+// 0 bytes, and one like it whose bytes (only its bytes) do not come.
+class CompareTest : public CheckCommandTest {
+protected:
+    void SetUp() override {
+        CheckCommandTest::SetUp();
+        const std::string bytes(51, 'A');
+        write(1, bytes, utcTime(2026, 12, 21, 10, 0, 0));
+        write(2, bytes, utcTime(2026, 12, 20, 10, 0, 0));
+        write(3, std::string(51, 'B'), utcTime(2026, 12, 20, 10, 0, 0));
+        write(4, "", utcTime(2026, 12, 20, 10, 0, 0));
+        write(5, bytes, utcTime(2026, 12, 20, 10, 0, 0));
+        instrumented.holdCalls(location(5), "readContent");
+    }
+    void write(int slot, const std::string& bytes, std::chrono::system_clock::time_point when) {
+        const fs::path file = fs::path(location(slot)) / "x.dbf";
+        std::ofstream(file, std::ios::binary) << bytes;
+        testing::setModified(file, when);
+    }
+    std::vector<std::string> arguments(const std::string& format,
+                                       std::vector<std::string> more) const {
+        std::vector<std::string> all = {"--format",   format,   "-t",   "1",
+                                        "--no-store", "--file", "x.dbf"};
+        for (int slot = 1; slot <= 5; ++slot) {
+            all.insert(all.end(), {"--location", location(slot)});
+        }
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    }
+    // slot: comparison, and whether a digest was given
+    std::string comparisons(const CommandResult& result) {
+        const fs::path file = dir.path() / "compare.json";
+        std::ofstream(file) << result.out;
+        const auto parsed = testing::readJsonWithPython(file, R"(
+print(d["compare"], d["counts"]["differs"], d["counts"]["unread"])
+for l in d["locations"]:
+    c = l["cells"][0]
+    print(l["slot"], c["comparison"], "sha256" in c, c.get("unreadReason"))
+)");
+        EXPECT_EQ(parsed.status, 0) << parsed.output;
+        return parsed.output;
+    }
+};
+
+TEST_F(CompareTest, BySizeACopyOfAnotherSizeThanTheNewestDiffers) {
+    const CommandResult result = run(arguments("json", {"--compare", "size"}), false);
+    EXPECT_EQ(result.status, 1) << result.out;
+    EXPECT_EQ(comparisons(result),
+              "size 1 0\n1 newest False None\n2 same False None\n3 same False None\n"
+              "4 differs False None\n5 same False None\n");
+    EXPECT_EQ(instrumented.count("readContent"), 0);  // nothing is read
+    EXPECT_EQ(run(arguments("json", {"--compare", "size", "--differs-critical"}), false).status, 2);
+    const CommandResult nagios = run(arguments("nagios", {"--compare", "size"}), false);
+    const auto lines = linesOf(nagios.out);
+    ASSERT_EQ(lines.size(), 2u) << nagios.out;
+    EXPECT_EQ(lines[0].substr(0, lines[0].find(" | ")),
+              "TAVREL WARNING: 5 locations, 5 copies current, 1 differing");
+    EXPECT_NE(lines[0].find(" differing=1;;;0 not_compared=0;;;0"), std::string::npos);
+    EXPECT_EQ(lines[1], "WARNING: Drive " + location(4) +
+                            "\\x.dbf: differs, 0 bytes, the newest "
+                            "copy has 51 bytes at Drive " +
+                            location(1) + "\\");
+    // Without --compare nothing is compared.
+    EXPECT_EQ(run(arguments("nagios", {}), false).status, 0);
+}
+
+TEST_F(CompareTest, ByContentEachCopyIsReadOnceAndOneNotReadInTimeIsSaidSo) {
+    const CommandResult result = run(arguments("json", {"--compare", "content"}), false);
+    EXPECT_EQ(result.status, 1) << result.out;
+    EXPECT_EQ(comparisons(result),
+              "content 2 1\n1 newest True None\n2 same True None\n3 differs True None\n"
+              "4 differs False None\n"
+              "5 unread False its bytes could not be read within 1 s\n");
+    // The copy of another size is not read; the others once each.
+    std::map<std::string, int> reads;
+    for (const auto& call : instrumented.calls()) {
+        if (call.kind == "readContent") {
+            ++reads[call.path];
+        }
+    }
+    const std::map<std::string, int> expected = {{location(1) + "\\x.dbf", 1},
+                                                 {location(2) + "\\x.dbf", 1},
+                                                 {location(3) + "\\x.dbf", 1},
+                                                 {location(5) + "\\x.dbf", 1}};
+    EXPECT_EQ(reads, expected);
+
+    const CommandResult nagios =
+        run(arguments("nagios", {"--compare", "content", "--differs-critical"}), false);
+    EXPECT_EQ(nagios.status, 2);
+    const auto lines = linesOf(nagios.out);
+    ASSERT_EQ(lines.size(), 4u) << nagios.out;
+    EXPECT_EQ(lines[1], "CRITICAL: Drive " + location(3) +
+                            "\\x.dbf: differs, other bytes than the newest copy at Drive " +
+                            location(1) + "\\");
+    EXPECT_EQ(lines[3], "CRITICAL: Drive " + location(5) +
+                            "\\x.dbf: not compared, its bytes could not be read within 1 s");
+
+    const CommandResult prometheus = run(arguments("prometheus", {"--compare", "content"}), false);
+    const fs::path file = dir.path() / "compare.prom";
+    std::ofstream(file) << prometheus.out;
+    const auto verdict = testing::promtoolCheck(file);
+    EXPECT_EQ(verdict.status, 0) << verdict.output;
+    EXPECT_NE(
+        prometheus.out.find("tavrel_copy_comparison{slot=\"3\",file_slot=\"1\",server=\"Drive\","
+                            "path=\"" +
+                            location(3) + "\\\\\",file=\"x.dbf\",result=\"differs\"} 1\n"),
+        std::string::npos)
+        << prometheus.out;
+
+    const auto table = linesOf(run(arguments("text", {"--compare", "content"}), false).out);
+    ASSERT_EQ(table.size(), 6u);
+    EXPECT_NE(table[3].find("DIFFERS"), std::string::npos) << table[3];
+    EXPECT_NE(table[5].find("NOT COMPARED"), std::string::npos) << table[5];
+}
+
+TEST_F(CompareTest, WhenTheNewestCopyCannotBeReadNoneIsComparedWithIt) {
+    instrumented.holdCalls(location(1), "readContent");
+    const CommandResult result = run(arguments("json", {"--compare", "content"}), false);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(comparisons(result),
+              "content 1 4\n1 unread False its bytes could not be read within 1 s\n"
+              "2 unread True the newest copy could not be read\n"
+              "3 unread True the newest copy could not be read\n4 differs False None\n"
+              "5 unread False its bytes could not be read within 1 s\n");
+}
+
 TEST_F(CheckCommandTest, TheOutputFileIsReplacedWholeAtOnce) {
     store();
     const fs::path collected = dir.path() / "textfile" / "tavrel.prom";
