@@ -325,6 +325,11 @@ public:
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return m_fd; }
+    int release() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
     // Closes it now; the error code of a failed close, or 0.
     int close() {
         const int fd = m_fd;
@@ -339,12 +344,29 @@ private:
 // Reads in large pieces: on a network or slow file system every read is a round trip.
 constexpr std::size_t kReadPiece = 1 << 20;
 
-}  // namespace
-
-FileSystem::Content PosixFileSystem::readContentUntil(const std::string& path,
-                                                      const std::function<bool()>& stop) const {
-    const std::string native = toNativePath(path);
-    // Only a regular file is read, never a FIFO or a device, and never for writing.
+// Opens a regular file for reading only; never a FIFO or a device, whose open alone can
+// block or act. Where /proc is mounted the name is looked up once, as a path descriptor
+// whose type the look-up already brought, and that very file is opened through its link:
+// one round trip fewer to a slow share than a stat before the open. Throws InOutError.
+int openRegularForReading(const std::string& native) {
+    constexpr int kFlags = O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
+    if (canReopenKeptFiles()) {
+        Descriptor found(::open(native.c_str(), O_PATH | O_CLOEXEC));
+        if (found.get() < 0) {
+            throw InOutError(inOutCodeOfErrno(errno));
+        }
+        struct statx st {};
+        if (::statx(found.get(), "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_TYPE, &st) != 0 ||
+            !S_ISREG(st.stx_mode)) {
+            throw InOutError(inOutCodeOfErrno(ENOENT));
+        }
+        const std::string link = "/proc/self/fd/" + std::to_string(found.get());
+        const int fd = ::open(link.c_str(), kFlags);
+        if (fd < 0) {
+            throw InOutError(inOutCodeOfErrno(errno));
+        }
+        return fd;
+    }
     struct stat before {};
     if (::stat(native.c_str(), &before) != 0) {
         throw InOutError(inOutCodeOfErrno(errno));
@@ -352,7 +374,7 @@ FileSystem::Content PosixFileSystem::readContentUntil(const std::string& path,
     if (!S_ISREG(before.st_mode)) {
         throw InOutError(inOutCodeOfErrno(ENOENT));
     }
-    Descriptor file(::open(native.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
+    Descriptor file(::open(native.c_str(), kFlags));
     if (file.get() < 0) {
         throw InOutError(inOutCodeOfErrno(errno));
     }
@@ -363,8 +385,17 @@ FileSystem::Content PosixFileSystem::readContentUntil(const std::string& path,
     if (!S_ISREG(st.st_mode)) {
         throw InOutError(inOutCodeOfErrno(ENOENT));
     }
+    return file.release();
+}
+
+}  // namespace
+
+FileSystem::Content PosixFileSystem::readContentUntil(const std::string& path,
+                                                      const std::function<bool()>& stop) const {
+    Descriptor file(openRegularForReading(toNativePath(path)));
     Sha256 digest;
     Content content;
+    struct stat st {};
     std::vector<unsigned char> piece(kReadPiece);
     for (;;) {
         if (stop && stop()) {
