@@ -56,8 +56,8 @@ void writePrometheus(const Report& report, std::ostream& out) {
     }
 
     family(out, "tavrel_copy_age_seconds",
-           "Age of the copy at the time of the check (its modification time, local, two-second "
-           "resolution); only for copies found.");
+           "Age of the copy in seconds at the time of the check, from its last-write time; only "
+           "for copies found.");
     for (const LocationReport& location : report.locations) {
         for (const CellReport& cell : location.cells) {
             if (const auto age = ageSeconds(report, cell.outcome); age && isFound(cell.outcome)) {

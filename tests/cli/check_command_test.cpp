@@ -475,6 +475,22 @@ for l in d["locations"]:
               std::string::npos)
         << nagios.out;
     EXPECT_NE(nagios.out.find(" oldest_age=93600s;21600;;0"), std::string::npos) << nagios.out;
+    // JSON gives each threshold as given, in seconds and by its rule; whole days as before.
+    for (const auto& [arguments, expected] :
+         std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"-w", "6h", "-c", "3"},
+              "None 3 {'given': '6h', 'seconds': 21600, 'wholeDays': False} "
+              "{'given': '3', 'seconds': 259200, 'wholeDays': True}\n"},
+             {{}, "2 None {'given': '2', 'seconds': 172800, 'wholeDays': True} None\n"},
+         }) {
+        std::vector<std::string> all = {"--format", "json"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        const fs::path file = dir.path() / "thresholds.json";
+        std::ofstream(file) << run(all).out;
+        const auto parsed = testing::readJsonWithPython(
+            file, "print(d['daysTooOld'], d['criticalDays'], d['oldAfter'], d['criticalAfter'])");
+        EXPECT_EQ(parsed.output, expected);
+    }
 }
 
 TEST_F(CheckCommandTest, ALocalLocationIsNamedWithoutTheCaptionsLeadingSpace) {
