@@ -109,7 +109,7 @@ void readAll(const std::vector<const Copy*>& copies, const CheckEnvironment& env
                 Read& read = shared->reads[i];
                 if (!read.timedOut) {
                     read.done = true;
-                    read.content = std::move(content);
+                    read.content = content;
                     read.failure = std::move(failure);
                 }
                 shared->changed.notify_all();

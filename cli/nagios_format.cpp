@@ -121,13 +121,20 @@ std::string perCopyPerformance(const Report& report) {
                 "l" + std::to_string(location.slot) + "_f" + std::to_string(cell.fileSlot);
             const auto age = ageSeconds(report, cell.outcome);
             const bool found = isFound(cell.outcome);
-            data += " " + label + "_age=" +
-                    (found && age ? std::to_string(std::max(0LL, *age)) + "s" : std::string("U")) +
-                    ";" + warning + ";" + critical + ";0";
-            data += " " + label + "_size=" +
-                    (found && cell.outcome.bytes ? std::to_string(*cell.outcome.bytes) + "B"
-                                                 : std::string("U")) +
-                    ";;;0";
+            data += " ";
+            data += label;
+            data += "_age=";
+            data += found && age ? std::to_string(std::max(0LL, *age)) + "s" : std::string("U");
+            data += ";";
+            data += warning;
+            data += ";";
+            data += critical;
+            data += ";0 ";
+            data += label;
+            data += "_size=";
+            data += found && cell.outcome.bytes ? std::to_string(*cell.outcome.bytes) + "B"
+                                                : std::string("U");
+            data += ";;;0";
         }
     }
     return data;

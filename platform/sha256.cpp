@@ -28,11 +28,11 @@ Sha256::Sha256()
 
 void Sha256::block(const std::uint8_t* data) {
     std::uint32_t w[64];
-    for (int i = 0; i < 16; ++i) {
-        w[i] = static_cast<std::uint32_t>(data[4 * i]) << 24 |
-               static_cast<std::uint32_t>(data[4 * i + 1]) << 16 |
-               static_cast<std::uint32_t>(data[4 * i + 2]) << 8 |
-               static_cast<std::uint32_t>(data[4 * i + 3]);
+    for (std::size_t i = 0; i < 16; ++i) {
+        const std::uint8_t* word = data + 4 * i;
+        w[i] = static_cast<std::uint32_t>(word[0]) << 24 |
+               static_cast<std::uint32_t>(word[1]) << 16 |
+               static_cast<std::uint32_t>(word[2]) << 8 | static_cast<std::uint32_t>(word[3]);
     }
     for (int i = 16; i < 64; ++i) {
         const std::uint32_t s0 =
@@ -105,10 +105,9 @@ Sha256Digest Sha256::finish() {
     }
     add(length, 8);
     Sha256Digest digest{};
-    for (int i = 0; i < 8; ++i) {
-        for (int j = 0; j < 4; ++j) {
-            digest[static_cast<std::size_t>(4 * i + j)] =
-                static_cast<std::uint8_t>(m_state[static_cast<std::size_t>(i)] >> (24 - 8 * j));
+    for (std::size_t i = 0; i < 8; ++i) {
+        for (std::size_t j = 0; j < 4; ++j) {
+            digest[4 * i + j] = static_cast<std::uint8_t>(m_state[i] >> (24 - 8 * j));
         }
     }
     return digest;
