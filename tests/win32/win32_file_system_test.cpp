@@ -354,9 +354,9 @@ TEST_F(Win32FileSystemTest, ContentIsReadWholeForItsDigestAndOnlyFromDiskFiles) 
     }
     // A copy held open by a writer that shares nothing but reading is still read.
     const auto big = file("big.dbf", 3 * 1024 * 1024 + 5);
-    const HANDLE holder = CreateFileW(big.wstring().c_str(), GENERIC_READ | GENERIC_WRITE,
-                                      FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE holder =
+        CreateFileW(big.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE) << GetLastError();
     Win32FileSystem readOnly(OpenMode::ReadOnly);
     EXPECT_EQ(readOnly.readContent(at("big.dbf")).bytesRead, 3 * 1024 * 1024 + 5);
