@@ -182,9 +182,11 @@ std::string unreadReason(const Read& read, const CellOutcome& checked,
     if (!read.content) {
         return "its bytes could not be read: " + read.failure;
     }
+    // Its length, not its date, tells a copy written meanwhile: a directory listing's date
+    // (Windows, a share) may lag behind the file's own, which would make every copy look
+    // changed.
     const FileSystem::Content& content = *read.content;
-    if (content.bytesRead != content.length || content.length != *checked.bytes ||
-        (content.lastWriteUtc && !(*content.lastWriteUtc == *checked.lastWriteUtc))) {
+    if (content.bytesRead != content.length || content.length != *checked.bytes) {
         return "it changed while it was checked";
     }
     return {};

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -745,6 +746,22 @@ TEST_F(CompareTest, ByContentEachCopyIsReadOnceAndOneNotReadInTimeIsSaidSo) {
     ASSERT_EQ(table.size(), 6u);
     EXPECT_NE(table[3].find("DIFFERS"), std::string::npos) << table[3];
     EXPECT_NE(table[5].find("NOT COMPARED"), std::string::npos) << table[5];
+}
+
+TEST_F(CompareTest, ACopyWrittenBetweenItsCheckAndItsReadingIsNotCompared) {
+    // The fifth copy's reading waits until it has been rewritten with other bytes.
+    std::thread writer([&] {
+        EXPECT_TRUE(instrumented.waitForHeld(1, std::chrono::seconds(60)));
+        write(5, std::string(80, 'C'), utcTime(2026, 12, 20, 10, 0, 0));
+        instrumented.releaseHeld();
+    });
+    std::vector<std::string> all = arguments("json", {"--compare", "content"});
+    all[3] = "600";  // no deadline passes meanwhile
+    const CommandResult result = run(all, false);
+    writer.join();
+    EXPECT_EQ(comparisons(result),
+              "content 2 1\n1 newest True None\n2 same True None\n3 differs True None\n"
+              "4 differs False None\n5 unread False it changed while it was checked\n");
 }
 
 TEST_F(CompareTest, WhenTheNewestCopyCannotBeReadNoneIsComparedWithIt) {
