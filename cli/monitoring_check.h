@@ -31,4 +31,8 @@ struct CheckEnvironment {
 
 Report runMonitoringCheck(const CheckPlan& plan, const CheckEnvironment& env);
 
+// A location's caption as the monitoring output names it: the window's row caption
+// without its leading space ("Drive" for the window's " Drive").
+std::string monitoringCaption(const std::string& path);
+
 }  // namespace tavrel::cli

@@ -314,6 +314,23 @@ FileSystem::Measured ProberFileSystem::openForLengthWithStamp(const std::string&
     return KeptByProber::measuredOf(call(static_cast<int>(Kind::OpenForLength), path));
 }
 
+FileSystem::Content ProberFileSystem::readContent(const std::string& path) {
+    const Reply reply = call(static_cast<int>(Kind::ReadContent), path);
+    if (reply.givenUp || reply.answer.kind != Kind::Content) {
+        // Nobody waits for this answer any more; it is the "not there" one.
+        throw InOutError(2);
+    }
+    if (reply.answer.errorCode != 0) {
+        throw InOutError(reply.answer.errorCode);
+    }
+    Content content;
+    content.sha256 = reply.answer.sha256;
+    content.bytesRead = reply.answer.bytesRead;
+    content.length = reply.answer.length;
+    content.lastWriteUtc = reply.answer.stamp;
+    return content;
+}
+
 FileSystem::Found ProberFileSystem::findFirstToOpen(const std::string& pattern) {
     GiveUp* giveUp = currentGiveUp();
     if (giveUp && giveUp->triggered()) {

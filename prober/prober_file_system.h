@@ -31,6 +31,8 @@ public:
     Measured openForLengthWithStamp(const std::string& path) override;
     // A plain name's file is kept by the prober: its open opens exactly the file found.
     Found findFirstToOpen(const std::string& pattern) override;
+    // Read by the prober, which stops reading once the call is given up.
+    Content readContent(const std::string& path) override;
 
     // Starts the prober now, on a thread of its own, instead of at the first call, so that
     // its start overlaps with what the program does before it checks. Never raises: a

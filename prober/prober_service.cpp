@@ -390,6 +390,10 @@ private:
                 send(answer);
                 return;
             }
+            case Kind::ReadContent:
+                answer = readContent(call);
+                send(answer);
+                return;
             default: {
                 answer.kind = Kind::Length;
                 int descriptor = -1;
@@ -410,6 +414,28 @@ private:
                 return;
             }
         }
+    }
+
+    // Reads the file whole for its digest; stops between two reads once the program has
+    // given the call up, so a slow share is not read on for nobody.
+    Answer readContent(const Call& call) {
+        Answer answer;
+        answer.id = call.request.id;
+        answer.kind = Kind::Content;
+        try {
+            const FileSystem::Content content =
+                m_fs.readContentUntil(call.request.path, [this, &call] {
+                    std::lock_guard lock(m_mutex);
+                    return call.givenUp;
+                });
+            answer.sha256 = content.sha256;
+            answer.bytesRead = content.bytesRead;
+            answer.length = content.length;
+            answer.stamp = content.lastWriteUtc;
+        } catch (const InOutError& failure) {
+            answer.errorCode = failure.code();
+        }
+        return answer;
     }
 
     void send(const Answer& answer) {

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/errors.h"
+#include "platform/give_up.h"
 #include "platform/posix/posix_file_system.h"
+#include "platform/sha256.h"
 #include "prober/channel.h"
 #include "prober/prober_file_system.h"
 #include "tests/cli/program_runner.h"
@@ -270,6 +272,62 @@ TEST_F(ProberTest, ReadOnlyASpecialFileIsNotThereAndIsNeverOpened) {
     }
 }
 
+TEST_F(ProberTest, ContentIsReadByTheProberAsHereAndOnlyFromRegularFiles) {
+    std::ofstream(dir.path() / "abc.dbf", std::ios::binary) << "abc";
+    dir.makeFile("empty.dbf", 0);
+    dir.makeDir("sub.dbf");
+    const fs::path fifo = dir.path() / "queue.dbf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    OpenWatch watch(fifo);
+    PosixFileSystem here(OpenMode::ReadWrite);
+    // The window's open mode too: content is only ever read.
+    ProberFileSystem prober(TAVREL_PROBER_PROGRAM, OpenMode::ReadWrite);
+    for (FileSystem* fileSystem : std::initializer_list<FileSystem*>{&here, &prober}) {
+        const FileSystem::Content abc = fileSystem->readContent(dir.str() + "\\abc.dbf");
+        EXPECT_EQ(hexOf(abc.sha256),
+                  "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+        EXPECT_EQ(abc.bytesRead, 3);
+        EXPECT_EQ(abc.length, 3);
+        ASSERT_TRUE(abc.lastWriteUtc.has_value());
+        EXPECT_EQ(*abc.lastWriteUtc, here.findFirst(dir.str() + "/abc.dbf")->lastWriteUtc);
+        EXPECT_EQ(fileSystem->readContent(dir.str() + "/empty.dbf").bytesRead, 0);
+        for (const std::string& path :
+             {dir.str() + "/missing.dbf", dir.str() + "/sub.dbf", fifo.string()}) {
+            SCOPED_TRACE(path);
+            try {
+                fileSystem->readContent(path);
+                ADD_FAILURE() << "read";
+            } catch (const InOutError& failure) {
+                EXPECT_EQ(failure.code(), 2);  // not there, as the check counts it
+            }
+        }
+    }
+    EXPECT_FALSE(watch.opened());
+}
+
+TEST_F(ProberTest, AReadOfADeadShareGivenUpReturnsAtOnce) {
+#ifndef TAVREL_SLOWFS_PROGRAM
+    GTEST_SKIP() << "built without libfuse 3, so there is no FUSE file system to mount";
+#else
+    testing::DeadShare share(TAVREL_SLOWFS_PROGRAM, dir.path() / "backing", dir.path() / "mnt");
+    if (!share.problem().empty()) {
+        GTEST_SKIP() << share.problem();
+    }
+    ProberFileSystem prober(TAVREL_PROBER_PROGRAM, OpenMode::ReadOnly);
+    auto giveUp = std::make_shared<GiveUp>();
+    std::thread reader([&] {
+        GiveUpScope scope(giveUp);
+        EXPECT_THROW(prober.readContent(share.hungLocation() + "copy.dbf"), InOutError);
+    });
+    ASSERT_TRUE(share.waitForHungCall(kPatienceMs));
+    giveUp->trigger();
+    reader.join();  // the call stuck in the prober holds this thread no longer
+    // The prober still answers other calls meanwhile.
+    EXPECT_TRUE(prober.isDirectory(dir.str()));
+    share.end();
+#endif
+}
+
 TEST(ChannelTest, MalformedBodiesAreRefused) {
     Request request;
     request.id = 7;
@@ -296,6 +354,31 @@ TEST(ChannelTest, MalformedBodiesAreRefused) {
         EXPECT_FALSE(decodeRequest(b).has_value());
     }
     EXPECT_FALSE(decodeAnswer(bad[5]).has_value());
+
+    // The content answer, with and without its digest, reads back as it was written.
+    Answer content;
+    content.id = 9;
+    content.kind = Kind::Content;
+    content.sha256[0] = 0xab;
+    content.sha256[31] = 0x01;
+    content.bytesRead = 51;
+    content.length = 51;
+    content.stamp = FileTime{1797948000, 42};
+    const auto read = decodeAnswer(encode(content));
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->sha256, content.sha256);
+    EXPECT_EQ(read->bytesRead, 51);
+    EXPECT_EQ(read->length, 51);
+    EXPECT_EQ(read->stamp, content.stamp);
+    Answer failed;
+    failed.kind = Kind::Content;
+    failed.errorCode = 5;
+    const auto readFailed = decodeAnswer(encode(failed));
+    ASSERT_TRUE(readFailed.has_value());
+    EXPECT_EQ(readFailed->errorCode, 5);
+    auto cut = encode(content);
+    cut.pop_back();
+    EXPECT_FALSE(decodeAnswer(cut).has_value());
 }
 
 TEST(ChannelTest, FramesAreReadWholeHoweverTheyArrive) {
