@@ -771,6 +771,19 @@ TEST_F(CompareTest, ACopyWrittenBetweenItsCheckAndItsReadingIsNotCompared) {
               "4 differs False None\n5 unread False it changed while it was checked\n");
 }
 
+TEST_F(CompareTest, AReadStillWaitingWhenTheWholeRunEndsIsNotCompared) {
+    // Each read may take the whole 600 s, but the process started 598 s ago: the run ends
+    // about two seconds from now, and the fifth copy's reading, held, is not waited for.
+    std::vector<std::string> all = arguments("json", {"--compare", "content"});
+    all[3] = "600";
+    const CommandResult result =
+        run(all, false, std::chrono::steady_clock::now() - std::chrono::seconds(598));
+    instrumented.releaseHeld();
+    EXPECT_EQ(comparisons(result),
+              "content 2 1\n1 newest True None\n2 same True None\n3 differs True None\n"
+              "4 differs False None\n5 unread False its bytes could not be read within 600 s\n");
+}
+
 TEST_F(CompareTest, WhenTheNewestCopyCannotBeReadNoneIsComparedWithIt) {
     instrumented.holdCalls(location(1), "readContent");
     const CommandResult result = run(arguments("json", {"--compare", "content"}), false);
