@@ -1,8 +1,12 @@
 #include "platform/sqlite/sqlite_registry.h"
 
+#include "platform/sqlite/readers_copy.h"
+
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <mutex>
 #include <optional>
 #include <sqlite3.h>
@@ -21,13 +25,6 @@ namespace {
 // short statement), short enough that a store locked for long by someone else (a backup
 // tool, a long transaction) refuses a write before the window seems to hang.
 constexpr int kBusyTimeoutMilliseconds = 2000;
-
-constexpr const char* kTableExists =
-    "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'registry_values'";
-
-// Any schema object at all: a database with some but without our table belongs to
-// another program and is never changed.
-constexpr const char* kAnySchemaObject = "SELECT 1 FROM sqlite_master LIMIT 1";
 
 // The SQLite file system that never creates or writes a file: the readers' way in.
 constexpr const char* kReadingVfsName = "tavrel-reading";
@@ -56,6 +53,10 @@ constexpr const char* kSelectNames =
 constexpr const char* kDeleteValue =
     "DELETE FROM registry_values WHERE key_path = ?1 AND name = ?2";
 
+// Why the last file SQLite asked for on this thread was refused, for the message that
+// follows; empty when none was.
+thread_local std::string t_refusedFile;
+
 struct ConnectionCloser {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 };
@@ -82,34 +83,120 @@ bool bindText(sqlite3_stmt* statement, int index, std::string_view text) {
                                SQLITE_UTF8) == SQLITE_OK;
 }
 
-// Whether the table of values exists; nothing when the file cannot be read as a database.
-std::optional<bool> tableExists(sqlite3* db) {
-    const Statement statement = prepare(db, kTableExists);
-    if (!statement) {
+// What the database holds: nothing yet, exactly the store's one table, or anything else
+// (another program's database, whatever its tables are called); nothing when it cannot be
+// read as a database.
+enum class Contents { Empty, Store, Foreign };
+
+std::optional<Contents> contentsOf(sqlite3* db) {
+    const Statement objects = prepare(db, "SELECT type, name FROM sqlite_master");
+    if (!objects) {
         return std::nullopt;
     }
-    switch (sqlite3_step(statement.get())) {
-        case SQLITE_ROW:
-            return true;
-        case SQLITE_DONE:
-            return false;
-        default:
-            return std::nullopt;
+    int count = 0;
+    bool onlyOurTable = true;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(objects.get())) == SQLITE_ROW) {
+        ++count;
+        const auto* type = sqlite3_column_text(objects.get(), 0);
+        const auto* name = sqlite3_column_text(objects.get(), 1);
+        onlyOurTable = onlyOurTable && type != nullptr && name != nullptr &&
+                       std::strcmp(reinterpret_cast<const char*>(type), "table") == 0 &&
+                       std::strcmp(reinterpret_cast<const char*>(name), "registry_values") == 0;
     }
+    if (rc != SQLITE_DONE) {
+        return std::nullopt;
+    }
+    if (count == 0) {
+        return Contents::Empty;
+    }
+    if (count != 1 || !onlyOurTable) {
+        return Contents::Foreign;
+    }
+    // The table's columns, their declared types and the key, as the store makes them.
+    const Statement columns = prepare(db, "SELECT name, type, pk FROM pragma_table_info('registry_values')");
+    if (!columns) {
+        return std::nullopt;
+    }
+    static const std::array<std::array<const char*, 3>, 4> kColumns{{{"key_path", "TEXT", "1"},
+                                                                      {"name", "TEXT", "2"},
+                                                                      {"type", "INTEGER", "0"},
+                                                                      {"data", "BLOB", "0"}}};
+    std::size_t index = 0;
+    while ((rc = sqlite3_step(columns.get())) == SQLITE_ROW) {
+        if (index >= kColumns.size()) {
+            return Contents::Foreign;
+        }
+        for (int column = 0; column < 3; ++column) {
+            const auto* text = sqlite3_column_text(columns.get(), column);
+            if (text == nullptr ||
+                std::strcmp(reinterpret_cast<const char*>(text), kColumns[index][column]) != 0) {
+                return Contents::Foreign;
+            }
+        }
+        ++index;
+    }
+    if (rc != SQLITE_DONE) {
+        return std::nullopt;
+    }
+    return index == kColumns.size() ? Contents::Store : Contents::Foreign;
 }
 
-// Whether the database holds no table, index or view at all (a new or empty file).
-bool isEmptyDatabase(sqlite3* db) {
-    const Statement statement = prepare(db, kAnySchemaObject);
-    return statement && sqlite3_step(statement.get()) == SQLITE_DONE;
+// Whether SQLite's quick check of every page finds the file sound: a truncated or
+// overwritten store is refused instead of being read in part or written into.
+bool isIntact(sqlite3* db) {
+    const Statement statement = prepare(db, "PRAGMA quick_check(1)");
+    if (!statement || sqlite3_step(statement.get()) != SQLITE_ROW) {
+        return false;
+    }
+    const auto* answer = sqlite3_column_text(statement.get(), 0);
+    return answer != nullptr && std::strcmp(reinterpret_cast<const char*>(answer), "ok") == 0;
+}
+
+// Why this user may only read the store: who may change the settings, and how one becomes
+// one of them.
+std::string onlyReadingText(const std::filesystem::path& file) {
+    struct stat status {};
+    std::string group;
+    if (::stat(file.c_str(), &status) == 0) {
+        if (const struct group* entry = ::getgrgid(status.st_gid)) {
+            group = entry->gr_name;
+        } else {
+            group = std::to_string(status.st_gid);
+        }
+    }
+    std::string text = file.string() + ": this user may only read the settings";
+    if (!group.empty()) {
+        text += "; members of group " + group +
+                " may change them (an administrator adds a user to it with: adduser USER " +
+                group + ")";
+    }
+    return text;
+}
+
+std::string damagedText(const std::filesystem::path& file) {
+    return file.string() +
+           ": the store is damaged (SQLite's check of it fails: a truncated or overwritten "
+           "file); restore it from a backup with tavrel-config restore";
 }
 
 // SQLite's own account of what went wrong, with the operating system's where there is one.
+// A file of the store that was refused (a link, a pipe, a journal of another user) is
+// named with the reason; a damaged file is called damaged.
 std::string failureText(const std::filesystem::path& file, sqlite3* db) {
     std::string text = file.string() + ": ";
+    if (!t_refusedFile.empty()) {
+        return text + t_refusedFile;
+    }
+    const int code = db != nullptr ? (sqlite3_errcode(db) & 0xFF) : SQLITE_NOMEM;
+    if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB) {
+        return text + "the store is damaged or is not a database (" + sqlite3_errmsg(db) +
+               "); restore it from a backup with tavrel-config restore";
+    }
     text += db != nullptr ? sqlite3_errmsg(db) : "out of memory";
     const int systemError = db != nullptr ? sqlite3_system_errno(db) : 0;
-    if (systemError != 0) {
+    if (systemError != 0 && (code == SQLITE_CANTOPEN || code == SQLITE_IOERR ||
+                             code == SQLITE_PERM || code == SQLITE_READONLY)) {
         text += " (";
         text += std::strerror(systemError);
         text += ")";
@@ -126,26 +213,88 @@ std::string failureText(const std::filesystem::path& file, sqlite3* db) {
 // a directory read for its sync, or the random source). A file only opened for reading
 // never has its owner changed.
 
+bool endsWith(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// The database a companion file belongs to, or nothing when the name is not a companion's.
+std::optional<std::string> storeOfCompanion(std::string_view path) {
+    for (const std::string_view suffix : {"-journal", "-wal", "-shm"}) {
+        if (endsWith(path, suffix)) {
+            return std::string(path.substr(0, path.size() - suffix.size()));
+        }
+    }
+    return std::nullopt;
+}
+
+const char* kindOfFile(mode_t mode) {
+    if (S_ISFIFO(mode)) {
+        return "a named pipe";
+    }
+    if (S_ISSOCK(mode)) {
+        return "a socket";
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "a device";
+    }
+    if (S_ISDIR(mode)) {
+        return "a directory";
+    }
+    return "not a regular file";
+}
+
 int openWithoutFollowing(const char* path, int flags, int mode) {
     const int fd = ::open(path, flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
                           static_cast<mode_t>(mode));
     if (fd < 0) {
+        if (errno == ELOOP) {
+            t_refusedFile = std::string(path) + " is a symbolic link, and no file of the store "
+                                                "is opened through a link";
+        }
         return fd;
     }
     struct stat status {};
-    bool acceptable = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-    if (!acceptable && (flags & O_ACCMODE) == O_RDONLY) {
+    const bool known = fstat(fd, &status) == 0;
+    bool acceptable = known && S_ISREG(status.st_mode);
+    if (!acceptable && known && (flags & O_ACCMODE) == O_RDONLY) {
         acceptable = S_ISDIR(status.st_mode) || std::strcmp(path, "/dev/urandom") == 0;
     }
     if (!acceptable) {
         ::close(fd);
+        t_refusedFile = std::string(path) + " is " + (known ? kindOfFile(status.st_mode) : "not a regular file") +
+                        ", and the store's files must be regular files";
         errno = ENXIO;
+        return -1;
+    }
+    // A rollback journal names another file (its super-journal) that SQLite deletes once
+    // the journal has been played back: whoever could write the journal could make this
+    // program delete any file it may delete. Only a journal of this user's own or of
+    // root's is ever read; any other is refused, so it is never played.
+    if (endsWith(path, "-journal") && status.st_uid != 0 && status.st_uid != geteuid()) {
+        ::close(fd);
+        t_refusedFile = std::string(path) + " is a rollback journal of user " +
+                        std::to_string(status.st_uid) +
+                        ", which is never played back; ask the administrator to remove it";
+        errno = EACCES;
         return -1;
     }
     if ((flags & O_NONBLOCK) == 0) {
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     }
     return fd;
+}
+
+// SQLite removes only the companion files of a database (its rollback journal, its log and
+// the log's index): a super-journal named in a journal (whatever the journal says) is never
+// removed, nor any other file. The program makes no transaction over several databases,
+// so it never has a super-journal of its own.
+int removeOnlyCompanions(const char* path) {
+    if (!storeOfCompanion(path)) {
+        t_refusedFile = std::string(path) + " is not a file of the store and is never removed";
+        errno = EACCES;
+        return -1;
+    }
+    return ::unlink(path);
 }
 
 int changeOwnerOfWritten(int fd, uid_t owner, gid_t group) {
@@ -182,6 +331,8 @@ void installSafeFileCalls() {
                                 reinterpret_cast<sqlite3_syscall_ptr>(&openWithoutFollowing));
         unixVfs->xSetSystemCall(unixVfs, "fchown",
                                 reinterpret_cast<sqlite3_syscall_ptr>(&changeOwnerOfWritten));
+        unixVfs->xSetSystemCall(unixVfs, "unlink",
+                                reinterpret_cast<sqlite3_syscall_ptr>(&removeOnlyCompanions));
         g_baseVfs = unixVfs;
         static sqlite3_vfs reading = *unixVfs;
         reading.pNext = nullptr;
@@ -257,11 +408,13 @@ Connection openReading(const std::filesystem::path& file, const char* parameters
 
 class SqliteRegistryKey final : public RegistryKey {
 public:
-    SqliteRegistryKey(Connection db, std::string path, bool readOnly, bool hasTable)
+    SqliteRegistryKey(Connection db, std::string path, bool readOnly, bool hasTable,
+                      std::filesystem::path file = {})
         : m_db(std::move(db)),
           m_path(std::move(path)),
           m_readOnly(readOnly),
-          m_hasTable(hasTable) {}
+          m_hasTable(hasTable),
+          m_file(std::move(file)) {}
 
     RegistryValue query(std::string_view name) override {
         RegistryValue value;
@@ -326,7 +479,9 @@ public:
         if (m_readOnly) {
             return true;
         }
+        writeReadersCopy(m_db.get(), m_file);
         if (sqlite3_exec(m_db.get(), "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            foldTheLog();
             return true;
         }
         abandonChange();
@@ -357,9 +512,7 @@ protected:
         if (bound != SQLITE_OK) {
             return false;
         }
-        // Outside a change the statement commits on its own, synced to disk before
-        // sqlite3_step returns.
-        return sqlite3_step(statement.get()) == SQLITE_DONE;
+        return runChange(statement.get());
     }
 
     bool removeValue(std::string_view name) override {
@@ -368,14 +521,49 @@ protected:
         }
         const Statement statement = prepare(m_db.get(), kDeleteValue);
         return statement && bindText(statement.get(), 1, m_path) &&
-               bindText(statement.get(), 2, name) && sqlite3_step(statement.get()) == SQLITE_DONE;
+               bindText(statement.get(), 2, name) && runChange(statement.get());
     }
 
 private:
+    // Runs one changing statement. Outside a change it is a transaction of its own, which
+    // also rewrites the readers' copy under the same write lock and is synced to disk
+    // before this returns; inside one, the change's commit does both.
+    bool runChange(sqlite3_stmt* statement) {
+        if (sqlite3_get_autocommit(m_db.get()) == 0) {
+            return sqlite3_step(statement) == SQLITE_DONE;
+        }
+        if (sqlite3_exec(m_db.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            return false;
+        }
+        if (sqlite3_step(statement) != SQLITE_DONE) {
+            abandonChange();
+            return false;
+        }
+        writeReadersCopy(m_db.get(), m_file);
+        if (sqlite3_exec(m_db.get(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            abandonChange();
+            return false;
+        }
+        foldTheLog();
+        return true;
+    }
+
+    // Moves what the log holds into the database and empties the log, when no reader is
+    // using it; never waits for one (a reader's snapshot keeps its part of the log until
+    // a later change or the last connection folds it). A log left empty cannot be played
+    // over a database copied in from elsewhere.
+    void foldTheLog() {
+        sqlite3_busy_timeout(m_db.get(), 0);
+        sqlite3_wal_checkpoint_v2(m_db.get(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr,
+                                  nullptr);
+        sqlite3_busy_timeout(m_db.get(), kBusyTimeoutMilliseconds);
+    }
+
     Connection m_db;
     std::string m_path;
     bool m_readOnly;
     bool m_hasTable;
+    std::filesystem::path m_file;
 };
 
 }  // namespace
@@ -385,6 +573,7 @@ SqliteRegistry::SqliteRegistry(std::filesystem::path databaseFile, Access access
 
 std::unique_ptr<RegistryKey> SqliteRegistry::openKey(std::string_view path) {
     installSafeFileCalls();
+    t_refusedFile.clear();
     // An absolute path always starts with "/", so SQLite never reads it as a "file:" URI.
     std::error_code ignored;
     std::filesystem::path file = std::filesystem::absolute(m_databaseFile, ignored);
@@ -406,6 +595,13 @@ std::unique_ptr<RegistryKey> SqliteRegistry::openKey(std::string_view path) {
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
     Connection db(raw);
     if (opened != SQLITE_OK) {
+        if (t_refusedFile.empty() && db && sqlite3_system_errno(db.get()) == EACCES &&
+            ::access(file.c_str(), F_OK) == 0) {
+            // The store of a group this user is not in: its settings are read from the
+            // readers' copy, and every write is refused with the reason.
+            db.reset();
+            return openForReadingOnly(file, path, onlyReadingText(file));
+        }
         m_lastFailure = failureText(file, db.get());
         return nullptr;
     }
@@ -413,9 +609,12 @@ std::unique_ptr<RegistryKey> SqliteRegistry::openKey(std::string_view path) {
     // as readers read it, and every write to it is refused.
     if (sqlite3_db_readonly(db.get(), "main") != 0) {
         db.reset();
-        return openForReadingOnly(file, path, file.string() + ": the file may only be read");
+        return openForReadingOnly(file, path, onlyReadingText(file));
     }
     sqlite3_busy_timeout(db.get(), kBusyTimeoutMilliseconds);
+    // Nothing this program has not made is trusted to do anything but hold values.
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     // The log and its index stay beside the database when the last connection closes, so
     // a reader that may not create files in the directory can still read the store; the
     // last connection empties the log, so a log left beside a database restored from a
@@ -426,21 +625,27 @@ std::unique_ptr<RegistryKey> SqliteRegistry::openKey(std::string_view path) {
 
     // Reading the schema reads the file's header first, so a file that is not a database
     // fails here with SQLITE_NOTADB before anything is written to it.
-    // Both questions are asked of one snapshot: another program creating the table between
+    // Every question is asked of one snapshot: another program creating the table between
     // them would otherwise make a store that is being set up look like a foreign database.
     const bool inSnapshot = sqlite3_exec(db.get(), "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
-    const std::optional<bool> hasTable = tableExists(db.get());
-    const std::string readFailure = hasTable ? std::string() : failureText(file, db.get());
-    const bool foreign = hasTable && !*hasTable && !isEmptyDatabase(db.get());
+    const std::optional<Contents> contents = contentsOf(db.get());
+    const std::string readFailure = contents ? std::string() : failureText(file, db.get());
+    const bool intact = contents && *contents == Contents::Store && isIntact(db.get());
     if (inSnapshot && sqlite3_get_autocommit(db.get()) == 0) {
         sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr);
     }
-    if (!hasTable) {
+    if (!contents) {
         m_lastFailure = readFailure;
         return nullptr;
     }
-    if (foreign) {
-        m_lastFailure = file.string() + ": the database holds no Tavrel settings";
+    if (*contents == Contents::Foreign) {
+        m_lastFailure = file.string() +
+                        ": the database holds no Tavrel settings (it is another program's, and "
+                        "is never changed)";
+        return nullptr;
+    }
+    if (*contents == Contents::Store && !intact) {
+        m_lastFailure = damagedText(file);
         return nullptr;
     }
     // A store that cannot be switched to the log now (locked by another program in the
@@ -448,39 +653,69 @@ std::unique_ptr<RegistryKey> SqliteRegistry::openKey(std::string_view path) {
     sqlite3_exec(db.get(), "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
     if (sqlite3_exec(db.get(), "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr) !=
             SQLITE_OK ||
-        (!*hasTable &&
+        (*contents == Contents::Empty &&
          sqlite3_exec(db.get(), kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK)) {
         m_lastFailure = failureText(file, db.get());
         return nullptr;
     }
     m_lastFailure.clear();
-    return std::make_unique<SqliteRegistryKey>(std::move(db), std::string(path), false, true);
+    return std::make_unique<SqliteRegistryKey>(std::move(db), std::string(path), false, true,
+                                               file);
 }
 
 std::unique_ptr<RegistryKey> SqliteRegistry::openForReadingOnly(const std::filesystem::path& file,
                                                                 std::string_view path,
                                                                 const std::string& why) {
+    // The live files of a shared store are the group's alone: whoever is not in it reads
+    // the readers' copy, which takes no lock, so nothing they do can delay a writer.
+    const int probe = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int probeError = errno;
+    if (probe >= 0) {
+        ::close(probe);
+    } else if (probeError == EACCES) {
+        return openReadersCopy(file, path, why.empty() ? onlyReadingText(file) : why);
+    }
     Connection db = openReading(file, "readonly_shm=1");
-    std::optional<bool> hasTable = db ? tableExists(db.get()) : std::nullopt;
-    if (!hasTable && db && needsTheMissingLog(file, db.get())) {
+    std::optional<Contents> contents = db ? contentsOf(db.get()) : std::nullopt;
+    if (!contents && db && t_refusedFile.empty() && needsTheMissingLog(file, db.get())) {
         // Another program (an administrator's tool, a backup) closed the store last and
         // took the log with it; this reader may not make it again. With no log, every
         // committed value is in the database file itself, so it is read as it stands.
         const std::string firstFailure = failureText(file, db.get());
         db = openReading(file, "immutable=1");
-        hasTable = db ? tableExists(db.get()) : std::nullopt;
-        if (!hasTable) {
+        contents = db ? contentsOf(db.get()) : std::nullopt;
+        if (!contents) {
             m_lastFailure = firstFailure;
             return nullptr;
         }
     }
-    if (!hasTable) {
+    if (!contents) {
         m_lastFailure = failureText(file, db.get());
+        return nullptr;
+    }
+    if (*contents == Contents::Store && !isIntact(db.get())) {
+        m_lastFailure = damagedText(file);
         return nullptr;
     }
     // A database without our table reads as a store without values.
     m_lastFailure = why;
-    return std::make_unique<SqliteRegistryKey>(std::move(db), std::string(path), true, *hasTable);
+    return std::make_unique<SqliteRegistryKey>(std::move(db), std::string(path), true,
+                                               *contents == Contents::Store);
+}
+
+std::unique_ptr<RegistryKey> SqliteRegistry::openReadersCopy(const std::filesystem::path& file,
+                                                             std::string_view path,
+                                                             const std::string& why) {
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    Connection db(raw);
+    std::string failure;
+    if (!db || !loadReadersCopy(file, db.get(), failure)) {
+        m_lastFailure = why + "; " + (db ? failure : std::string("out of memory"));
+        return nullptr;
+    }
+    m_lastFailure = why;
+    return std::make_unique<SqliteRegistryKey>(std::move(db), std::string(path), true, true);
 }
 
 }  // namespace tavrel

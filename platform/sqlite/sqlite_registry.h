@@ -41,6 +41,8 @@ public:
 private:
     std::unique_ptr<RegistryKey> openForReadingOnly(const std::filesystem::path& file,
                                                     std::string_view path, const std::string& why);
+    std::unique_ptr<RegistryKey> openReadersCopy(const std::filesystem::path& file,
+                                                 std::string_view path, const std::string& why);
 
     std::filesystem::path m_databaseFile;
     Access m_access;
