@@ -89,7 +89,12 @@ bool bindText(sqlite3_stmt* statement, int index, std::string_view text) {
 enum class Contents { Empty, Store, Foreign };
 
 std::optional<Contents> contentsOf(sqlite3* db) {
-    const Statement objects = prepare(db, "SELECT type, name FROM sqlite_master");
+    // Triggers on the table count as the store's: they run with the writer's rights only
+    // inside this database (no unsafe function, no attached file), where every writer may
+    // change anything anyway.
+    const Statement objects = prepare(
+        db, "SELECT type, name FROM sqlite_master"
+            " WHERE NOT (type = 'trigger' AND tbl_name = 'registry_values')");
     if (!objects) {
         return std::nullopt;
     }

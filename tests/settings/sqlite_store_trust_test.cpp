@@ -412,14 +412,11 @@ TEST_F(StoreTrustTest, ATruncatedStoreIsRefusedAsDamaged) {
 // store's name: not switched to the log, not written.
 TEST_F(StoreTrustTest, AForeignDatabaseWithATableOfTheStoresNameIsNeverChanged) {
     const std::array<const char*, 3> schemas = {
+        "CREATE TABLE registry_values (key_path TEXT, name TEXT, type INTEGER, data BLOB)",
         "CREATE TABLE registry_values (id INTEGER PRIMARY KEY, payload TEXT)",
         "CREATE TABLE registry_values (key_path TEXT NOT NULL COLLATE NOCASE, name TEXT NOT "
         "NULL COLLATE NOCASE, type INTEGER NOT NULL, data BLOB NOT NULL, PRIMARY KEY "
-        "(key_path, name)) WITHOUT ROWID; CREATE TABLE accounts (owner TEXT)",
-        "CREATE TABLE registry_values (key_path TEXT NOT NULL COLLATE NOCASE, name TEXT NOT "
-        "NULL COLLATE NOCASE, type INTEGER NOT NULL, data BLOB NOT NULL, PRIMARY KEY "
-        "(key_path, name)) WITHOUT ROWID; CREATE TRIGGER audit AFTER INSERT ON "
-        "registry_values BEGIN SELECT 1; END"};
+        "(key_path, name)) WITHOUT ROWID; CREATE TABLE accounts (owner TEXT)"};
     for (const char* schema : schemas) {
         fs::remove(file);
         sqlite3* raw = nullptr;
