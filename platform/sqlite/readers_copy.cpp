@@ -180,11 +180,12 @@ bool loadReadersCopy(const std::filesystem::path& databaseFile, sqlite3* memory,
             got += static_cast<std::size_t>(n);
         }
         contents.resize(got);
-        intact = contents.size() >= kHeaderSize &&
+        // The empty copy the package makes stands for a store without values.
+        intact = contents.empty() || (contents.size() >= kHeaderSize &&
                  std::memcmp(contents.data(), kMagic.data(), kMagic.size()) == 0 &&
                  numberAt(contents.data() + 8, 8) == contents.size() - kHeaderSize &&
                  numberAt(contents.data() + 16, 8) ==
-                     checksumOf(contents.data() + kHeaderSize, contents.size() - kHeaderSize);
+                     checksumOf(contents.data() + kHeaderSize, contents.size() - kHeaderSize));
     }
     if (!intact) {
         failure = copy.string() +
@@ -212,6 +213,9 @@ bool loadReadersCopy(const std::filesystem::path& databaseFile, sqlite3* memory,
         return false;
     }
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> insert(raw, &sqlite3_finalize);
+    if (contents.empty()) {
+        return true;
+    }
     const std::uint8_t* at = contents.data() + kHeaderSize;
     const std::uint8_t* const end = contents.data() + contents.size();
     // Each field: its length and then its bytes, all within the records.

@@ -194,8 +194,8 @@ std::string failureText(const std::filesystem::path& file, sqlite3* db) {
         return text + t_refusedFile;
     }
     const int code = db != nullptr ? (sqlite3_errcode(db) & 0xFF) : SQLITE_NOMEM;
-    if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB) {
-        return text + "the store is damaged or is not a database (" + sqlite3_errmsg(db) +
+    if (code == SQLITE_CORRUPT) {
+        return text + "the store is damaged (" + sqlite3_errmsg(db) +
                "); restore it from a backup with tavrel-config restore";
     }
     text += db != nullptr ? sqlite3_errmsg(db) : "out of memory";
@@ -653,15 +653,27 @@ std::unique_ptr<RegistryKey> SqliteRegistry::openKey(std::string_view path) {
         m_lastFailure = damagedText(file);
         return nullptr;
     }
-    // A store that cannot be switched to the log now (locked by another program in the
-    // older journal mode) still works as it is, and is switched at a later opening.
-    sqlite3_exec(db.get(), "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
     if (sqlite3_exec(db.get(), "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr) !=
-            SQLITE_OK ||
-        (*contents == Contents::Empty &&
-         sqlite3_exec(db.get(), kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK)) {
+        SQLITE_OK) {
         m_lastFailure = failureText(file, db.get());
         return nullptr;
+    }
+    if (*contents == Contents::Empty) {
+        // The table is made without a rollback journal: the store's directory need not
+        // let this user make files (the package's does not let members), and a new store
+        // has nothing a broken-off first write could lose.
+        sqlite3_exec(db.get(), "PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr);
+        if (sqlite3_exec(db.get(), kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            m_lastFailure = failureText(file, db.get());
+            return nullptr;
+        }
+    }
+    // A store that cannot be switched to the log now (locked by another program in the
+    // older journal mode) still works as it is, and is switched at a later opening.
+    if (sqlite3_exec(db.get(), "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr) !=
+            SQLITE_OK &&
+        *contents == Contents::Empty) {
+        sqlite3_exec(db.get(), "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
     }
     m_lastFailure.clear();
     return std::make_unique<SqliteRegistryKey>(std::move(db), std::string(path), false, true,
