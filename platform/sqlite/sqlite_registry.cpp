@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
@@ -411,6 +412,135 @@ Connection openReading(const std::filesystem::path& file, const char* parameters
     return db;
 }
 
+// --- Generations: a database copied over a store whose log still holds changes ---------
+//
+// Every change the program commits also counts the database's generation up by one (the
+// header's user version), so page 1, where it is kept, is in the log with every change. A
+// log can only hold changes made on top of the database it belongs to: its first copy of
+// page 1 is one generation past what the database file held then, and the file only moves
+// forward from there as the log is folded in. A database file whose generation lies
+// outside that range was put there from elsewhere (a backup copied over the database
+// alone), and SQLite would merge the log into it.
+
+bool advanceGeneration(sqlite3* db) {
+    const Statement read = prepare(db, "PRAGMA user_version");
+    if (!read || sqlite3_step(read.get()) != SQLITE_ROW) {
+        return false;
+    }
+    const std::int64_t next = (sqlite3_column_int64(read.get(), 0) + 1) & 0x7FFFFFFF;
+    const std::string set = "PRAGMA user_version = " + std::to_string(next);
+    return sqlite3_exec(db, set.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+std::uint32_t bigEndianAt(const unsigned char* bytes) {
+    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
+           (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]};
+}
+
+bool readAt(int fd, unsigned char* into, std::size_t size, off_t offset) {
+    return ::pread(fd, into, size, offset) == static_cast<ssize_t>(size);
+}
+
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+};
+
+// The reason to refuse a store whose database file does not belong to its log, or nothing.
+// Judged only while no connection anywhere has the store open (the log's index is then
+// not in use: a lock on its "dead man" byte can be had), so no writer is changing either
+// file meanwhile; the lock is an open-file lock, which leaves this process's own SQLite
+// locks alone.
+std::optional<std::string> logOutrunsTheDatabase(const std::filesystem::path& file) {
+    const std::string log = file.string() + "-wal";
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const Descriptor wal{::open(log.c_str(), O_RDONLY | kFlags)};
+    struct stat status {};
+    if (wal.fd < 0 || ::fstat(wal.fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_size <= 32) {
+        return std::nullopt;
+    }
+    const Descriptor index{::open((file.string() + "-shm").c_str(), O_RDWR | kFlags)};
+    struct stat indexStatus {};
+    if (index.fd < 0 || ::fstat(index.fd, &indexStatus) != 0 || !S_ISREG(indexStatus.st_mode)) {
+        return std::nullopt;
+    }
+    struct flock deadMan {};
+    deadMan.l_type = F_WRLCK;
+    deadMan.l_whence = SEEK_SET;
+    deadMan.l_start = 128;
+    deadMan.l_len = 1;
+    if (::fcntl(index.fd, F_OFD_SETLK, &deadMan) != 0) {
+        return std::nullopt;
+    }
+    unsigned char header[32];
+    if (!readAt(wal.fd, header, sizeof header, 0)) {
+        return std::nullopt;
+    }
+    const std::uint32_t magic = bigEndianAt(header);
+    const std::uint32_t pageSize = bigEndianAt(header + 8);
+    if ((magic != 0x377f0682 && magic != 0x377f0683) || pageSize < 512 || pageSize > 65536 ||
+        (pageSize & (pageSize - 1)) != 0) {
+        return std::nullopt;
+    }
+    // The log's frames of this round (their salts are the header's), up to its last commit.
+    std::optional<std::uint32_t> first;
+    std::uint32_t last = 0;
+    std::optional<std::uint32_t> pending;
+    std::uint32_t pendingLast = 0;
+    const off_t frameSize = 24 + static_cast<off_t>(pageSize);
+    for (off_t at = 32; at + frameSize <= status.st_size; at += frameSize) {
+        unsigned char frame[24];
+        if (!readAt(wal.fd, frame, sizeof frame, at) ||
+            std::memcmp(frame + 8, header + 16, 8) != 0) {
+            break;
+        }
+        if (bigEndianAt(frame) == 1) {
+            unsigned char generation[4];
+            if (!readAt(wal.fd, generation, sizeof generation, at + 24 + 60)) {
+                break;
+            }
+            const std::uint32_t value = bigEndianAt(generation);
+            if (!pending && !first) {
+                pending = value;
+            }
+            pendingLast = value;
+        }
+        if (bigEndianAt(frame + 4) != 0) {
+            // A commit: what came before it counts.
+            if (pending) {
+                first = first ? first : pending;
+                last = pendingLast;
+            }
+            pending.reset();
+        }
+    }
+    if (!first) {
+        return std::nullopt;
+    }
+    const Descriptor database{::open(file.c_str(), O_RDONLY | kFlags)};
+    unsigned char page[100];
+    if (database.fd < 0 || !readAt(database.fd, page, sizeof page, 0) ||
+        std::memcmp(page, "SQLite format 3", 16) != 0) {
+        return std::nullopt;
+    }
+    const std::uint32_t generation = bigEndianAt(page + 60);
+    if (generation + 1 >= *first && generation <= last) {
+        return std::nullopt;
+    }
+    return file.string() + ": the database is not the one its log " + log +
+           " holds changes for (generation " + std::to_string(generation) + ", the log's " +
+           std::to_string(*first) + " to " + std::to_string(last) +
+           "): a copy of the database was put over a store whose log still held changes, "
+           "and merging them would undo it. Nothing was read or changed; restore a backup "
+           "with tavrel-config restore, or remove the log as root to keep the copied "
+           "database as it is";
+}
+
 class SqliteRegistryKey final : public RegistryKey {
 public:
     SqliteRegistryKey(Connection db, std::string path, bool readOnly, bool hasTable,
@@ -484,6 +614,10 @@ public:
         if (m_readOnly) {
             return true;
         }
+        if (!advanceGeneration(m_db.get())) {
+            abandonChange();
+            return false;
+        }
         writeReadersCopy(m_db.get(), m_file);
         if (sqlite3_exec(m_db.get(), "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
             foldTheLog();
@@ -540,7 +674,7 @@ private:
         if (sqlite3_exec(m_db.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
             return false;
         }
-        if (sqlite3_step(statement) != SQLITE_DONE) {
+        if (sqlite3_step(statement) != SQLITE_DONE || !advanceGeneration(m_db.get())) {
             abandonChange();
             return false;
         }
@@ -554,9 +688,11 @@ private:
     }
 
     // Moves what the log holds into the database and empties the log, when no reader is
-    // using it; never waits for one (a reader's snapshot keeps its part of the log until
-    // a later change or the last connection folds it). A log left empty cannot be played
-    // over a database copied in from elsewhere.
+    // using it; never waits for one (a checkpoint that empties the log holds off other
+    // writers while it waits), so a reader's snapshot keeps its part of the log until a
+    // later change or the last connection folds it in. Between changes the log is thus
+    // mostly empty; one that is not at the next opening is judged by the generations
+    // (see logOutrunsTheDatabase).
     void foldTheLog() {
         sqlite3_busy_timeout(m_db.get(), 0);
         sqlite3_wal_checkpoint_v2(m_db.get(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr,
@@ -587,6 +723,10 @@ std::unique_ptr<RegistryKey> SqliteRegistry::openKey(std::string_view path) {
     }
     if (const auto refusal = refusedFile(file)) {
         m_lastFailure = *refusal;
+        return nullptr;
+    }
+    if (const auto mismatch = logOutrunsTheDatabase(file)) {
+        m_lastFailure = *mismatch;
         return nullptr;
     }
     if (m_access == Access::ReadOnly) {

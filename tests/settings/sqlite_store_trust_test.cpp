@@ -472,5 +472,61 @@ TEST_F(StoreTrustTest, TheReadersCopyFollowsEveryChangeAndADamagedOneIsRefused) 
     EXPECT_NE(failure.find("damaged"), std::string::npos) << failure;
 }
 
+// A writer that ended after its commit and before folding its log in (killed, or the last
+// to close could not fold it) leaves a log the next opening plays: nothing is lost. The
+// same log beside an older copy of the database put over it is refused, since SQLite
+// would merge the log's changes into the copy and undo the restore.
+TEST_F(StoreTrustTest, ACopyOfTheDatabaseAloneOverAStoreWithAFullLogIsRefused) {
+    makeStore();
+    const auto writeColour = [&](const char* colour) {
+        SqliteRegistry registry(file);
+        SettingsStore store(registry);
+        store.open().writeString("ColorOld", colour);
+    };
+    writeColour("clTeal");
+    ASSERT_EQ(fs::file_size(storeDir / "settings.db-wal"), 0U);
+    const std::string backup = fileContents(file);
+    writeColour("clNavy");
+    // The last change's log is left as a killed writer leaves it.
+    const auto leaveTheLogFull = [&] {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+        sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_stmt* version = nullptr;
+        sqlite3_prepare_v2(raw, "PRAGMA user_version", -1, &version, nullptr);
+        ASSERT_EQ(sqlite3_step(version), SQLITE_ROW);
+        const auto generation = sqlite3_column_int64(version, 0);
+        sqlite3_finalize(version);
+        const std::string change =
+            "BEGIN IMMEDIATE; UPDATE registry_values SET data = CAST('clLime' || char(0) AS "
+            "BLOB) WHERE name = 'ColorOld'; PRAGMA user_version = " +
+            std::to_string(generation + 1) + "; COMMIT";
+        ASSERT_EQ(sqlite3_exec(raw, change.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+        ASSERT_GT(fs::file_size(storeDir / "settings.db-wal"), 0U);
+    };
+    leaveTheLogFull();
+    {
+        SqliteRegistry registry(file);
+        SettingsStore store(registry);
+        SettingsKey key = store.open();
+        ASSERT_TRUE(key.isOpen()) << registry.lastFailure();
+        EXPECT_EQ(key.readString("ColorOld"), "clLime");
+    }
+
+    leaveTheLogFull();
+    writeFile(file, backup);
+    const auto before = directoryBytes(storeDir);
+    for (const auto access :
+         {SqliteRegistry::Access::ReadWrite, SqliteRegistry::Access::ReadOnly}) {
+        SqliteRegistry registry(file, access);
+        EXPECT_EQ(registry.openKey(kKey), nullptr);
+        EXPECT_NE(registry.lastFailure().find("a copy of the database was put over a store"),
+                  std::string::npos)
+            << registry.lastFailure();
+    }
+    EXPECT_TRUE(directoryBytes(storeDir) == before);
+}
+
 }  // namespace
 }  // namespace tavrel
