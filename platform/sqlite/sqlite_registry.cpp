@@ -367,13 +367,20 @@ std::optional<std::string> refusedFile(const std::filesystem::path& file) {
 }
 
 // A reader finds the log and its index beside a store in write-ahead-log mode, or has to
-// read the database file as it stands.
+// read the database file as it stands: the log or its index is missing, or the log is
+// empty (as the package makes it, and as every change leaves it), so every committed
+// value is in the database file.
+bool logHoldsNothing(const std::filesystem::path& file) {
+    std::error_code ignored;
+    const std::filesystem::path log = file.string() + "-wal";
+    return !std::filesystem::exists(log, ignored) ||
+           !std::filesystem::exists(file.string() + "-shm", ignored) ||
+           std::filesystem::file_size(log, ignored) == 0;
+}
+
 bool needsTheMissingLog(const std::filesystem::path& file, sqlite3* db) {
     const int code = sqlite3_errcode(db) & 0xFF;
-    std::error_code ignored;
-    return (code == SQLITE_READONLY || code == SQLITE_CANTOPEN) &&
-           (!std::filesystem::exists(file.string() + "-wal", ignored) ||
-            !std::filesystem::exists(file.string() + "-shm", ignored));
+    return (code == SQLITE_READONLY || code == SQLITE_CANTOPEN) && logHoldsNothing(file);
 }
 
 std::string uriOf(const std::filesystem::path& file, const char* parameters) {
@@ -550,6 +557,24 @@ public:
           m_readOnly(readOnly),
           m_hasTable(hasTable),
           m_file(std::move(file)) {}
+
+    sqlite3* connection() const { return m_db.get(); }
+    bool readOnly() const { return m_readOnly; }
+    const std::filesystem::path& file() const { return m_file; }
+    // Runs a whole change under the write lock, as every change of a value runs.
+    bool commitOwnChange() {
+        if (!advanceGeneration(m_db.get())) {
+            abandonChange();
+            return false;
+        }
+        writeReadersCopy(m_db.get(), m_file);
+        if (sqlite3_exec(m_db.get(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            abandonChange();
+            return false;
+        }
+        foldTheLog();
+        return true;
+    }
 
     RegistryValue query(std::string_view name) override {
         RegistryValue value;
@@ -873,6 +898,160 @@ std::unique_ptr<RegistryKey> SqliteRegistry::openReadersCopy(const std::filesyst
     }
     m_lastFailure = why;
     return std::make_unique<SqliteRegistryKey>(std::move(db), std::string(path), true, true);
+}
+
+namespace {
+
+// Copies the whole of one open database into another with SQLite's online backup, in one
+// transaction of the destination; the source's log is read along with it.
+bool copyDatabase(sqlite3* from, sqlite3* into, std::string& failure) {
+    sqlite3_backup* backup = sqlite3_backup_init(into, "main", from, "main");
+    if (backup == nullptr) {
+        failure = sqlite3_errmsg(into);
+        return false;
+    }
+    int rc = SQLITE_OK;
+    // A writer in between makes the copy start again; a store of settings is small.
+    do {
+        rc = sqlite3_backup_step(backup, -1);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            sqlite3_sleep(20);
+        }
+    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE) {
+        failure = sqlite3_errstr(rc);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool SqliteRegistry::backupTo(const std::filesystem::path& target, std::string& failure) {
+    const std::unique_ptr<RegistryKey> opened = openKey("");
+    if (!opened) {
+        failure = m_lastFailure;
+        return false;
+    }
+    auto* key = static_cast<SqliteRegistryKey*>(opened.get());
+    // A new file of its own beside the target, put in place when it is whole.
+    std::string temporary = target.string() + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        failure = target.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(temporary.c_str(), &raw,
+                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
+    Connection copy(raw);
+    std::string why;
+    // A backup is one file: kept out of the log's mode, so it needs no companion file.
+    const bool written =
+        copy && copyDatabase(key->connection(), copy.get(), why) &&
+        sqlite3_exec(copy.get(), "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr) ==
+            SQLITE_OK &&
+        isIntact(copy.get());
+    if (!written && why.empty()) {
+        why = copy ? sqlite3_errmsg(copy.get()) : "out of memory";
+    }
+    copy.reset();
+    const int synced = ::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const bool durable = synced >= 0 && ::fsync(synced) == 0;
+    if (synced >= 0) {
+        ::close(synced);
+    }
+    if (!written || !durable || ::rename(temporary.c_str(), target.c_str()) != 0) {
+        if (why.empty()) {
+            why = std::strerror(errno);
+        }
+        ::unlink(temporary.c_str());
+        failure = target.string() + ": " + why;
+        return false;
+    }
+    return true;
+}
+
+bool SqliteRegistry::restoreFrom(const std::filesystem::path& source, std::string& failure) {
+    installSafeFileCalls();
+    t_refusedFile.clear();
+    std::error_code ignored;
+    const std::filesystem::path file = std::filesystem::absolute(source, ignored);
+    if (const auto refusal = refusedFile(file)) {
+        failure = *refusal;
+        return false;
+    }
+    if (::access(file.c_str(), F_OK) != 0) {
+        failure = file.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    // The backup, read whole into memory with its own log if it has one; never written.
+    Connection backup = openReading(file, logHoldsNothing(file) ? "immutable=1" : "readonly_shm=1");
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    Connection memory(raw);
+    std::string why;
+    if (!backup || !memory || !copyDatabase(backup.get(), memory.get(), why)) {
+        failure = file.string() + ": " +
+                  (!t_refusedFile.empty() ? t_refusedFile
+                   : why.empty()          ? std::string(backup ? sqlite3_errmsg(backup.get())
+                                                               : "out of memory")
+                                          : why);
+        return false;
+    }
+    backup.reset();
+    const std::optional<Contents> contents = contentsOf(memory.get());
+    if (!contents || *contents != Contents::Store) {
+        failure = file.string() + ": " +
+                  (contents ? "the file holds no Tavrel settings" : sqlite3_errmsg(memory.get())) +
+                  "; nothing was restored";
+        return false;
+    }
+    if (!isIntact(memory.get())) {
+        failure = damagedText(file) + "; nothing was restored";
+        return false;
+    }
+
+    const std::unique_ptr<RegistryKey> opened = openKey("");
+    auto* key = static_cast<SqliteRegistryKey*>(opened.get());
+    if (!key || key->readOnly()) {
+        failure = m_lastFailure.empty() ? m_databaseFile.string() + ": the store may only be read"
+                                        : m_lastFailure;
+        return false;
+    }
+    sqlite3* live = key->connection();
+    if (sqlite3_exec(live, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        failure = failureText(m_databaseFile, live);
+        return false;
+    }
+    const Statement rows = prepare(memory.get(), "SELECT key_path, name, type, data FROM registry_values");
+    const Statement insert = prepare(live, "INSERT INTO registry_values VALUES (?1, ?2, ?3, ?4)");
+    bool copied = rows && insert &&
+                  sqlite3_exec(live, "DELETE FROM registry_values", nullptr, nullptr, nullptr) ==
+                      SQLITE_OK;
+    int rc = SQLITE_ROW;
+    while (copied && (rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
+        sqlite3_reset(insert.get());
+        for (int column = 0; column < 4; ++column) {
+            copied = copied &&
+                     sqlite3_bind_value(insert.get(), column + 1,
+                                        sqlite3_column_value(rows.get(), column)) == SQLITE_OK;
+        }
+        copied = copied && sqlite3_step(insert.get()) == SQLITE_DONE;
+    }
+    copied = copied && rc == SQLITE_DONE;
+    if (!copied) {
+        failure = failureText(m_databaseFile, live) + "; nothing was restored";
+        key->abandonChange();
+        return false;
+    }
+    if (!key->commitOwnChange()) {
+        failure = failureText(m_databaseFile, live) + "; nothing was restored";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace tavrel

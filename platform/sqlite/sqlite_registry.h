@@ -32,6 +32,15 @@ public:
     // and refuses every write; it never creates or writes a file.
     std::unique_ptr<RegistryKey> openKey(std::string_view path) override;
 
+    // Writes every value of the store (its log folded in) to a new database file at
+    // `target` with SQLite's online backup, the store's readers and writers going on
+    // meanwhile; the file is put in place whole, or not at all. False with the reason.
+    bool backupTo(const std::filesystem::path& target, std::string& failure);
+    // Makes the store's values exactly those of the backup at `source`, in one transaction:
+    // the backup is read whole with SQLite's online backup and checked first (a Tavrel
+    // store, undamaged), so a refused or broken-off restore leaves every value as it was.
+    bool restoreFrom(const std::filesystem::path& source, std::string& failure);
+
     const std::filesystem::path& databaseFile() const { return m_databaseFile; }
     Access access() const { return m_access; }
     // Why the last opening was refused or could only read, for people to read; empty when
