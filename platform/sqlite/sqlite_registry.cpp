@@ -199,6 +199,20 @@ std::string failureText(const std::filesystem::path& file, sqlite3* db) {
         return text + "the store is damaged (" + sqlite3_errmsg(db) +
                "); restore it from a backup with tavrel-config restore";
     }
+    if (code == SQLITE_READONLY || code == SQLITE_CANTOPEN) {
+        // The log and its index are made by the first writer; in a directory this user may
+        // not make files in (the package's, for members), only root may make them again.
+        std::error_code ignored;
+        for (const char* suffix : {"-wal", "-shm"}) {
+            const std::string companion = file.string() + suffix;
+            if (!std::filesystem::exists(companion, ignored) &&
+                ::access(file.parent_path().c_str(), W_OK) != 0) {
+                return text + companion +
+                       " is missing, and this user may not make it; an administrator makes "
+                       "it again with: dpkg-reconfigure tavrel (or any change made as root)";
+            }
+        }
+    }
     text += db != nullptr ? sqlite3_errmsg(db) : "out of memory";
     const int systemError = db != nullptr ? sqlite3_system_errno(db) : 0;
     if (systemError != 0 && (code == SQLITE_CANTOPEN || code == SQLITE_IOERR ||

@@ -528,5 +528,82 @@ TEST_F(StoreTrustTest, ACopyOfTheDatabaseAloneOverAStoreWithAFullLogIsRefused) {
     EXPECT_TRUE(directoryBytes(storeDir) == before);
 }
 
+// What a member meets when the log or its index is missing (an administrator's tool
+// removed them) or is something else than a regular file: the write is refused with a
+// message that names the file and the cause, and nothing is made in the directory.
+TEST_F(StoreTrustTest, AMissingOrPlantedLogIsRefusedWithItsCause) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "laying the store out as the package does needs root";
+    }
+    makeStore();
+    layOutAsThePackageDoes();
+    ASSERT_EQ(chmod(storeDir.c_str(), 0755), 0);
+    const auto memberWrites = [&](std::string& failure) {
+        int messages[2];
+        if (pipe(messages) != 0) {
+            return -1;
+        }
+        const int status = runInChild([&] {
+            close(messages[0]);
+            if (!becomeMember()) {
+                return 20;
+            }
+            SqliteRegistry registry(file);
+            SettingsStore store(registry);
+            int code = 0;
+            try {
+                store.open().writeString("ColorOld", "clTeal");
+            } catch (const RegistryError&) {
+                code = 21;
+            }
+            const std::string& why = registry.lastFailure();
+            if (write(messages[1], why.data(), why.size()) < 0) {
+                return 22;
+            }
+            return code;
+        });
+        close(messages[1]);
+        char buffer[4096];
+        ssize_t n = 0;
+        failure.clear();
+        while ((n = read(messages[0], buffer, sizeof buffer)) > 0) {
+            failure.append(buffer, static_cast<std::size_t>(n));
+        }
+        close(messages[0]);
+        return status;
+    };
+    std::string failure;
+    ASSERT_EQ(memberWrites(failure), 0) << failure;
+
+    fs::remove(storeDir / "settings.db-wal");
+    fs::remove(storeDir / "settings.db-shm");
+    const auto before = directoryBytes(storeDir);
+    EXPECT_EQ(memberWrites(failure), 21);
+    EXPECT_NE(failure.find("settings.db-wal"), std::string::npos) << failure;
+    EXPECT_TRUE(directoryBytes(storeDir) == before);
+    // Root's next change makes them again, as the database's owner and group have it.
+    {
+        SqliteRegistry registry(file);
+        SettingsStore store(registry);
+        store.open().writeString("ColorOld", "clNavy");
+    }
+    for (const char* name : {"settings.db-wal", "settings.db-shm"}) {
+        struct stat status {};
+        ASSERT_EQ(lstat((storeDir / name).c_str(), &status), 0) << name;
+        EXPECT_TRUE(S_ISREG(status.st_mode)) << name;
+        EXPECT_EQ(status.st_uid, 0U) << name;
+        EXPECT_EQ(status.st_gid, kStoreGroup) << name;
+        EXPECT_EQ(status.st_mode & 07777, 0660U) << name;
+    }
+    ASSERT_EQ(memberWrites(failure), 0) << failure;
+    fs::remove(storeDir / "settings.db-wal");
+
+    ASSERT_EQ(mkfifo((storeDir / "settings.db-wal").c_str(), 0660), 0);
+    ASSERT_EQ(chown((storeDir / "settings.db-wal").c_str(), 0, kStoreGroup), 0);
+    EXPECT_EQ(memberWrites(failure), 21);
+    EXPECT_NE(failure.find("settings.db-wal is a named pipe"), std::string::npos) << failure;
+    EXPECT_EQ(failure.find("No such device"), std::string::npos) << failure;
+}
+
 }  // namespace
 }  // namespace tavrel
