@@ -45,8 +45,9 @@ bool backupConfigStore([[maybe_unused]] const std::optional<std::string>& settin
                        [[maybe_unused]] const std::string& machineStore,
                        [[maybe_unused]] const std::string& target, std::string& failure) {
 #ifdef _WIN32
-    failure = "backup is for the Linux store; on Windows, export the key (tavrel-config export "
-              "FILE) or back up the registry";
+    failure =
+        "backup is for the Linux store; on Windows, export the key (tavrel-config export "
+        "FILE) or back up the registry";
     return false;
 #else
     SqliteRegistry registry(settingsFile.value_or(machineStore), SqliteRegistry::Access::ReadOnly);
@@ -58,8 +59,9 @@ bool restoreConfigStore([[maybe_unused]] const std::optional<std::string>& setti
                         [[maybe_unused]] const std::string& machineStore,
                         [[maybe_unused]] const std::string& source, std::string& failure) {
 #ifdef _WIN32
-    failure = "restore is for the Linux store; on Windows, import an exported key "
-              "(tavrel-config import FILE)";
+    failure =
+        "restore is for the Linux store; on Windows, import an exported key "
+        "(tavrel-config import FILE)";
     return false;
 #else
     SqliteRegistry registry(settingsFile.value_or(machineStore));

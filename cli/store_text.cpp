@@ -21,8 +21,8 @@ std::optional<std::u16string> storeTextToUtf16(const std::vector<std::uint8_t>& 
 std::u16string storeBytesAsUtf16(const std::vector<std::uint8_t>& data) {
     std::u16string text;
     for (std::size_t i = 0; i < data.size(); i += 2) {
-        text += static_cast<char16_t>(i + 1 < data.size() ? (data[i] | (data[i + 1] << 8))
-                                                          : data[i]);
+        text +=
+            static_cast<char16_t>(i + 1 < data.size() ? (data[i] | (data[i + 1] << 8)) : data[i]);
     }
     return text;
 }

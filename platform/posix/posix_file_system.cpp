@@ -261,8 +261,8 @@ PosixFileSystem::Opened PosixFileSystem::openAndMeasure(const std::string& path)
     // Read and write access for the window, as the length is taken on a file opened for
     // update; the file is neither read nor written. Non-blocking, so a pipe swapped in
     // since the look cannot hang the check.
-    const int flags = O_NOCTTY | O_CLOEXEC | O_NONBLOCK |
-                      (m_mode == OpenMode::ReadOnly ? O_RDONLY : O_RDWR);
+    const int flags =
+        O_NOCTTY | O_CLOEXEC | O_NONBLOCK | (m_mode == OpenMode::ReadOnly ? O_RDONLY : O_RDWR);
     const int fd = ::open(native.c_str(), flags);
     if (fd < 0) {
         throw InOutError(inOutCodeOfErrno(errno));
@@ -282,8 +282,8 @@ PosixFileSystem::Opened PosixFileSystem::openKept(int descriptor) const {
         const bool directory = S_ISDIR(st.stx_mode) && m_mode == OpenMode::ReadWrite;
         throw InOutError(inOutCodeOfErrno(directory ? EISDIR : ENOENT));
     }
-    const int flags = O_NOCTTY | O_CLOEXEC | O_NONBLOCK |
-                      (m_mode == OpenMode::ReadOnly ? O_RDONLY : O_RDWR);
+    const int flags =
+        O_NOCTTY | O_CLOEXEC | O_NONBLOCK | (m_mode == OpenMode::ReadOnly ? O_RDONLY : O_RDWR);
     // The descriptor's own link in /proc opens the very file it holds, whatever its name
     // names now, and without looking any name up again.
     const std::string link = "/proc/self/fd/" + std::to_string(descriptor);

@@ -181,11 +181,12 @@ bool loadReadersCopy(const std::filesystem::path& databaseFile, sqlite3* memory,
         }
         contents.resize(got);
         // The empty copy the package makes stands for a store without values.
-        intact = contents.empty() || (contents.size() >= kHeaderSize &&
-                 std::memcmp(contents.data(), kMagic.data(), kMagic.size()) == 0 &&
-                 numberAt(contents.data() + 8, 8) == contents.size() - kHeaderSize &&
-                 numberAt(contents.data() + 16, 8) ==
-                     checksumOf(contents.data() + kHeaderSize, contents.size() - kHeaderSize));
+        intact = contents.empty() ||
+                 (contents.size() >= kHeaderSize &&
+                  std::memcmp(contents.data(), kMagic.data(), kMagic.size()) == 0 &&
+                  numberAt(contents.data() + 8, 8) == contents.size() - kHeaderSize &&
+                  numberAt(contents.data() + 16, 8) ==
+                      checksumOf(contents.data() + kHeaderSize, contents.size() - kHeaderSize));
     }
     if (!intact) {
         failure = copy.string() +
@@ -251,14 +252,16 @@ bool loadReadersCopy(const std::filesystem::path& databaseFile, sqlite3* memory,
         }
         static const char kNothing[] = "";
         sqlite3_reset(raw);
-        if (sqlite3_bind_text64(raw, 1, keyPathSize != 0 ? reinterpret_cast<const char*>(keyPath) : kNothing,
-                                keyPathSize, SQLITE_STATIC, SQLITE_UTF8) != SQLITE_OK ||
-            sqlite3_bind_text64(raw, 2, nameSize != 0 ? reinterpret_cast<const char*>(name) : kNothing,
+        if (sqlite3_bind_text64(
+                raw, 1, keyPathSize != 0 ? reinterpret_cast<const char*>(keyPath) : kNothing,
+                keyPathSize, SQLITE_STATIC, SQLITE_UTF8) != SQLITE_OK ||
+            sqlite3_bind_text64(raw, 2,
+                                nameSize != 0 ? reinterpret_cast<const char*>(name) : kNothing,
                                 nameSize, SQLITE_STATIC, SQLITE_UTF8) != SQLITE_OK ||
             sqlite3_bind_int64(raw, 3, type) != SQLITE_OK ||
-            (dataSize == 0 ? sqlite3_bind_zeroblob(raw, 4, 0)
-                           : sqlite3_bind_blob64(raw, 4, data, dataSize, SQLITE_STATIC)) !=
-                SQLITE_OK ||
+            (dataSize == 0
+                 ? sqlite3_bind_zeroblob(raw, 4, 0)
+                 : sqlite3_bind_blob64(raw, 4, data, dataSize, SQLITE_STATIC)) != SQLITE_OK ||
             sqlite3_step(raw) != SQLITE_DONE) {
             failure = copy.string() + ": " + sqlite3_errmsg(memory);
             return false;

@@ -1,7 +1,5 @@
 #include "platform/sqlite/sqlite_registry.h"
 
-#include "platform/sqlite/readers_copy.h"
-
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -17,6 +15,8 @@
 #include <unistd.h>
 #include <utility>
 #include <vector>
+
+#include "platform/sqlite/readers_copy.h"
 
 namespace tavrel {
 
@@ -93,9 +93,10 @@ std::optional<Contents> contentsOf(sqlite3* db) {
     // Triggers on the table count as the store's: they run with the writer's rights only
     // inside this database (no unsafe function, no attached file), where every writer may
     // change anything anyway.
-    const Statement objects = prepare(
-        db, "SELECT type, name FROM sqlite_master"
-            " WHERE NOT (type = 'trigger' AND tbl_name = 'registry_values')");
+    const Statement objects =
+        prepare(db,
+                "SELECT type, name FROM sqlite_master"
+                " WHERE NOT (type = 'trigger' AND tbl_name = 'registry_values')");
     if (!objects) {
         return std::nullopt;
     }
@@ -120,14 +121,15 @@ std::optional<Contents> contentsOf(sqlite3* db) {
         return Contents::Foreign;
     }
     // The table's columns, their declared types and the key, as the store makes them.
-    const Statement columns = prepare(db, "SELECT name, type, pk FROM pragma_table_info('registry_values')");
+    const Statement columns =
+        prepare(db, "SELECT name, type, pk FROM pragma_table_info('registry_values')");
     if (!columns) {
         return std::nullopt;
     }
     static const std::array<std::array<const char*, 3>, 4> kColumns{{{"key_path", "TEXT", "1"},
-                                                                      {"name", "TEXT", "2"},
-                                                                      {"type", "INTEGER", "0"},
-                                                                      {"data", "BLOB", "0"}}};
+                                                                     {"name", "TEXT", "2"},
+                                                                     {"type", "INTEGER", "0"},
+                                                                     {"data", "BLOB", "0"}}};
     std::size_t index = 0;
     while ((rc = sqlite3_step(columns.get())) == SQLITE_ROW) {
         if (index >= kColumns.size()) {
@@ -174,8 +176,8 @@ std::string onlyReadingText(const std::filesystem::path& file) {
     std::string text = file.string() + ": this user may only read the settings";
     if (!group.empty()) {
         text += "; members of group " + group +
-                " may change them (an administrator adds a user to it with: adduser USER " +
-                group + ")";
+                " may change them (an administrator adds a user to it with: adduser USER " + group +
+                ")";
     }
     return text;
 }
@@ -268,8 +270,9 @@ int openWithoutFollowing(const char* path, int flags, int mode) {
                           static_cast<mode_t>(mode));
     if (fd < 0) {
         if (errno == ELOOP) {
-            t_refusedFile = std::string(path) + " is a symbolic link, and no file of the store "
-                                                "is opened through a link";
+            t_refusedFile = std::string(path) +
+                            " is a symbolic link, and no file of the store "
+                            "is opened through a link";
         }
         return fd;
     }
@@ -281,7 +284,8 @@ int openWithoutFollowing(const char* path, int flags, int mode) {
     }
     if (!acceptable) {
         ::close(fd);
-        t_refusedFile = std::string(path) + " is " + (known ? kindOfFile(status.st_mode) : "not a regular file") +
+        t_refusedFile = std::string(path) + " is " +
+                        (known ? kindOfFile(status.st_mode) : "not a regular file") +
                         ", and the store's files must be regular files";
         errno = ENXIO;
         return -1;
@@ -734,8 +738,7 @@ private:
     // (see logOutrunsTheDatabase).
     void foldTheLog() {
         sqlite3_busy_timeout(m_db.get(), 0);
-        sqlite3_wal_checkpoint_v2(m_db.get(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr,
-                                  nullptr);
+        sqlite3_wal_checkpoint_v2(m_db.get(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
         sqlite3_busy_timeout(m_db.get(), kBusyTimeoutMilliseconds);
     }
 
@@ -855,8 +858,7 @@ std::unique_ptr<RegistryKey> SqliteRegistry::openKey(std::string_view path) {
         sqlite3_exec(db.get(), "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
     }
     m_lastFailure.clear();
-    return std::make_unique<SqliteRegistryKey>(std::move(db), std::string(path), false, true,
-                                               file);
+    return std::make_unique<SqliteRegistryKey>(std::move(db), std::string(path), false, true, file);
 }
 
 std::unique_ptr<RegistryKey> SqliteRegistry::openForReadingOnly(const std::filesystem::path& file,
@@ -958,16 +960,14 @@ bool SqliteRegistry::backupTo(const std::filesystem::path& target, std::string& 
     }
     ::close(fd);
     sqlite3* raw = nullptr;
-    sqlite3_open_v2(temporary.c_str(), &raw,
-                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
+    sqlite3_open_v2(temporary.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
     Connection copy(raw);
     std::string why;
     // A backup is one file: kept out of the log's mode, so it needs no companion file.
-    const bool written =
-        copy && copyDatabase(key->connection(), copy.get(), why) &&
-        sqlite3_exec(copy.get(), "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr) ==
-            SQLITE_OK &&
-        isIntact(copy.get());
+    const bool written = copy && copyDatabase(key->connection(), copy.get(), why) &&
+                         sqlite3_exec(copy.get(), "PRAGMA journal_mode = DELETE", nullptr, nullptr,
+                                      nullptr) == SQLITE_OK &&
+                         isIntact(copy.get());
     if (!written && why.empty()) {
         why = copy ? sqlite3_errmsg(copy.get()) : "out of memory";
     }
@@ -1008,11 +1008,11 @@ bool SqliteRegistry::restoreFrom(const std::filesystem::path& source, std::strin
     Connection memory(raw);
     std::string why;
     if (!backup || !memory || !copyDatabase(backup.get(), memory.get(), why)) {
-        failure = file.string() + ": " +
-                  (!t_refusedFile.empty() ? t_refusedFile
-                   : why.empty()          ? std::string(backup ? sqlite3_errmsg(backup.get())
-                                                               : "out of memory")
-                                          : why);
+        failure =
+            file.string() + ": " +
+            (!t_refusedFile.empty() ? t_refusedFile
+             : why.empty() ? std::string(backup ? sqlite3_errmsg(backup.get()) : "out of memory")
+                           : why);
         return false;
     }
     backup.reset();
@@ -1040,18 +1040,19 @@ bool SqliteRegistry::restoreFrom(const std::filesystem::path& source, std::strin
         failure = failureText(m_databaseFile, live);
         return false;
     }
-    const Statement rows = prepare(memory.get(), "SELECT key_path, name, type, data FROM registry_values");
+    const Statement rows =
+        prepare(memory.get(), "SELECT key_path, name, type, data FROM registry_values");
     const Statement insert = prepare(live, "INSERT INTO registry_values VALUES (?1, ?2, ?3, ?4)");
-    bool copied = rows && insert &&
-                  sqlite3_exec(live, "DELETE FROM registry_values", nullptr, nullptr, nullptr) ==
-                      SQLITE_OK;
+    bool copied =
+        rows && insert &&
+        sqlite3_exec(live, "DELETE FROM registry_values", nullptr, nullptr, nullptr) == SQLITE_OK;
     int rc = SQLITE_ROW;
     while (copied && (rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
         sqlite3_reset(insert.get());
         for (int column = 0; column < 4; ++column) {
-            copied = copied &&
-                     sqlite3_bind_value(insert.get(), column + 1,
-                                        sqlite3_column_value(rows.get(), column)) == SQLITE_OK;
+            copied =
+                copied && sqlite3_bind_value(insert.get(), column + 1,
+                                             sqlite3_column_value(rows.get(), column)) == SQLITE_OK;
         }
         copied = copied && sqlite3_step(insert.get()) == SQLITE_DONE;
     }

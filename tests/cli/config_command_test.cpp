@@ -442,7 +442,12 @@ TEST_F(ConfigCommandTest, UsageErrorsSayWhatIsWrong) {
 
 // Bytes that would act on a terminal: escape (a title or colour sequence), bell, a C1
 // control, a right-to-left override, and a byte that is no UTF-8.
-const std::string kHostile = "a\x1b]0;owned\x07" "b\xc2\x9b" "c\xe2\x80\xae" "d\xff" "e\r\nf";
+const std::string kHostile =
+    "a\x1b]0;owned\x07"
+    "b\xc2\x9b"
+    "c\xe2\x80\xae"
+    "d\xff"
+    "e\r\nf";
 
 bool actsOnATerminal(const std::string& text) {
     for (const std::string piece : {"\x1b", "\x07", "\xc2\x9b", "\xe2\x80\xae", "\r", "\xff"}) {
@@ -456,16 +461,18 @@ bool actsOnATerminal(const std::string& text) {
 TEST_F(ConfigCommandTest, StoredControlsAndBadBytesAreShownEscaped) {
     writeRaw("FileName", 1, stringBytes(kHostile));
     writeRaw(kHostile, 1, stringBytes("x"));
-    for (const std::vector<std::string>& command :
-         {std::vector<std::string>{"list"}, {"get", "FileName"}, {"get", kHostile},
-          {"get", "missing" + kHostile}}) {
+    for (const std::vector<std::string>& command : {std::vector<std::string>{"list"},
+                                                    {"get", "FileName"},
+                                                    {"get", kHostile},
+                                                    {"get", "missing" + kHostile}}) {
         const Outcome result = run(command);
         EXPECT_FALSE(actsOnATerminal(result.out)) << command[0] << ": " << result.out;
         EXPECT_FALSE(actsOnATerminal(result.err)) << command[0] << ": " << result.err;
     }
     // Shown as tavrel-check shows stored texts: controls as "?", bad bytes as U+FFFD.
     EXPECT_EQ(run({"get", "FileName"}).out,
-              "a?]0;owned?b?c?d\xef\xbf\xbd" "e??f\n");
+              "a?]0;owned?b?c?d\xef\xbf\xbd"
+              "e??f\n");
     // A name or key quoted from a file being imported is shown the same way.
     const fs::path file = writeFile(
         "bad.reg", utf16File("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\"
@@ -561,10 +568,10 @@ TEST_F(ConfigCommandTest, BackupAndRestoreBringBackEveryValueAndNothingElse) {
     fs::copy_file(backup, dir.path() / "truncated.db");
     fs::resize_file(dir.path() / "truncated.db", fs::file_size(backup) - 1000);
     writeRaw("ColorOld", 1, stringBytes("clLime"));
-    for (const auto& [source, message] :
-         std::vector<std::pair<fs::path, std::string>>{{text, "not a database"},
-                                                       {dir.path() / "truncated.db", "damaged"},
-                                                       {dir.path() / "missing.db", "No such file"}}) {
+    for (const auto& [source, message] : std::vector<std::pair<fs::path, std::string>>{
+             {text, "not a database"},
+             {dir.path() / "truncated.db", "damaged"},
+             {dir.path() / "missing.db", "No such file"}}) {
         const Outcome refused = run({"restore", source.string()});
         EXPECT_EQ(refused.status, kConfigFailed) << source;
         EXPECT_NE(refused.err.find(message), std::string::npos) << refused.err;

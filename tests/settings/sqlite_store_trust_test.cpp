@@ -2,8 +2,6 @@
 // machine, laid out as the package lays it out: a rollback journal they plant is never
 // played (so it cannot make another user's program remove a file), a lock they take never
 // holds up a writer, and a damaged or foreign database is refused with its cause.
-#include "platform/sqlite/sqlite_registry.h"
-
 #include <array>
 #include <cstdint>
 #include <fcntl.h>
@@ -25,6 +23,7 @@
 
 #include "platform/errors.h"
 #include "platform/sqlite/readers_copy.h"
+#include "platform/sqlite/sqlite_registry.h"
 #include "settings/settings_store.h"
 #include "tests/fixtures/fake_platform.h"
 #include "tests/fixtures/temp_dir.h"
@@ -110,9 +109,9 @@ std::string hotJournalNaming(const fs::path& victim, std::uint32_t pages) {
     const std::string magic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
     std::string journal(kSector, '\0');
     journal.replace(0, 8, magic);
-    putBigEndian(journal, 8, 0);        // no page records
-    putBigEndian(journal, 12, 0);       // checksum seed
-    putBigEndian(journal, 16, pages);   // the database's size before the transaction
+    putBigEndian(journal, 8, 0);       // no page records
+    putBigEndian(journal, 12, 0);      // checksum seed
+    putBigEndian(journal, 16, pages);  // the database's size before the transaction
     putBigEndian(journal, 20, kSector);
     putBigEndian(journal, 24, kPageSize);
     const std::string name = victim.string();
@@ -296,9 +295,8 @@ TEST_F(StoreTrustTest, AnOutsiderHoldingEveryLockTheyCanTakeNeverStopsAMembersWr
                     open.l_whence = SEEK_SET;
                     locks += fcntl(second, F_OFD_SETLK, &open) == 0 ? 1 : 0;
                 }
-                locks += flock(fd, mode == O_RDWR ? LOCK_EX | LOCK_NB : LOCK_SH | LOCK_NB) == 0
-                             ? 1
-                             : 0;
+                locks +=
+                    flock(fd, mode == O_RDWR ? LOCK_EX | LOCK_NB : LOCK_SH | LOCK_NB) == 0 ? 1 : 0;
                 break;
             }
         }
@@ -445,8 +443,7 @@ TEST_F(StoreTrustTest, TheReadersCopyFollowsEveryChangeAndADamagedOneIsRefused) 
         std::string colour;
         if (loadReadersCopy(file, raw, failure)) {
             sqlite3_stmt* statement = nullptr;
-            sqlite3_prepare_v2(raw,
-                               "SELECT data FROM registry_values WHERE name = 'colorold'", -1,
+            sqlite3_prepare_v2(raw, "SELECT data FROM registry_values WHERE name = 'colorold'", -1,
                                &statement, nullptr);
             if (sqlite3_step(statement) == SQLITE_ROW) {
                 colour.assign(static_cast<const char*>(sqlite3_column_blob(statement, 0)),
