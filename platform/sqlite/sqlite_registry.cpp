@@ -207,7 +207,8 @@ std::string failureText(const std::filesystem::path& file, sqlite3* db) {
         std::error_code ignored;
         for (const char* suffix : {"-wal", "-shm"}) {
             const std::string companion = file.string() + suffix;
-            if (!std::filesystem::exists(companion, ignored) &&
+            if (std::filesystem::exists(file, ignored) &&
+                !std::filesystem::exists(companion, ignored) &&
                 ::access(file.parent_path().c_str(), W_OK) != 0) {
                 return text + companion +
                        " is missing, and this user may not make it; an administrator makes "
