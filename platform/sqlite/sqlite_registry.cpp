@@ -166,7 +166,8 @@ bool isIntact(sqlite3* db) {
 std::string onlyReadingText(const std::filesystem::path& file) {
     struct stat status {};
     std::string group;
-    if (::stat(file.c_str(), &status) == 0) {
+    // Only a group that may write the store is named as the way to change the settings.
+    if (::stat(file.c_str(), &status) == 0 && (status.st_mode & S_IWGRP) != 0) {
         if (const struct group* entry = ::getgrgid(status.st_gid)) {
             group = entry->gr_name;
         } else {
@@ -476,11 +477,11 @@ struct Descriptor {
     }
 };
 
-// The reason to refuse a store whose database file does not belong to its log, or nothing.
-// Judged only while no connection anywhere has the store open (the log's index is then
-// not in use: a lock on its "dead man" byte can be had), so no writer is changing either
-// file meanwhile; the lock is an open-file lock, which leaves this process's own SQLite
-// locks alone.
+// The reason to refuse a store whose database file is older than its log, or nothing. No
+// lock is taken: the log is read before the database file, and the database file only
+// moves forward, so a writer at work meanwhile can never make a store that belongs to its
+// log look older than it (a page of the log read while it is being rewritten holds an
+// older generation, never a newer one).
 std::optional<std::string> logOutrunsTheDatabase(const std::filesystem::path& file) {
     const std::string log = file.string() + "-wal";
     constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
@@ -488,19 +489,6 @@ std::optional<std::string> logOutrunsTheDatabase(const std::filesystem::path& fi
     struct stat status {};
     if (wal.fd < 0 || ::fstat(wal.fd, &status) != 0 || !S_ISREG(status.st_mode) ||
         status.st_size <= 32) {
-        return std::nullopt;
-    }
-    const Descriptor index{::open((file.string() + "-shm").c_str(), O_RDWR | kFlags)};
-    struct stat indexStatus {};
-    if (index.fd < 0 || ::fstat(index.fd, &indexStatus) != 0 || !S_ISREG(indexStatus.st_mode)) {
-        return std::nullopt;
-    }
-    struct flock deadMan {};
-    deadMan.l_type = F_WRLCK;
-    deadMan.l_whence = SEEK_SET;
-    deadMan.l_start = 128;
-    deadMan.l_len = 1;
-    if (::fcntl(index.fd, F_OFD_SETLK, &deadMan) != 0) {
         return std::nullopt;
     }
     unsigned char header[32];
@@ -555,11 +543,11 @@ std::optional<std::string> logOutrunsTheDatabase(const std::filesystem::path& fi
         return std::nullopt;
     }
     const std::uint32_t generation = bigEndianAt(page + 60);
-    if (generation + 1 >= *first && generation <= last) {
+    if (generation + 1 >= *first) {
         return std::nullopt;
     }
-    return file.string() + ": the database is not the one its log " + log +
-           " holds changes for (generation " + std::to_string(generation) + ", the log's " +
+    return file.string() + ": the database is older than the changes its log " + log +
+           " holds (generation " + std::to_string(generation) + ", the log's from " +
            std::to_string(*first) + " to " + std::to_string(last) +
            "): a copy of the database was put over a store whose log still held changes, "
            "and merging them would undo it. Nothing was read or changed; restore a backup "
