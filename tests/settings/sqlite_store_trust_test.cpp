@@ -3,6 +3,7 @@
 // played (so it cannot make another user's program remove a file), a lock they take never
 // holds up a writer, and a damaged or foreign database is refused with its cause.
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
@@ -320,7 +321,10 @@ TEST_F(StoreTrustTest, AnOutsiderHoldingEveryLockTheyCanTakeNeverStopsAMembersWr
     EXPECT_EQ(byte, 'l') << "the outsider could take no lock at all";
 
     // While every lock is held: the member's write is stored. A write that waited for a
-    // lock past the busy timeout would have failed; none is asked for here.
+    // lock past the busy timeout (2 s) would have failed, so the write landing is the
+    // proof; the bound below only catches a write that hung, and is far above what any
+    // load makes of a few milliseconds.
+    const auto started = std::chrono::steady_clock::now();
     const int member = runInChild([&] {
         if (!becomeMember()) {
             return 20;
@@ -336,6 +340,8 @@ TEST_F(StoreTrustTest, AnOutsiderHoldingEveryLockTheyCanTakeNeverStopsAMembersWr
         }
         return 0;
     });
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_LT(took, std::chrono::seconds(60));
     const char release = 'g';
     ASSERT_EQ(write(go[1], &release, 1), 1);
     close(go[1]);
