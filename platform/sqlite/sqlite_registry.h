@@ -5,6 +5,11 @@
 // kept in write-ahead-log mode, so reading never waits for a writer. The store and its
 // companion files are never opened through a symbolic link, and only regular files are
 // opened: whoever may plant a link beside the store cannot make its user write elsewhere.
+// A rollback journal of another user is never played, and SQLite removes no file but the
+// store's own companions. Every change also rewrites the readers' copy (readers_copy.h),
+// which users who may not open the live files read instead, so none of their locks can
+// reach a writer; a damaged or foreign database, or one older than its log, is refused
+// with the reason in lastFailure().
 
 #include <filesystem>
 #include <memory>
