@@ -32,7 +32,9 @@ public:
     explicit SqliteRegistry(std::filesystem::path databaseFile, Access access = Access::ReadWrite);
 
     // nullptr when the file cannot be opened (a link, not a regular file, not a database,
-    // a database of another program); such a file is left exactly as it is. A ReadOnly
+    // a database of another program, a damaged one, one older than its log, a companion
+    // file that is a link or a pipe, a rollback journal of another user); such a file is
+    // left exactly as it is. A ReadOnly
     // opening, and a ReadWrite opening of a file that may only be read, reads the store
     // and refuses every write; it never creates or writes a file.
     std::unique_ptr<RegistryKey> openKey(std::string_view path) override;
