@@ -833,8 +833,13 @@ std::unique_ptr<RegistryKey> SqliteRegistry::openKey(std::string_view path) {
         // The table is made without a rollback journal: the store's directory need not
         // let this user make files (the package's does not let members), and a new store
         // has nothing a broken-off first write could lose.
+        // (The defensive setting forbids that mode, so it is off for this one statement.)
+        sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
         sqlite3_exec(db.get(), "PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr);
-        if (sqlite3_exec(db.get(), kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const bool created =
+            sqlite3_exec(db.get(), kCreateTable, nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        if (!created) {
             m_lastFailure = failureText(file, db.get());
             return nullptr;
         }

@@ -177,6 +177,45 @@ protected:
     fs::path victim = victimDir / "secret";
 };
 
+// The package makes the store as empty files in a directory members may not write: a
+// member's first start makes it a store without making any file (no journal), and a user
+// outside the group then reads what the member wrote.
+TEST_F(StoreTrustTest, AMemberMakesAStoreOfThePackagesEmptyFiles) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "laying the store out as the package does needs root";
+    }
+    for (const char* name : {"settings.db", "settings.db-wal", "settings.db-shm"}) {
+        writeFile(storeDir / name, "");
+    }
+    writeFile(readersCopyOf(file), "");
+    layOutAsThePackageDoes();
+    ASSERT_EQ(chmod(storeDir.c_str(), 0755), 0);
+    EXPECT_EQ(runInChild([&] {
+                  if (!becomeMember()) {
+                      return 20;
+                  }
+                  SqliteRegistry registry(file);
+                  SettingsStore store(registry);
+                  try {
+                      store.activationBookkeeping();
+                  } catch (const RegistryError&) {
+                      return 21;
+                  }
+                  return 0;
+              }),
+              0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(storeDir), fs::directory_iterator()), 4);
+    EXPECT_EQ(runInChild([&] {
+                  if (!becomeOutsider()) {
+                      return 20;
+                  }
+                  SqliteRegistry registry(file, SqliteRegistry::Access::ReadOnly);
+                  SettingsStore store(registry);
+                  return store.open().readInteger("WindowSize") == 342 ? 0 : 21;
+              }),
+              0);
+}
+
 // A journal planted beside the store names a file of root's as its super-journal. Neither
 // root's writer, nor its reader, nor a member's writer removes it or plays the journal.
 TEST_F(StoreTrustTest, APlantedJournalNeverMakesAnyoneRemoveTheFileItNames) {
