@@ -208,7 +208,7 @@ std::string failureText(const std::filesystem::path& file, sqlite3* db) {
         std::error_code ignored;
         for (const char* suffix : {"-wal", "-shm"}) {
             const std::string companion = file.string() + suffix;
-            if (std::filesystem::exists(file, ignored) &&
+            if (::access(file.c_str(), R_OK | W_OK) == 0 &&
                 !std::filesystem::exists(companion, ignored) &&
                 ::access(file.parent_path().c_str(), W_OK) != 0) {
                 return text + companion +
@@ -1000,6 +1000,10 @@ bool SqliteRegistry::restoreFrom(const std::filesystem::path& source, std::strin
     sqlite3* raw = nullptr;
     sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     Connection memory(raw);
+    if (backup && sqlite3_errcode(backup.get()) != SQLITE_OK) {
+        failure = failureText(file, backup.get());
+        return false;
+    }
     std::string why;
     if (!backup || !memory || !copyDatabase(backup.get(), memory.get(), why)) {
         failure =
