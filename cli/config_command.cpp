@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "cli/config_store.h"
+#include "cli/escaping.h"
+#include "cli/output_file.h"
 #include "cli/reg_file.h"
 #include "cli/store_text.h"
 #include "cli/utf16_text.h"
@@ -161,6 +163,14 @@ std::string valueText(const RegistryValue& value) {
     return hexBytes(value.data);
 }
 
+// A stored text (or a message quoting one) as a terminal may be given it, as tavrel-check
+// shows stored texts: bytes that are not UTF-8 become U+FFFD, and controls (escape, bell,
+// C1, line breaks, the bidirectional overrides) become "?", so a value cannot move the
+// cursor, retitle the terminal or reverse what follows it.
+std::string shownText(std::string_view text) {
+    return printableLine(text);
+}
+
 // Every stored name: the declared settings in their order first, then the others.
 std::vector<std::string> storedNames(RegistryKey& key) {
     auto names = key.valueNames();
@@ -197,7 +207,8 @@ int listValues(const Command& command, const ConfigEnvironment& env, std::ostrea
     for (const std::string& name : storedNames(*key)) {
         const RegistryValue value = queryFound(*key, name);
         if (value.status == RegistryValue::Status::Found) {
-            out << name << '\t' << typeName(value.type) << '\t' << valueText(value) << '\n';
+            out << shownText(name) << '\t' << typeName(value.type) << '\t'
+                << shownText(valueText(value)) << '\n';
         }
     }
     return kConfigOk;
@@ -212,10 +223,10 @@ int getValue(const Command& command, const ConfigEnvironment& env, std::ostream&
     const auto key = openKey(command, env, true);
     const RegistryValue value = queryFound(*key, name);
     if (value.status != RegistryValue::Status::Found) {
-        err << "tavrel-config: '" << name << "' is not stored\n";
+        err << "tavrel-config: '" << shownText(name) << "' is not stored\n";
         return kConfigNotStored;
     }
-    out << valueText(value) << '\n';
+    out << shownText(valueText(value)) << '\n';
     return kConfigOk;
 }
 
@@ -289,25 +300,15 @@ RegFileValue fileValue(const std::string& name, const RegistryValue& value) {
     entry.name = name;
     entry.type = value.type;
     if (isTextType(value.type)) {
+        // Text the store cannot decode is exported all the same, in hex form, with every
+        // byte as it is stored: an import puts the same bytes back.
         auto text = storeTextToUtf16(value.data);
-        if (!text) {
-            throw StoreFailure("'" + name + "' holds text the store cannot decode (" +
-                               hexBytes(value.data) + "); nothing was exported");
-        }
-        entry.text = std::move(*text);
+        entry.asHex = !text;
+        entry.text = text ? std::move(*text) : storeBytesAsUtf16(value.data);
     } else {
         entry.bytes = value.data;
     }
     return entry;
-}
-
-void writeFile(const std::string& file, const std::string& bytes) {
-    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
-    stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    stream.close();
-    if (!stream) {
-        throw Error("cannot write " + file);
-    }
 }
 
 int exportKey(const Command& command, const ConfigEnvironment& env, std::ostream& out) {
@@ -325,7 +326,9 @@ int exportKey(const Command& command, const ConfigEnvironment& env, std::ostream
     }
     const std::string bytes = writeRegFile({fileKey});
     if (command.words.size() == 2 && command.words[1] != "-") {
-        writeFile(command.words[1], bytes);
+        // Whole or not at all: an earlier export at the name stays until this one is
+        // complete on disk.
+        replaceFileContents(command.words[1], bytes);
     } else {
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
@@ -425,6 +428,28 @@ int importKey(const Command& command, const ConfigEnvironment& env) {
     return kConfigOk;
 }
 
+int backupStore(const Command& command, const ConfigEnvironment& env) {
+    if (command.words.size() != 2) {
+        throw UsageFailure("backup takes one file");
+    }
+    std::string failure;
+    if (!backupConfigStore(command.settingsFile, env.machineStore, command.words[1], failure)) {
+        throw StoreFailure("no backup was made: " + failure);
+    }
+    return kConfigOk;
+}
+
+int restoreStore(const Command& command, const ConfigEnvironment& env) {
+    if (command.words.size() != 2) {
+        throw UsageFailure("restore takes one file");
+    }
+    std::string failure;
+    if (!restoreConfigStore(command.settingsFile, env.machineStore, command.words[1], failure)) {
+        throw StoreFailure("nothing was restored: " + failure);
+    }
+    return kConfigOk;
+}
+
 }  // namespace
 
 std::string configUsageText() {
@@ -442,6 +467,10 @@ std::string configUsageText() {
            "  export [FILE]             the settings as a Windows registry file (standard\n"
            "                            output without FILE)\n"
            "  import FILE               apply a registry file, all of it or nothing\n"
+           "  backup FILE               copy the whole store to a new database file, while\n"
+           "                            it is in use (Linux)\n"
+           "  restore FILE              make the store's values those of a backup, all of\n"
+           "                            them or, when the backup is refused, none (Linux)\n"
            "\n"
            "  --settings FILE           work on this store instead of the machine's (on\n"
            "                            Windows a registry root: "
@@ -489,11 +518,17 @@ int runConfigCommand(const std::vector<std::string>& arguments, const ConfigEnvi
         if (verb == "import") {
             return importKey(command, env);
         }
+        if (verb == "backup") {
+            return backupStore(command, env);
+        }
+        if (verb == "restore") {
+            return restoreStore(command, env);
+        }
         throw UsageFailure("unknown command '" + verb + "'");
     } catch (const UsageFailure& failure) {
-        err << "tavrel-config: " << failure.what() << "\nTry 'tavrel-config --help'.\n";
+        err << "tavrel-config: " << shownText(failure.what()) << "\nTry 'tavrel-config --help'.\n";
     } catch (const std::exception& failure) {
-        err << "tavrel-config: " << failure.what() << '\n';
+        err << "tavrel-config: " << shownText(failure.what()) << '\n';
     }
     return kConfigFailed;
 }

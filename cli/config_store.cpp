@@ -44,6 +44,34 @@ std::unique_ptr<RegistryKey> openConfigKey(const std::optional<std::string>& set
 #endif
 }
 
+bool backupConfigStore([[maybe_unused]] const std::optional<std::string>& settingsFile,
+                       [[maybe_unused]] const std::string& machineStore,
+                       [[maybe_unused]] const std::string& target, std::string& failure) {
+#ifdef _WIN32
+    failure =
+        "backup is for the Linux store; on Windows, export the key (tavrel-config export "
+        "FILE) or back up the registry";
+    return false;
+#else
+    SqliteRegistry registry(settingsFile.value_or(machineStore), SqliteRegistry::Access::ReadOnly);
+    return registry.backupTo(target, failure);
+#endif
+}
+
+bool restoreConfigStore([[maybe_unused]] const std::optional<std::string>& settingsFile,
+                        [[maybe_unused]] const std::string& machineStore,
+                        [[maybe_unused]] const std::string& source, std::string& failure) {
+#ifdef _WIN32
+    failure =
+        "restore is for the Linux store; on Windows, import an exported key "
+        "(tavrel-config import FILE)";
+    return false;
+#else
+    SqliteRegistry registry(settingsFile.value_or(machineStore));
+    return registry.restoreFrom(source, failure);
+#endif
+}
+
 std::string settingsKeyFileName() {
     return std::string("HKEY_LOCAL_MACHINE\\") + kSettingsKeyPath;
 }

@@ -18,6 +18,16 @@ std::unique_ptr<RegistryKey> openConfigKey(const std::optional<std::string>& set
                                            const std::string& machineStore, bool readOnly,
                                            std::string& failure);
 
+// The whole store copied to a new file with SQLite's online backup, and a store made
+// exactly what such a copy holds, in one transaction (Linux; on Windows the registry has
+// its own tools). False with the reason in failure.
+bool backupConfigStore(const std::optional<std::string>& settingsFile,
+                       const std::string& machineStore, const std::string& target,
+                       std::string& failure);
+bool restoreConfigStore(const std::optional<std::string>& settingsFile,
+                        const std::string& machineStore, const std::string& source,
+                        std::string& failure);
+
 // How the key is named in a registry file.
 std::string settingsKeyFileName();
 

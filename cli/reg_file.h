@@ -19,6 +19,9 @@ struct RegFileValue {
     // UTF-16 code units, terminating zeros included. Every other type: its bytes.
     std::u16string text;
     std::vector<std::uint8_t> bytes;
+    // Written in hex form even where the text could be quoted (text the store could not
+    // decode, kept unit for unit).
+    bool asHex = false;
     int line = 0;  // where the value starts in the file read; 0 for one to be written
 };
 

@@ -18,6 +18,15 @@ std::optional<std::u16string> storeTextToUtf16(const std::vector<std::uint8_t>& 
     return text;
 }
 
+std::u16string storeBytesAsUtf16(const std::vector<std::uint8_t>& data) {
+    std::u16string text;
+    for (std::size_t i = 0; i < data.size(); i += 2) {
+        text +=
+            static_cast<char16_t>(i + 1 < data.size() ? (data[i] | (data[i + 1] << 8)) : data[i]);
+    }
+    return text;
+}
+
 std::optional<std::vector<std::uint8_t>> utf16ToStoreText(std::u16string_view text) {
     std::vector<std::uint8_t> data;
     data.reserve(text.size() * 2);
@@ -34,12 +43,90 @@ std::optional<std::u16string> storeTextToUtf16(const std::vector<std::uint8_t>& 
     return utf16FromUtf8(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence at the start, or 0 when there is none.
+std::size_t wellFormedLength(const std::uint8_t* bytes, std::size_t size) {
+    const std::uint8_t lead = bytes[0];
+    std::size_t length = 0;
+    std::uint8_t low = 0x80;
+    std::uint8_t high = 0xBF;
+    if (lead < 0x80) {
+        return 1;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (size < length || bytes[1] < low || bytes[1] > high) {
+        return 0;
+    }
+    for (std::size_t i = 2; i < length; ++i) {
+        if (bytes[i] < 0x80 || bytes[i] > 0xBF) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+bool isEscapedByte(char16_t unit) {
+    return unit >= 0xDC80 && unit <= 0xDCFF;
+}
+
+}  // namespace
+
+std::u16string storeBytesAsUtf16(const std::vector<std::uint8_t>& data) {
+    std::u16string text;
+    std::size_t i = 0;
+    while (i < data.size()) {
+        const std::size_t length = wellFormedLength(data.data() + i, data.size() - i);
+        if (length == 0) {
+            text += static_cast<char16_t>(0xDC00 | data[i]);
+            ++i;
+            continue;
+        }
+        const std::string_view sequence(reinterpret_cast<const char*>(data.data() + i), length);
+        text += utf16FromUtf8(sequence).value_or(std::u16string());
+        i += length;
+    }
+    return text;
+}
+
 std::optional<std::vector<std::uint8_t>> utf16ToStoreText(std::u16string_view text) {
-    const auto narrow = utf8FromUtf16(text);
-    if (!narrow) {
+    std::vector<std::uint8_t> data;
+    std::size_t start = 0;
+    // Runs of text between the escaped bytes are converted as they are.
+    const auto flush = [&](std::size_t end) {
+        const auto narrow = utf8FromUtf16(text.substr(start, end - start));
+        if (!narrow) {
+            return false;
+        }
+        data.insert(data.end(), narrow->begin(), narrow->end());
+        return true;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool paired = i > 0 && text[i - 1] >= 0xD800 && text[i - 1] <= 0xDBFF;
+        if (isEscapedByte(text[i]) && !paired) {
+            if (!flush(i)) {
+                return std::nullopt;
+            }
+            data.push_back(static_cast<std::uint8_t>(text[i] & 0xFF));
+            start = i + 1;
+        }
+    }
+    if (!flush(text.size())) {
         return std::nullopt;
     }
-    return std::vector<std::uint8_t>(narrow->begin(), narrow->end());
+    return data;
 }
 
 #endif

@@ -75,8 +75,8 @@ add_custom_target(tavrel_icons ALL DEPENDS ${icons})
 
 # The package's own revision and its date (the top entry of the Debian changelog); the
 # release itself and its date come from the metainfo.
-set(TAVREL_DEB_RELEASE 2)
-set(TAVREL_DEB_RELEASE_DATE "2026-12-24")
+set(TAVREL_DEB_RELEASE 3)
+set(TAVREL_DEB_RELEASE_DATE "2027-01-01")
 set(TAVREL_DEB_VERSION "${PROJECT_VERSION}-${TAVREL_DEB_RELEASE}")
 execute_process(COMMAND date -u -R -d "${TAVREL_DEB_RELEASE_DATE}"
     OUTPUT_VARIABLE TAVREL_DEB_RELEASE_DATE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE

@@ -29,10 +29,11 @@ struct DirCloser {
 };
 
 // The entry at a Linux path, by the name it is found under; nothing when it is not there.
-// Read-only, the check looks at directories and regular files only: a FIFO, a device or a
-// socket is never opened, and a look-up does not find it.
-bool admitted(OpenMode openMode, mode_t fileMode) {
-    return openMode == OpenMode::ReadWrite || S_ISDIR(fileMode) || S_ISREG(fileMode);
+// In either mode only directories and regular files are looked at: a FIFO, a device or a
+// socket is never opened (opening a device can act on it, as a watchdog's does), and a
+// look-up does not find it, so it is a file that cannot be accessed.
+bool admitted(OpenMode, mode_t fileMode) {
+    return S_ISDIR(fileMode) || S_ISREG(fileMode);
 }
 
 std::optional<DirEntry> entryAt(const std::string& path, const std::string& name,
@@ -83,14 +84,14 @@ PosixFileSystem::Kept lookAt(const std::string& path, const std::string& name, O
 }
 
 // The length and date of an opened file; closes it when they cannot be had.
-PosixFileSystem::Opened measureOpened(int fd, OpenMode openMode) {
+PosixFileSystem::Opened measureOpened(int fd) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         const int statError = errno;
         ::close(fd);
         throw InOutError(inOutCodeOfErrno(statError));
     }
-    if (openMode == OpenMode::ReadOnly && !S_ISREG(st.st_mode)) {
+    if (!S_ISREG(st.st_mode)) {
         // Swapped for something else since it was looked at.
         ::close(fd);
         throw InOutError(inOutCodeOfErrno(ENOENT));
@@ -231,43 +232,61 @@ PosixFileSystem::Kept PosixFileSystem::find(const std::string& pattern, bool kee
 
 PosixFileSystem::Opened PosixFileSystem::openAndMeasure(const std::string& path) const {
     const std::string native = toNativePath(path);
-    int flags = O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
-    if (m_mode == OpenMode::ReadOnly) {
-        // Only a regular file is opened; what is not one is "not found".
-        struct stat before {};
-        if (::stat(native.c_str(), &before) != 0) {
+    {
+        // The name is resolved once, into a path descriptor that opens nothing, and the
+        // file it holds is opened only when it is a regular file: nothing put at the name
+        // in between (a device, a pipe) is ever opened. Where /proc is not mounted the
+        // file is looked at and then opened by its name.
+        const int descriptor = ::open(native.c_str(), O_PATH | O_CLOEXEC);
+        if (descriptor < 0) {
             throw InOutError(inOutCodeOfErrno(errno));
         }
-        if (!S_ISREG(before.st_mode)) {
-            throw InOutError(inOutCodeOfErrno(ENOENT));
+        try {
+            Opened opened = openKept(descriptor);
+            ::close(descriptor);
+            return opened;
+        } catch (const InOutError&) {
+            ::close(descriptor);
+            if (::access("/proc/self/fd", X_OK) == 0) {
+                throw;
+            }
         }
-        flags |= O_RDONLY;
-    } else {
-        // Read and write access, as the length is taken on a file opened for update; the
-        // file is neither read nor written. Non-blocking so a FIFO cannot hang the check.
-        flags |= O_RDWR;
     }
+    // Only a regular file is opened; what is not one is "not found".
+    struct stat before {};
+    if (::stat(native.c_str(), &before) != 0) {
+        throw InOutError(inOutCodeOfErrno(errno));
+    }
+    if (!S_ISREG(before.st_mode)) {
+        const bool directory = S_ISDIR(before.st_mode) && m_mode == OpenMode::ReadWrite;
+        throw InOutError(inOutCodeOfErrno(directory ? EISDIR : ENOENT));
+    }
+    // Read and write access for the window, as the length is taken on a file opened for
+    // update; the file is neither read nor written. Non-blocking, so a pipe swapped in
+    // since the look cannot hang the check.
+    const int flags =
+        O_NOCTTY | O_CLOEXEC | O_NONBLOCK | (m_mode == OpenMode::ReadOnly ? O_RDONLY : O_RDWR);
     const int fd = ::open(native.c_str(), flags);
     if (fd < 0) {
         throw InOutError(inOutCodeOfErrno(errno));
     }
-    return measureOpened(fd, m_mode);
+    return measureOpened(fd);
 }
 
 PosixFileSystem::Opened PosixFileSystem::openKept(int descriptor) const {
-    int flags = O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
-    if (m_mode == OpenMode::ReadOnly) {
-        // Only a regular file is opened. A file's type never changes, so what the look-up
-        // brought tells it without asking the file system again.
-        struct statx st {};
-        if (::statx(descriptor, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_TYPE, &st) != 0 ||
-            !S_ISREG(st.stx_mode)) {
-            throw InOutError(inOutCodeOfErrno(ENOENT));
-        }
-        flags |= O_RDONLY;
-    } else {
-        flags |= O_RDWR;
+    // Only a regular file is opened, in either mode. A file's type never changes, so what
+    // the look-up brought tells it without asking the file system again.
+    struct statx st {};
+    if (::statx(descriptor, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_TYPE, &st) != 0) {
+        throw InOutError(inOutCodeOfErrno(ENOENT));
     }
+    if (!S_ISREG(st.stx_mode)) {
+        // A directory answers for reading and writing as its open always has.
+        const bool directory = S_ISDIR(st.stx_mode) && m_mode == OpenMode::ReadWrite;
+        throw InOutError(inOutCodeOfErrno(directory ? EISDIR : ENOENT));
+    }
+    const int flags =
+        O_NOCTTY | O_CLOEXEC | O_NONBLOCK | (m_mode == OpenMode::ReadOnly ? O_RDONLY : O_RDWR);
     // The descriptor's own link in /proc opens the very file it holds, whatever its name
     // names now, and without looking any name up again.
     const std::string link = "/proc/self/fd/" + std::to_string(descriptor);
@@ -275,7 +294,7 @@ PosixFileSystem::Opened PosixFileSystem::openKept(int descriptor) const {
     if (fd < 0) {
         throw InOutError(inOutCodeOfErrno(errno));
     }
-    return measureOpened(fd, m_mode);
+    return measureOpened(fd);
 }
 
 std::optional<DirEntry> PosixFileSystem::lookAgainKept(int descriptor,

@@ -5,6 +5,11 @@
 // kept in write-ahead-log mode, so reading never waits for a writer. The store and its
 // companion files are never opened through a symbolic link, and only regular files are
 // opened: whoever may plant a link beside the store cannot make its user write elsewhere.
+// A rollback journal of another user is never played, and SQLite removes no file but the
+// store's own companions. Every change also rewrites the readers' copy (readers_copy.h),
+// which users who may not open the live files read instead, so none of their locks can
+// reach a writer; a damaged or foreign database, or one older than its log, is refused
+// with the reason in lastFailure().
 
 #include <filesystem>
 #include <memory>
@@ -27,10 +32,21 @@ public:
     explicit SqliteRegistry(std::filesystem::path databaseFile, Access access = Access::ReadWrite);
 
     // nullptr when the file cannot be opened (a link, not a regular file, not a database,
-    // a database of another program); such a file is left exactly as it is. A ReadOnly
+    // a database of another program, a damaged one, one older than its log, a companion
+    // file that is a link or a pipe, a rollback journal of another user); such a file is
+    // left exactly as it is. A ReadOnly
     // opening, and a ReadWrite opening of a file that may only be read, reads the store
     // and refuses every write; it never creates or writes a file.
     std::unique_ptr<RegistryKey> openKey(std::string_view path) override;
+
+    // Writes every value of the store (its log folded in) to a new database file at
+    // `target` with SQLite's online backup, the store's readers and writers going on
+    // meanwhile; the file is put in place whole, or not at all. False with the reason.
+    bool backupTo(const std::filesystem::path& target, std::string& failure);
+    // Makes the store's values exactly those of the backup at `source`, in one transaction:
+    // the backup is read whole with SQLite's online backup and checked first (a Tavrel
+    // store, undamaged), so a refused or broken-off restore leaves every value as it was.
+    bool restoreFrom(const std::filesystem::path& source, std::string& failure);
 
     const std::filesystem::path& databaseFile() const { return m_databaseFile; }
     Access access() const { return m_access; }
@@ -41,6 +57,8 @@ public:
 private:
     std::unique_ptr<RegistryKey> openForReadingOnly(const std::filesystem::path& file,
                                                     std::string_view path, const std::string& why);
+    std::unique_ptr<RegistryKey> openReadersCopy(const std::filesystem::path& file,
+                                                 std::string_view path, const std::string& why);
 
     std::filesystem::path m_databaseFile;
     Access m_access;

@@ -1,11 +1,15 @@
 #include "cli/config_command.h"
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -436,6 +440,150 @@ TEST_F(ConfigCommandTest, UsageErrorsSayWhatIsWrong) {
     EXPECT_EQ(runConfigCommand({"--settings"}, ConfigEnvironment{store.string()}, out, err),
               kConfigFailed);
     EXPECT_NE(err.str().find("--settings needs a value"), std::string::npos);
+}
+
+// Bytes that would act on a terminal: escape (a title or colour sequence), bell, a C1
+// control, a right-to-left override, and a byte that is no UTF-8.
+const std::string kHostile =
+    "a\x1b]0;owned\x07"
+    "b\xc2\x9b"
+    "c\xe2\x80\xae"
+    "d\xff"
+    "e\r\nf";
+
+bool actsOnATerminal(const std::string& text) {
+    for (const std::string piece : {"\x1b", "\x07", "\xc2\x9b", "\xe2\x80\xae", "\r", "\xff"}) {
+        if (text.find(piece) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(ConfigCommandTest, StoredControlsAndBadBytesAreShownEscaped) {
+    writeRaw("FileName", 1, stringBytes(kHostile));
+    writeRaw(kHostile, 1, stringBytes("x"));
+    for (const std::vector<std::string>& command : {std::vector<std::string>{"list"},
+                                                    {"get", "FileName"},
+                                                    {"get", kHostile},
+                                                    {"get", "missing" + kHostile}}) {
+        const Outcome result = run(command);
+        EXPECT_FALSE(actsOnATerminal(result.out)) << command[0] << ": " << result.out;
+        EXPECT_FALSE(actsOnATerminal(result.err)) << command[0] << ": " << result.err;
+    }
+    // Shown as tavrel-check shows stored texts: controls as "?", bad bytes as U+FFFD.
+    EXPECT_EQ(run({"get", "FileName"}).out,
+              "a?]0;owned?b?c?d\xef\xbf\xbd"
+              "e??f\n");
+    // A name or key quoted from a file being imported is shown the same way.
+    const fs::path file = writeFile(
+        "bad.reg", utf16File("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\"
+                             "Software\\Orvantis\\Tavrel]\r\n\"ColorOld\"=\"cl\x1b[2J\x07\"\r\n"
+                             "[HKEY_CURRENT_USER\\\x1b]0;x\x07]\r\n"));
+    const Outcome imported = run({"import", file.string()});
+    EXPECT_EQ(imported.status, kConfigFailed);
+    EXPECT_NE(imported.err.find("ColorOld"), std::string::npos) << imported.err;
+    EXPECT_FALSE(actsOnATerminal(imported.err)) << imported.err;
+}
+
+TEST_F(ConfigCommandTest, AValueThatCannotBeDecodedIsExportedInHexAndImportedBack) {
+    writeStartupDefaults();
+    const std::vector<std::uint8_t> undecodable = {'a', 0xff, 0xc3, 'b', 0xed, 0xa0, 0x80, 0};
+    writeRaw("Broken", 1, undecodable);
+    const fs::path file = dir.path() / "backup.reg";
+    const Outcome exported = run({"export", file.string()});
+    ASSERT_EQ(exported.status, kConfigOk) << exported.err;
+    const auto entries = readRegFile(std::string(
+        (std::istreambuf_iterator<char>(std::ifstream(file, std::ios::binary).rdbuf())), {}));
+    ASSERT_EQ(entries.size(), 1U);
+    // Nothing is dropped: every value is there, the one that could not be decoded too.
+    SqliteRegistry registry(store, SqliteRegistry::Access::ReadOnly);
+    EXPECT_EQ(entries[0].values.size(), registry.openKey(kSettingsKeyPath)->valueNames()->size());
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(bytes.find(utf16File("\"Broken\"=hex(1):").substr(2)), std::string::npos);
+
+    store = dir.path() / "other.db";
+    const Outcome imported = run({"import", file.string()});
+    ASSERT_EQ(imported.status, kConfigOk) << imported.err;
+    EXPECT_EQ(stored("Broken").data, undecodable);
+    EXPECT_EQ(stored("FileName").data, stringBytes("\\pstudent.dbf"));
+}
+
+// A disk that fills up while the export is written (a file size limit stands in for it)
+// leaves the earlier export as it was.
+TEST_F(ConfigCommandTest, AnExportThatCannotBeWrittenWholeLeavesTheEarlierOneAsItWas) {
+    writeStartupDefaults();
+    const fs::path file = writeFile("backup.reg", "the earlier export");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{100, 100};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(run({"export", file.string()}).status);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), kConfigFailed);
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "the earlier export");
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "backup.reg" || name.rfind("settings.db", 0) == 0)
+            << "a partial file was left beside the export: " << name;
+    }
+}
+
+TEST_F(ConfigCommandTest, BackupAndRestoreBringBackEveryValueAndNothingElse) {
+    writeStartupDefaults();
+    writeRaw("ColorOld", 1, stringBytes("clTeal"));
+    const fs::path backup = dir.path() / "settings-backup.db";
+    const Outcome made = run({"backup", backup.string()});
+    ASSERT_EQ(made.status, kConfigOk) << made.err;
+    // One file holding everything, in the older journal mode: nothing beside it.
+    EXPECT_FALSE(fs::exists(backup.string() + "-wal"));
+    EXPECT_FALSE(fs::exists(backup.string() + "-shm"));
+
+    writeRaw("ColorOld", 1, stringBytes("clNavy"));
+    writeRaw("Later", 1, stringBytes("added after the backup"));
+    const Outcome restored = run({"restore", backup.string()});
+    ASSERT_EQ(restored.status, kConfigOk) << restored.err;
+    EXPECT_EQ(stored("ColorOld").data, stringBytes("clTeal"));
+    EXPECT_EQ(stored("Later").status, RegistryValue::Status::Missing);
+    EXPECT_EQ(stored("WindowSize").data, numberBytes(342));
+    // The readers' copy follows the restore.
+    {
+        SqliteRegistry registry(store);
+        auto key = registry.openKey(kSettingsKeyPath);
+        ASSERT_TRUE(key);
+    }
+
+    // What is no backup of a store is refused, and every value stays as it was.
+    const fs::path foreign = dir.path() / "foreign.db";
+    {
+        SqliteRegistry other(foreign);
+        other.openKey(kSettingsKeyPath);
+    }
+    const fs::path text = writeFile("notes.db", std::string(5000, 'x'));
+    fs::copy_file(backup, dir.path() / "truncated.db");
+    fs::resize_file(dir.path() / "truncated.db", fs::file_size(backup) - 1000);
+    writeRaw("ColorOld", 1, stringBytes("clLime"));
+    for (const auto& [source, message] : std::vector<std::pair<fs::path, std::string>>{
+             {text, "not a database"},
+             {dir.path() / "truncated.db", "damaged"},
+             {dir.path() / "missing.db", "No such file"}}) {
+        const Outcome refused = run({"restore", source.string()});
+        EXPECT_EQ(refused.status, kConfigFailed) << source;
+        EXPECT_NE(refused.err.find(message), std::string::npos) << refused.err;
+        EXPECT_NE(refused.err.find("nothing was restored"), std::string::npos) << refused.err;
+        EXPECT_EQ(stored("ColorOld").data, stringBytes("clLime")) << source;
+    }
+    // An empty store restores as no values at all, which is what it holds.
+    const Outcome empty = run({"restore", foreign.string()});
+    EXPECT_EQ(empty.status, kConfigOk) << empty.err;
+    EXPECT_EQ(stored("ColorOld").status, RegistryValue::Status::Missing);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -196,6 +198,36 @@ TEST_F(PosixFileSystemTest, OpenFailuresCarryTheirCodes) {
             EXPECT_EQ(e.code(), code) << path;
         }
     }
+}
+
+// A device, a pipe or a socket at a copy's name is neither found nor opened, in either
+// mode: the window's read-and-write open would otherwise act on a device (a watchdog is
+// armed by an open) and show it as a copy of no bytes.
+TEST_F(PosixFileSystemTest, OnlyRegularFilesAreFoundOrOpened) {
+    ASSERT_EQ(::mkfifo((m_dir.str() + "/pipe").c_str(), 0666), 0);
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listening, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = m_dir.str() + "/socket";
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const std::string names[] = {"/dev/null", "/dev/zero", m_dir.str() + "/pipe", socketPath};
+    for (const OpenMode mode : {OpenMode::ReadWrite, OpenMode::ReadOnly}) {
+        PosixFileSystem fs(mode);
+        for (const std::string& name : names) {
+            const bool readWrite = mode == OpenMode::ReadWrite;
+            EXPECT_FALSE(fs.findFirst(name)) << name << " read-write " << readWrite;
+            try {
+                fs.openForLength(name);
+                ADD_FAILURE() << "opened " << name << " read-write " << readWrite;
+            } catch (const InOutError& e) {
+                EXPECT_EQ(e.code(), 2) << name << " read-write " << readWrite;
+            }
+        }
+    }
+    ::close(listening);
 }
 
 // Root ignores file permissions, so the check of a read-only file runs in a child

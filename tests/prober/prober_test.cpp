@@ -245,12 +245,13 @@ private:
     int m_fd;
 };
 
-TEST_F(ProberTest, ReadOnlyASpecialFileIsNotThereAndIsNeverOpened) {
+// In either mode: the window's read-and-write open would act on a device as it opened it.
+TEST_F(ProberTest, ASpecialFileIsNotThereAndIsNeverOpened) {
     const fs::path fifo = dir.path() / "queue.dbf";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
-    {
+    for (const OpenMode mode : {OpenMode::ReadOnly, OpenMode::ReadWrite}) {
         OpenWatch watch(fifo);
-        ProberFileSystem prober(TAVREL_PROBER_PROGRAM, OpenMode::ReadOnly);
+        ProberFileSystem prober(TAVREL_PROBER_PROGRAM, mode);
         EXPECT_FALSE(prober.findFirst(fifo.string()).has_value());
         EXPECT_FALSE(prober.findFirst(dir.str() + "/queue.*").has_value());
         // Nor is it kept for an open: what a look-up keeps is a path, never an open file.
@@ -262,13 +263,6 @@ TEST_F(ProberTest, ReadOnlyASpecialFileIsNotThereAndIsNeverOpened) {
             EXPECT_EQ(failure.code(), 2);
         }
         EXPECT_FALSE(watch.opened());
-    }
-    {
-        // The window's read-and-write open does open it (without blocking): the watch sees it.
-        OpenWatch watch(fifo);
-        ProberFileSystem prober(TAVREL_PROBER_PROGRAM, OpenMode::ReadWrite);
-        EXPECT_EQ(prober.openForLength(fifo.string()), 0);
-        EXPECT_TRUE(watch.opened());
     }
 }
 
