@@ -171,6 +171,21 @@ std::string shownText(std::string_view text) {
     return printableLine(text);
 }
 
+// A message of the program's own, which may run over several lines (a refusal's reason
+// and who may change the settings): each line shown as shownText shows it.
+std::string shownMessage(std::string_view text) {
+    std::string shown;
+    for (;;) {
+        const auto end = text.find('\n');
+        shown += shownText(text.substr(0, end));
+        if (end == std::string_view::npos) {
+            return shown;
+        }
+        shown += '\n';
+        text.remove_prefix(end + 1);
+    }
+}
+
 // Every stored name: the declared settings in their order first, then the others.
 std::vector<std::string> storedNames(RegistryKey& key) {
     auto names = key.valueNames();
@@ -526,9 +541,10 @@ int runConfigCommand(const std::vector<std::string>& arguments, const ConfigEnvi
         }
         throw UsageFailure("unknown command '" + verb + "'");
     } catch (const UsageFailure& failure) {
-        err << "tavrel-config: " << shownText(failure.what()) << "\nTry 'tavrel-config --help'.\n";
+        err << "tavrel-config: " << shownMessage(failure.what())
+            << "\nTry 'tavrel-config --help'.\n";
     } catch (const std::exception& failure) {
-        err << "tavrel-config: " << shownText(failure.what()) << '\n';
+        err << "tavrel-config: " << shownMessage(failure.what()) << '\n';
     }
     return kConfigFailed;
 }

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
-#include <grp.h>
 #include <mutex>
 #include <optional>
 #include <sqlite3.h>
@@ -161,26 +160,10 @@ bool isIntact(sqlite3* db) {
     return answer != nullptr && std::strcmp(reinterpret_cast<const char*>(answer), "ok") == 0;
 }
 
-// Why this user may only read the store: who may change the settings, and how one becomes
-// one of them.
+// Why this user may only read the store. Who may change the settings, and how one becomes
+// one of them, is told by the programs for the machine's store.
 std::string onlyReadingText(const std::filesystem::path& file) {
-    struct stat status {};
-    std::string group;
-    // Only a group that may write the store is named as the way to change the settings.
-    if (::stat(file.c_str(), &status) == 0 && (status.st_mode & S_IWGRP) != 0) {
-        if (const struct group* entry = ::getgrgid(status.st_gid)) {
-            group = entry->gr_name;
-        } else {
-            group = std::to_string(status.st_gid);
-        }
-    }
-    std::string text = file.string() + ": this user may only read the settings";
-    if (!group.empty()) {
-        text += "; members of group " + group +
-                " may change them (an administrator adds a user to it with: adduser USER " + group +
-                ")";
-    }
-    return text;
+    return file.string() + ": the file may only be read";
 }
 
 std::string damagedText(const std::filesystem::path& file) {

@@ -437,7 +437,7 @@ TEST_F(SqliteRegistryTest, AFileThatMayOnlyBeReadIsReadAndEveryWriteRefused) {
                        "Failed to set data for 'FileName'", registry)) {
             return 25;
         }
-        return registry.lastFailure().find("may only read") != std::string::npos ? 0 : 26;
+        return registry.lastFailure().find("may only be read") != std::string::npos ? 0 : 26;
     });
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(directoryBytes(dir.path()) == before);

@@ -408,15 +408,14 @@ TEST_F(StoreTrustTest, AnOutsiderHoldingEveryLockTheyCanTakeNeverStopsAMembersWr
                   SqliteRegistry writer(file);
                   SettingsStore store(writer);
                   SettingsKey key = store.open();
+                  const std::string refused =
+                      registryErrorOf([&] { key.writeString("ColorOld", "clRed"); }).value_or("");
                   if (key.readString("ColorOld") != "clTeal" ||
-                      registryErrorOf([&] { key.writeString("ColorOld", "clRed"); }) !=
-                          "Failed to set data for 'ColorOld'") {
+                      refused.rfind("Failed to set data for 'ColorOld'\n", 0) != 0) {
                       return 22;
                   }
-                  return writer.lastFailure().find("may only read the settings") !=
-                                 std::string::npos
-                             ? 0
-                             : 23;
+                  return writer.lastFailure().find("may only be read") != std::string::npos ? 0
+                                                                                            : 23;
               }),
               0);
 }
@@ -472,8 +471,10 @@ TEST_F(StoreTrustTest, AForeignDatabaseWithATableOfTheStoresNameIsNeverChanged) 
         EXPECT_NE(registry.lastFailure().find("no Tavrel settings"), std::string::npos)
             << registry.lastFailure();
         SettingsStore store(registry);
-        EXPECT_EQ(registryErrorOf([&] { store.activationBookkeeping(); }),
-                  "Failed to set data for 'Build'");
+        const std::string report =
+            registryErrorOf([&] { store.activationBookkeeping(); }).value_or("");
+        EXPECT_EQ(report.substr(0, report.find('\n')), "Failed to set data for 'Build'");
+        EXPECT_NE(report.find("no Tavrel settings"), std::string::npos) << report;
         EXPECT_TRUE(directoryBytes(storeDir) == before) << schema;
     }
 }
