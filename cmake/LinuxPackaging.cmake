@@ -40,6 +40,7 @@ install(FILES "${res}/copyright" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/tavre
 # Prometheus series; each example runs the check as an unprivileged user.
 install(FILES
     "${PROJECT_SOURCE_DIR}/cli/examples/nagios-tavrel.cfg"
+    "${PROJECT_SOURCE_DIR}/cli/examples/nrpe-tavrel.cfg"
     "${PROJECT_SOURCE_DIR}/cli/examples/icinga2-tavrel.conf"
     "${PROJECT_SOURCE_DIR}/cli/examples/tavrel-textfile.cron"
     "${PROJECT_SOURCE_DIR}/cli/examples/tavrel-textfile.service"

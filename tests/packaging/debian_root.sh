@@ -4,10 +4,17 @@
 # run downloads it. Each test runs on an overlay of its own above the cached root, so the
 # cache itself is never changed by a test.
 #
+#   debian_root_packages                    the packages the package tests' root holds
 #   debian_root_skip_reason                 prints why no root can be made here, or nothing
 #   debian_root_cached DEB PACKAGE...       prints the cached root's directory, made if missing
 #   debian_root_overlay CACHED DIR          mounts a writable overlay of CACHED at DIR/root
 #   debian_root_remove_overlay DIR          unmounts it and removes DIR
+
+# One root for all of them (one download): systemd to boot, the collector the textfile
+# units write for, and the monitoring systems whose stock configurations load the examples.
+# Their services are not started in it unless a test starts them.
+debian_root_packages="systemd systemd-sysv dbus prometheus-node-exporter nagios4-core \
+nagios-nrpe-server nagios-nrpe-plugin icinga2-bin icinga2-common"
 
 # The archive apt already uses on this machine (its sources), else Debian's own.
 debian_root_mirror() {

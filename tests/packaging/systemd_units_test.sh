@@ -69,8 +69,8 @@ wait_for() {
     done
 }
 
-cached=$(debian_root_cached "$deb" systemd systemd-sysv dbus prometheus-node-exporter \
-    nagios4-core nagios-nrpe-server icinga2-bin icinga2-common) ||
+# shellcheck disable=SC2086
+cached=$(debian_root_cached "$deb" $debian_root_packages) ||
     skip "no Debian 12 root could be made (the archive is not reachable?)"
 debian_root_overlay "$cached" "$work/container"
 root="$work/container/root"
