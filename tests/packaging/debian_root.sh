@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the package tests: a Debian 12 root made with debootstrap, with the packages a
 # test asks for and the dependencies of the package under test, kept in a cache outside any
 # build tree (TAVREL_TEST_CACHE, by default /var/cache/tavrel-tests) so that only the first
@@ -13,6 +14,7 @@
 # One root for all of them (one download): systemd to boot, the collector the textfile
 # units write for, and the monitoring systems whose stock configurations load the examples.
 # Their services are not started in it unless a test starts them.
+# shellcheck disable=SC2034
 debian_root_packages="systemd systemd-sysv dbus prometheus-node-exporter nagios4-core \
 nagios-nrpe-server nagios-nrpe-plugin icinga2-bin icinga2-common"
 
@@ -54,7 +56,7 @@ debian_root_cached() {
     local deb=$1
     shift
     local cache=${TAVREL_TEST_CACHE:-/var/cache/tavrel-tests}
-    local packages key dir mirror
+    local packages key dir mirror lock
     packages=$({ printf '%s\n' "$@"; debian_root_dependencies "$deb"; } | sort -u | tr '\n' ' ')
     key=$(echo "bookworm $packages" | sha256sum | cut -c1-16)
     dir="$cache/bookworm-$key"
@@ -64,6 +66,14 @@ debian_root_cached() {
     fi
     mirror=$(debian_root_mirror)
     mkdir -p "$cache"
+    # One maker at a time; a second test waits for the first one's root and uses it.
+    exec {lock}>"$cache/.lock-$key"
+    flock "$lock"
+    if [ -f "$dir/.tavrel-complete" ]; then
+        exec {lock}>&-
+        echo "$dir"
+        return 0
+    fi
     echo "Making a Debian 12 root in $dir from $mirror (once; later runs use it)" >&2
     # A base system made by an earlier, interrupted attempt is used again.
     if [ ! -f "$dir.new/.tavrel-base" ]; then
@@ -88,6 +98,7 @@ debian_root_cached() {
     rm -f "$dir.new/.tavrel-base"
     touch "$dir.new/.tavrel-complete"
     mv -T "$dir.new" "$dir"
+    exec {lock}>&-
     echo "$dir"
 }
 

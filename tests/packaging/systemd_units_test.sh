@@ -113,6 +113,7 @@ in_root tavrel-config set FileName /report.dat FileNameCheckBox1 true \
     UNC9Bar False UNC10Bar False NumDayTooOld 5 LocationTimeout 2 >/dev/null
 
 # The dead share, open to the service's user.
+# shellcheck disable=SC2046
 c++ -std=c++20 -O1 "$top/bench/slowfs.cpp" $(pkg-config --cflags --libs fuse3) -pthread \
     -o "$work/slowfs"
 mkdir -p "$work/backing/hung" "$work/dead"
@@ -161,23 +162,30 @@ timestamp() {
 }
 
 # Each run: a new invocation that ends (the unit inactive again, not failed), reported in a
-# renewed textfile.
+# renewed textfile. The unit's properties are read at once, so that what is asserted is
+# what ended the wait, even when the next run starts right after.
 last_invocation=""
 last_timestamp=""
+declare -A unit
 new_run_ended() {
-    local invocation
-    invocation=$(show InvocationID)
-    [ -n "$invocation" ] && [ "$invocation" != "$last_invocation" ] &&
-        [ "$(show ActiveState)" != activating ] && [ "$(show ActiveState)" != deactivating ] &&
-        [ "$(timestamp)" != "$last_timestamp" ]
+    local line
+    unit=()
+    while IFS='=' read -r name value; do
+        unit[$name]=$value
+    done < <(in_container systemctl show tavrel-textfile.service \
+        -p InvocationID -p ActiveState -p Result -p ExecMainStatus)
+    [ -n "${unit[InvocationID]}" ] && [ "${unit[InvocationID]}" != "$last_invocation" ] &&
+        [ "${unit[ActiveState]}" != activating ] && [ "${unit[ActiveState]}" != deactivating ] &&
+        line=$(timestamp) && [ -n "$line" ] && [ "$line" != "$last_timestamp" ] &&
+        unit[timestamp]=$line
 }
 for run in $(seq 1 "$runs"); do
     wait_for "run $run ends" new_run_ended
-    last_invocation=$(show InvocationID)
-    last_timestamp=$(timestamp)
-    active=$(show ActiveState)
-    result=$(show Result)
-    status=$(show ExecMainStatus)
+    last_invocation=${unit[InvocationID]}
+    last_timestamp=${unit[timestamp]}
+    active=${unit[ActiveState]}
+    result=${unit[Result]}
+    status=${unit[ExecMainStatus]}
     helpers=$(helpers_left)
     echo "run $run: unit $active, result $result, check status $status, textfile at" \
         "$last_timestamp, $helpers helper(s) left"
