@@ -57,7 +57,8 @@ in_root tavrel-config set FileName /report.dat FileNameCheckBox1 true \
 first_line() {
     head -n 1 "$examples/$1"
 }
-for example in nagios-tavrel.cfg nrpe-tavrel.cfg icinga2-tavrel.conf tavrel-textfile.cron; do
+for example in nagios-tavrel.cfg nrpe-tavrel.cfg icinga2-tavrel.conf tavrel-textfile.cron \
+    tavrel-textfile.service tavrel-textfile.timer tavrel-alerts.yml; do
     echo "$example: $(first_line "$example")"
     first_line "$example" | grep -q "Loads as it is" || fail "$example does not say where it goes"
 done
