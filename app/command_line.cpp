@@ -66,8 +66,10 @@ CommandLine readCommandLine(const QStringList& arguments) {
 
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Shows this help and exits."));
-    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Shows the version and exits."));
+    // -V as the other two programs have it; -v as this one always had it.
+    const QCommandLineOption version(
+        {QStringLiteral("V"), QStringLiteral("v"), QStringLiteral("version")},
+        QStringLiteral("Shows the version and exits."));
 #ifdef _WIN32
     const QString settingsHelp = QStringLiteral("Not available on Windows.");
 #else

@@ -13,6 +13,9 @@
 #include "app/main_window.h"
 #include "check/row_check.h"
 #include "platform/system.h"
+#ifdef _WIN32
+#include "platform/win32/win32_console.h"
+#endif
 #ifndef _WIN32
 #include "prober/prober_file_system.h"
 #endif
@@ -24,6 +27,9 @@ int main(int argc, char** argv) {
     const tavrel::CommandLine commandLine =
         tavrel::readCommandLine(tavrel::commandLineArguments(argc, argv));
     if (commandLine.exitStatus) {
+#ifdef _WIN32
+        tavrel::win32::attachParentConsole();
+#endif
         std::fputs(commandLine.output.toLocal8Bit().constData(), stdout);
         std::fputs(commandLine.error.toLocal8Bit().constData(), stderr);
         return *commandLine.exitStatus;
@@ -62,7 +68,11 @@ int main(int argc, char** argv) {
 #endif
     const auto clock = tavrel::makeSystemClock();
     const auto locale = tavrel::makeSystemLocaleFormat();
-    tavrel::SettingsStore store(*registry);
+    // Who may change the machine's settings is told to a user who may only read them; of a
+    // store named on the command line nothing more is known than the store says itself.
+    tavrel::SettingsStore store(*registry, commandLine.settingsFile.isEmpty()
+                                               ? tavrel::machineStoreWriters()
+                                               : std::string());
     tavrel::ProbePool probePool(tavrel::kProbesPerCheckAll);
     tavrel::Environment env{store, *fileSystem, *clock, *locale, presenter, guard, probePool};
 

@@ -1,7 +1,7 @@
 // tavrel_bench: times one Check All in the real main window.
 //
-//   tavrel_bench --store FILE [--location-timeout SECONDS] [--repeat N] [--store-only]
-//                PATH1 ... PATH10
+//   tavrel_bench --store FILE [--location-timeout SECONDS] [--repeat N]
+//                [--store-only | --use-store] PATH1 ... PATH10
 //
 // Writes a fresh settings store with the ten locations given (each visible, the three
 // files "\pstudent.dbf", "\student.dbf" and "\cstatus.dbf" switched on), shows the main
@@ -15,7 +15,9 @@
 // then "first_paint_ms=T" (from the start of main() to the window's first paint event) and
 // last "prober pid=P" (the helper process that made the calls; 0 when there is none),
 // and ends at once, without waiting for anything the check may have left behind. With
-// --store-only it writes the store and ends (for runs of tavrel-check on it).
+// --store-only it writes the store and ends (for runs of tavrel-check on it, or for a
+// timed run after it); with --use-store it uses the store as it is, so that the first paint
+// counts the window's own start-up and not the writing of the store.
 
 #include <array>
 #include <cstdio>
@@ -79,13 +81,14 @@ struct Arguments {
     int locationTimeout = 0;  // 0: not written
     int repeat = 1;
     bool storeOnly = false;
+    bool useStore = false;
     std::vector<std::string> paths;
 };
 
 [[noreturn]] void usage() {
     std::fprintf(stderr,
                  "usage: tavrel_bench --store FILE [--location-timeout SECONDS] [--repeat N] "
-                 "[--store-only] PATH1 ... PATH10\n");
+                 "[--store-only | --use-store] PATH1 ... PATH10\n");
     std::exit(2);
 }
 
@@ -101,6 +104,8 @@ Arguments parse(int argc, char** argv) {
             args.repeat = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--store-only") {
             args.storeOnly = true;
+        } else if (arg == "--use-store") {
+            args.useStore = true;
         } else if (!arg.empty() && arg[0] == '-') {
             usage();
         } else {
@@ -154,7 +159,9 @@ int main(int argc, char** argv) {
 
     tavrel::SqliteRegistry registry(args.store);
     tavrel::SettingsStore store(registry);
-    writeSettings(store, args);
+    if (!args.useStore) {
+        writeSettings(store, args);
+    }
     if (args.storeOnly) {
         return 0;
     }

@@ -13,15 +13,18 @@
 // when a log file is named. With --ready-fd it writes one byte to that descriptor once the
 // file system is mounted, and closes it. With --hung-fd it writes one byte to that
 // descriptor each time a call starts to hang (never blocking: a full pipe loses the
-// byte, not the call), so a test knows a caller is held. With --allow-other every user may
-// use it, not only the one who mounted it (a service's own user, say). It runs in the
-// foreground until it is ended.
+// byte, not the call), so a test knows a caller is held. SIGUSR1 revives "hung": calls that
+// start after it answer as any other, while those already held stay held, as the calls of a
+// share that answers again may stay stuck in its client; SIGUSR2 makes it hang again. With
+// --allow-other every user may use it, not only the one who mounted it (a service's own
+// user, say). It runs in the foreground until it is ended.
 
 #define FUSE_USE_VERSION 312
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,6 +44,13 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Set by SIGUSR1: "hung" answers from now on; cleared by SIGUSR2.
+volatile std::sig_atomic_t g_revived = 0;
+
+void revive(int signal) {
+    g_revived = signal == SIGUSR1 ? 1 : 0;
+}
 
 struct Options {
     std::string backing;
@@ -122,7 +132,7 @@ public:
     // until the file system ends (false then), any other waits the latency (true).
     bool arrive(const char* call, const std::string& path) {
         log(call, path);
-        if (isHung(path)) {
+        if (isHung(path) && g_revived == 0) {
             if (m_options.hungFd >= 0) {
                 const char held = 1;
                 [[maybe_unused]] const ssize_t written = ::write(m_options.hungFd, &held, 1);
@@ -476,6 +486,12 @@ int main(int argc, char** argv) {
     ops.releasedir = slowReleasedir;
     ops.statfs = slowStatfs;
 
+    struct sigaction onRevive {};
+    onRevive.sa_handler = revive;
+    sigemptyset(&onRevive.sa_mask);
+    onRevive.sa_flags = SA_RESTART;
+    ::sigaction(SIGUSR1, &onRevive, nullptr);
+    ::sigaction(SIGUSR2, &onRevive, nullptr);
     SlowFs slowFs(options);
     char arg0[] = "tavrel_slowfs";
     char optFlag[] = "-o";

@@ -117,6 +117,7 @@ std::optional<CellOutcome> decideCell(const CellCheckInput& input, CellProbes& p
     CellOutcome outcome;
     outcome.stamp = local;
     outcome.ageDays = age;
+    outcome.lastWriteUtc = entry->value->lastWriteUtc;
     if (opened->value.errorCode != 0) {
         outcome.status = CellStatus::Failed;
         outcome.result.dateText = input.columnState;

@@ -29,6 +29,8 @@ struct CellOutcome {
     // whole days, rounded halves to even.
     std::optional<LocalDateTime> stamp;
     std::optional<long long> ageDays;
+    // Set when the copy was found: its last-write time as the file system gave it.
+    std::optional<FileTime> lastWriteUtc;
     // Set for Current and Old.
     std::optional<std::int64_t> bytes;
     // Set for Failed: the operating-system code and the user's message.

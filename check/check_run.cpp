@@ -383,8 +383,10 @@ void CheckRun::start() {
 
 void CheckRun::expireOverdue() {
     const auto now = SteadyClock::now();
-    const auto late = m_shared->settle(0, m_shared->probes.size(), Probe::State::TimedOut,
-                                       [now](const Probe& probe) { return probe.deadline <= now; });
+    const bool over = m_spec.endBy && *m_spec.endBy <= now;
+    const auto late =
+        m_shared->settle(0, m_shared->probes.size(), Probe::State::TimedOut,
+                         [now, over](const Probe& probe) { return over || probe.deadline <= now; });
     for (const auto& ticket : late) {
         m_pool.abandon(ticket);
     }
@@ -477,11 +479,16 @@ bool CheckRun::finished() const {
 std::optional<CheckRun::SteadyClock::time_point> CheckRun::nextDeadline() const {
     std::lock_guard lock(m_shared->mutex);
     std::optional<SteadyClock::time_point> next;
+    bool pending = false;
     for (const Probe& probe : m_shared->probes) {
+        pending = pending || probe.state == Probe::State::Pending;
         if (probe.state == Probe::State::Pending && probe.started &&
             (!next || probe.deadline < *next)) {
             next = probe.deadline;
         }
+    }
+    if (pending && m_spec.endBy && (!next || *m_spec.endBy < *next)) {
+        next = m_spec.endBy;
     }
     return next;
 }

@@ -46,6 +46,9 @@ struct CheckRunSpec {
     CheckSettings settings;          // paths, file names, column states and threshold, copied
     std::chrono::milliseconds deadline = kDefaultProbeDeadline;
     OnFailure onFailure = OnFailure::Stop;
+    // When the whole run must be over, if it must: every probe still pending then counts
+    // as past its deadline, whether or not its call has started.
+    std::optional<std::chrono::steady_clock::time_point> endBy;
 };
 
 class CheckRun final {
@@ -75,7 +78,8 @@ public:
     // nothing more is handed on.
     bool advance();
     bool finished() const;
-    // When the earliest probe still pending reaches its deadline; nothing when none is.
+    // When the earliest probe still pending reaches its deadline (or the run its end);
+    // nothing when none is pending.
     std::optional<SteadyClock::time_point> nextDeadline() const;
     // Blocks until a probe answers, the next deadline passes, or the run is over; for
     // callers that have no event loop.

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "cli/check_plan.h"
+#include "cli/copy_comparison.h"
 #include "cli/escaping.h"
 #include "cli/formats.h"
 #include "cli/monitoring_check.h"
@@ -32,6 +33,31 @@ CheckPlan readPlan(const std::string& storeFile) {
     } catch (const Error& failure) {
         throw Error("cannot read the settings in " + storeFile + ": " + failure.what());
     }
+}
+
+// What the run checks: the stored plan, or none, with the files and locations the command
+// line names in place of the stored ones.
+CheckPlan planOf(const Options& options, const std::string& machineStore) {
+    CheckPlan plan = options.check.noStore ? planWithoutStore()
+                                           : readPlan(options.settingsFile.value_or(machineStore));
+    nameFilesAndLocations(plan, options.check.files, options.check.locations);
+    if (options.warningAge && options.warningAge->wholeDays) {
+        plan.settings.daysTooOld = static_cast<std::int32_t>(options.warningAge->days);
+    }
+    return plan;
+}
+
+// The thresholds and the comparison applied to what the run found.
+void judgeCopies(Report& report, const Options& options, const CheckEnvironment& env) {
+    if (options.warningAge) {
+        report.oldAfter = *options.warningAge;
+    }
+    report.criticalAfter = options.criticalAge;
+    report.compare = options.check.compare;
+    report.differsCritical = options.check.differsCritical;
+    report.perfData = options.check.perfData;
+    applyAgeLimit(report);
+    compareCopies(report, env);
 }
 
 // What each output format writes, and where it says that the check could not run.
@@ -146,16 +172,20 @@ int runCheckCommand(const std::vector<std::string>& arguments, const CommandEnvi
     }
     Report report;
     try {
-        CheckPlan plan = readPlan(options.settingsFile.value_or(env.machineStore));
+        CheckPlan plan = planOf(options, env.machineStore);
         if (options.timeoutSeconds) {
             plan.settings.locationTimeoutSeconds = *options.timeoutSeconds;
         }
-        if (options.warningDays) {
-            plan.settings.daysTooOld = *options.warningDays;
-        }
-        report = runMonitoringCheck(
-            plan, CheckEnvironment{env.fileSystem, env.clock, env.locale, env.pool, env.now});
-        report.criticalDays = options.criticalDays;
+        // The timeout bounds the whole run, from the process's start to its exit, as the
+        // monitoring systems that kill an overrunning plugin count it: the comparison of
+        // the copies included.
+        const auto endBy = env.started +
+                           std::chrono::seconds(plan.settings.locationTimeoutSeconds) -
+                           kReportMargin;
+        const CheckEnvironment checkEnv{env.fileSystem, env.clock, env.locale,
+                                        env.pool,       env.now,   endBy};
+        report = runMonitoringCheck(plan, checkEnv);
+        judgeCopies(report, options, checkEnv);
     } catch (const std::exception& failure) {
         return couldNotRun(options, failure.what(), false, env.now, out, err);
     }

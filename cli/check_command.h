@@ -2,6 +2,7 @@
 // tavrel-check from its arguments to its exit status: reads the options, opens the store
 // read-only, runs the check and writes the chosen format.
 
+#include <chrono>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -27,7 +28,12 @@ struct CommandEnvironment {
     // are read: what the check needs started early (the prober) starts there, and a run
     // that only prints its help, its version or a usage error starts nothing.
     std::function<void()> beforeCheck;
+    // When the process started: the timeout bounds the check from there to its exit.
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 };
+
+// What is kept of the timeout for writing the report and exiting once the check has run.
+inline constexpr std::chrono::milliseconds kReportMargin{100};
 
 // The exit status: 0 OK, 1 some copy old, 2 a location unreachable, a copy that cannot
 // be accessed or an error, 3 the check could not run.

@@ -2,6 +2,7 @@
 
 #include "check/check_settings_reader.h"
 #include "platform/errors.h"
+#include "settings/location_timeout.h"
 #include "settings/setting_values.h"
 
 namespace tavrel::cli {
@@ -11,6 +12,9 @@ bool CheckPlan::isColumnOn(int fileSlot) const {
 }
 
 std::vector<int> CheckPlan::checkOrder() const {
+    if (namedOrder) {
+        return *namedOrder;
+    }
     std::vector<int> slots;
     for (const int slot : SlotTable::checkAllSequence()) {
         if (isVisible(slot)) {
@@ -21,6 +25,9 @@ std::vector<int> CheckPlan::checkOrder() const {
 }
 
 std::vector<int> CheckPlan::bandOrder() const {
+    if (namedOrder) {
+        return *namedOrder;
+    }
     std::vector<int> slots;
     for (int band = 0; band < kLocationSlotCount; ++band) {
         const int slot = SlotTable::slotOfBand(band);
@@ -66,6 +73,51 @@ CheckPlan readCheckPlan(SettingsKey& key) {
     PlanReader reader(plan);
     readStoredSettings(key, reader);
     return plan;
+}
+
+}  // namespace tavrel::cli
+
+namespace tavrel::cli {
+
+CheckPlan planWithoutStore() {
+    CheckPlan plan;
+    plan.settings.daysTooOld = Setting::kDaysTooOld.startupDefault;
+    plan.settings.locationTimeoutSeconds = kDefaultLocationTimeoutSeconds;
+    for (auto& state : plan.settings.columnStates) {
+        state = ColumnState::kColumnOff;
+    }
+    return plan;
+}
+
+void nameFilesAndLocations(CheckPlan& plan, const std::vector<std::string>& files,
+                           const std::vector<std::string>& locations) {
+    if (!files.empty()) {
+        for (int f = 1; f <= kFileSlotCount; ++f) {
+            const auto index = static_cast<std::size_t>(f - 1);
+            const bool named = index < files.size();
+            plan.settings.fileNames.at(index) = named ? files[index] : std::string();
+            plan.settings.columnStates.at(index) =
+                named ? ColumnState::searching(f) : std::string(ColumnState::kColumnOff);
+        }
+    }
+    if (!locations.empty()) {
+        std::vector<int> order;
+        for (int slot = 1; slot <= kLocationSlotCount; ++slot) {
+            const auto index = static_cast<std::size_t>(slot - 1);
+            const bool named = index < locations.size();
+            std::string path = named ? locations[index] : std::string();
+            // As the preferences dialog stores a path: with a backslash at its end.
+            if (named && path.back() != '\\') {
+                path += '\\';
+            }
+            plan.settings.paths.at(index) = path;
+            plan.visible.at(index) = named;
+            if (named) {
+                order.push_back(slot);
+            }
+        }
+        plan.namedOrder = order;
+    }
 }
 
 }  // namespace tavrel::cli

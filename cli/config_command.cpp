@@ -14,6 +14,7 @@
 #include "platform/ascii_case.h"
 #include "platform/errors.h"
 #include "settings/setting_declarations.h"
+#include "settings/settings_store.h"
 
 namespace tavrel::cli {
 
@@ -60,7 +61,8 @@ Command parseCommand(const std::vector<std::string>& arguments) {
                                  arguments.end());
             break;
         } else if (argument.size() > 1 && argument[0] == '-' && command.words.size() < 2 &&
-                   argument != "--help" && argument != "--version") {
+                   argument != "--help" && argument != "-h" && argument != "--version" &&
+                   argument != "-V") {
             // Values may start with "-" ("-1"), names and commands never do.
             throw UsageFailure("unknown option '" + argument + "'");
         } else {
@@ -83,6 +85,35 @@ std::unique_ptr<RegistryKey> openKey(const Command& command, const ConfigEnviron
         throw StoreFailure("cannot open the settings store: " + failure);
     }
     return key;
+}
+
+// The store opened to be changed, telling with every refusal why the store refused.
+SettingsKey openKeyToChange(const Command& command, const ConfigEnvironment& env) {
+    std::string failure;
+    auto key = openConfigKey(command.settingsFile, env.machineStore, false, failure);
+    if (!key) {
+        throw StoreFailure("cannot open the settings store: " + failure);
+    }
+    const bool readOnly = !failure.empty();
+    const std::string who = readOnly && !command.settingsFile ? env.machineStoreWriters : "";
+    return SettingsKey(std::move(key), refusalExplanation(failure, who), readOnly);
+}
+
+// Makes the changes on top of the first start's values, which are written first where the
+// window has never started, as its first start writes them: the window then shows what
+// was set from the first command on, and never writes its defaults over it.
+void changeStore(const Command& command, const ConfigEnvironment& env,
+                 const std::vector<RegistryChange>& changes, const std::string& refused) {
+    SettingsKey key = openKeyToChange(command, env);
+    bool done = true;
+    try {
+        key.writeFirstStartValuesWhenMissing();
+    } catch (const RegistryError&) {
+        done = false;
+    }
+    if (!done || !key.applyAll(changes)) {
+        throw StoreFailure(key.refusal().empty() ? refused : refused + '\n' + key.refusal());
+    }
 }
 
 std::vector<std::uint8_t> numberBytes(std::int32_t value) {
@@ -234,10 +265,8 @@ int setValues(const Command& command, const ConfigEnvironment& env) {
             throw Error(name + ": " + refused.what());
         }
     }
-    const auto key = openKey(command, env, false);
-    if (!key->applyAll(changes)) {
-        throw StoreFailure("the settings store refused the change; nothing was written");
-    }
+    changeStore(command, env, changes,
+                "the settings store refused the change; nothing was written");
     return kConfigOk;
 }
 
@@ -249,10 +278,8 @@ int unsetValues(const Command& command, const ConfigEnvironment& env) {
     for (std::size_t i = 1; i < command.words.size(); ++i) {
         changes.push_back({command.words[i], true, 0, {}});
     }
-    const auto key = openKey(command, env, false);
-    if (!key->applyAll(changes)) {
-        throw StoreFailure("the settings store refused the change; nothing was removed");
-    }
+    changeStore(command, env, changes,
+                "the settings store refused the change; nothing was removed");
     return kConfigOk;
 }
 
@@ -393,10 +420,8 @@ int importKey(const Command& command, const ConfigEnvironment& env) {
     } catch (const Error& unreadable) {
         throw Error(file + ": " + unreadable.what() + "; nothing was written");
     }
-    const auto key = openKey(command, env, false);
-    if (!key->applyAll(changes)) {
-        throw StoreFailure("the settings store refused the import; nothing was written");
-    }
+    changeStore(command, env, changes,
+                "the settings store refused the import; nothing was written");
     return kConfigOk;
 }
 
@@ -418,8 +443,11 @@ std::string configUsageText() {
            "                            output without FILE)\n"
            "  import FILE               apply a registry file, all of it or nothing\n"
            "\n"
-           "  --settings FILE           work on this store instead of the machine's (Linux)\n"
-           "  --help, --version\n"
+           "  --settings FILE           work on this store instead of the machine's (on\n"
+           "                            Windows a registry root: "
+           "HKEY_CURRENT_USER\\Software\\Test)\n"
+           "  -h, --help                show this help\n"
+           "  -V, --version             show the version\n"
            "\n"
            "Exit status: 0 done, 1 get found no value, 2 refused or failed.\n";
 }
@@ -432,11 +460,11 @@ int runConfigCommand(const std::vector<std::string>& arguments, const ConfigEnvi
             throw UsageFailure("no command given");
         }
         const std::string& verb = command.words[0];
-        if (verb == "--help" || verb == "help") {
+        if (verb == "--help" || verb == "-h" || verb == "help") {
             out << configUsageText();
             return kConfigOk;
         }
-        if (verb == "--version") {
+        if (verb == "--version" || verb == "-V") {
             out << "tavrel-config " << TAVREL_VERSION << '\n';
             return kConfigOk;
         }

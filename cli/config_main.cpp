@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/config_command.h"
+#include "platform/system.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
 #ifndef TAVREL_SETTINGS_DB
 #define TAVREL_SETTINGS_DB ""
 #endif
-    const tavrel::cli::ConfigEnvironment env{TAVREL_SETTINGS_DB};
+    const tavrel::cli::ConfigEnvironment env{TAVREL_SETTINGS_DB, tavrel::machineStoreWriters()};
     const int status = tavrel::cli::runConfigCommand(arguments, env, std::cout, std::cerr);
     std::cout.flush();
     return status;

@@ -14,14 +14,18 @@ std::unique_ptr<RegistryKey> openConfigKey(const std::optional<std::string>& set
                                            [[maybe_unused]] const std::string& machineStore,
                                            bool readOnly, std::string& failure) {
 #ifdef _WIN32
+    const auto access =
+        readOnly ? win32::Win32Registry::Access::ReadOnly : win32::Win32Registry::Access::Full;
     if (settingsFile) {
-        failure = "--settings is for Linux: on Windows the settings are the registry key " +
-                  settingsKeyFileName();
-        return nullptr;
+        // A registry root, or a key that stands in for it, as tavrel-check takes it.
+        win32::Win32Registry registry(*settingsFile, access);
+        auto key = registry.openKey(kSettingsKeyPath);
+        if (!key) {
+            failure = registry.lastFailure();
+        }
+        return key;
     }
-    win32::Win32Registry registry(
-        HKEY_LOCAL_MACHINE, {},
-        readOnly ? win32::Win32Registry::Access::ReadOnly : win32::Win32Registry::Access::Full);
+    win32::Win32Registry registry(HKEY_LOCAL_MACHINE, {}, access);
     auto key = registry.openKey(kSettingsKeyPath);
     if (!key) {
         failure =
@@ -34,9 +38,8 @@ std::unique_ptr<RegistryKey> openConfigKey(const std::optional<std::string>& set
         settingsFile.value_or(machineStore),
         readOnly ? SqliteRegistry::Access::ReadOnly : SqliteRegistry::Access::ReadWrite);
     auto key = registry.openKey(kSettingsKeyPath);
-    if (!key) {
-        failure = registry.lastFailure();
-    }
+    // Also for a key opened that may only be read: why it may only be read.
+    failure = registry.lastFailure();
     return key;
 #endif
 }

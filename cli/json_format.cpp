@@ -33,6 +33,7 @@ void writeCell(const Report& report, const CellReport& cell, std::ostream& out) 
         << (outcome.stamp ? jsonString(isoLocalTime(*outcome.stamp, report.utcOffsetSeconds))
                           : std::string("null"))
         << ", \"ageDays\": " << numberOrNull(outcome.ageDays)
+        << ", \"ageSeconds\": " << numberOrNull(ageSeconds(report, outcome))
         << ", \"bytes\": " << numberOrNull(outcome.bytes)
         << ", \"sizeText\": " << (found ? jsonString(outcome.result.sizeText) : "null")
         << ", \"timedOut\": " << (outcome.timedOut ? "true" : "false");
@@ -40,7 +41,44 @@ void writeCell(const Report& report, const CellReport& cell, std::ostream& out) 
         out << ", \"errorCode\": " << outcome.errorCode
             << ", \"errorMessage\": " << jsonString(outcome.errorMessage);
     }
+    if (report.compare != CompareMode::None) {
+        out << ", \"comparison\": "
+            << (cell.comparison == Comparison::None
+                    ? std::string("null")
+                    : "\"" + std::string(comparisonName(cell.comparison)) + "\"");
+        if (!cell.digest.empty()) {
+            out << ", \"sha256\": \"" << cell.digest << "\"";
+        }
+        if (cell.comparison == Comparison::Unread) {
+            out << ", \"unreadReason\": " << jsonString(cell.unreadReason);
+        }
+    }
     out << "}";
+}
+
+std::string limitObject(const std::optional<AgeLimit>& limit) {
+    if (!limit) {
+        return "null";
+    }
+    return "{\"given\": " + jsonString(limit->spelled) +
+           ", \"seconds\": " + std::to_string(limit->inSeconds()) +
+           ", \"wholeDays\": " + (limit->wholeDays ? "true" : "false") + "}";
+}
+
+std::string wholeDaysOrNull(const std::optional<AgeLimit>& limit) {
+    return limit && limit->wholeDays ? std::to_string(limit->days) : std::string("null");
+}
+
+const char* compareName(CompareMode mode) {
+    switch (mode) {
+        case CompareMode::Size:
+            return "size";
+        case CompareMode::Content:
+            return "content";
+        case CompareMode::None:
+            break;
+    }
+    return "none";
 }
 
 }  // namespace
@@ -52,12 +90,16 @@ void writeJson(const Report& report, std::ostream& out) {
         << ",\n"
         << "  \"status\": \"" << statusWord(exitStatus(report)) << "\",\n"
         << "  \"exitStatus\": " << static_cast<int>(exitStatus(report)) << ",\n"
-        << "  \"daysTooOld\": " << report.daysTooOld << ",\n"
-        << "  \"criticalDays\": " << numberOrNull(report.criticalDays) << ",\n"
+        << "  \"daysTooOld\": " << wholeDaysOrNull(report.oldAfter) << ",\n"
+        << "  \"criticalDays\": " << wholeDaysOrNull(report.criticalAfter) << ",\n"
+        << "  \"oldAfter\": " << limitObject(report.oldAfter) << ",\n"
+        << "  \"criticalAfter\": " << limitObject(report.criticalAfter) << ",\n"
         << "  \"timeoutSeconds\": " << report.deadline.count() << ",\n"
+        << "  \"compare\": \"" << compareName(report.compare) << "\",\n"
         << "  \"counts\": {\"locations\": " << t.locations << ", \"current\": " << t.current
         << ", \"old\": " << t.old << ", \"unreachable\": " << t.unreachable
-        << ", \"missing\": " << t.missing << ", \"failed\": " << t.failed << "},\n"
+        << ", \"missing\": " << t.missing << ", \"failed\": " << t.failed
+        << ", \"differs\": " << t.differs << ", \"unread\": " << t.unread << "},\n"
         << "  \"locations\": [";
     const char* separator = "\n";
     for (const LocationReport& location : report.locations) {

@@ -27,15 +27,26 @@ private:
 
 }  // namespace
 
+std::string monitoringCaption(const std::string& path) {
+    std::string caption = StripServer(path);
+    // The window's caption for a local path is " Drive" (or "C Drive"); a leading space
+    // would make a label or a field that matches nothing.
+    if (!caption.empty() && caption.front() == ' ') {
+        caption.erase(0, 1);
+    }
+    return caption;
+}
+
 Report runMonitoringCheck(const CheckPlan& plan, const CheckEnvironment& env) {
     Report report;
     report.runUtc = env.now;
     report.runLocal = env.clock.utcToLocal(env.now);
     report.utcOffsetSeconds = static_cast<int>(secondsOf(report.runLocal) - env.now.seconds);
-    report.daysTooOld = plan.settings.daysTooOld;
+    report.oldAfter = AgeLimit::ofDays(plan.settings.daysTooOld);
     report.deadline = std::chrono::seconds(plan.settings.locationTimeoutSeconds);
 
-    const CheckRunSpec spec = specFor(plan.checkOrder(), plan.settings, OnFailure::Continue);
+    CheckRunSpec spec = specFor(plan.checkOrder(), plan.settings, OnFailure::Continue);
+    spec.endBy = env.endBy;
     CellCollector collector;
     {
         CheckRun run(env.pool, CellCheckEnvironment{env.fileSystem, env.clock, env.locale}, spec,
@@ -47,7 +58,7 @@ Report runMonitoringCheck(const CheckPlan& plan, const CheckEnvironment& env) {
         LocationReport location;
         location.slot = slot;
         location.path = plan.settings.path(slot);
-        location.server = StripServer(location.path);
+        location.server = monitoringCaption(location.path);
         for (int f = 1; f <= kFileSlotCount; ++f) {
             if (plan.isColumnOn(f)) {
                 location.cells.push_back(

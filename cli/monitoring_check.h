@@ -2,6 +2,9 @@
 // Runs Check All without a window: every visible location of the plan, all probes at
 // once with their deadline, a failed open reported in its cell rather than ending the run.
 
+#include <chrono>
+#include <optional>
+
 #include "check/probe_pool.h"
 #include "check/row_check.h"
 #include "cli/check_plan.h"
@@ -22,8 +25,14 @@ struct CheckEnvironment {
     const LocaleFormat& locale;
     ProbePool& pool;
     FileTime now;  // the time of the run
+    // When the whole check must be over (see CheckRunSpec::endBy), if it must.
+    std::optional<std::chrono::steady_clock::time_point> endBy = std::nullopt;
 };
 
 Report runMonitoringCheck(const CheckPlan& plan, const CheckEnvironment& env);
+
+// A location's caption as the monitoring output names it: the window's row caption
+// without its leading space ("Drive" for the window's " Drive").
+std::string monitoringCaption(const std::string& path);
 
 }  // namespace tavrel::cli

@@ -46,12 +46,14 @@ int timeoutFrom(const std::string& name, const std::string& text) {
                      std::to_string(kMaxLocationTimeoutSeconds) + ", not '" + text + "'");
 }
 
-int daysFrom(const std::string& name, const std::string& text) {
-    if (const auto days = wholeNumber(text, 0, kMaxThresholdDays)) {
-        return *days;
+AgeLimit ageFrom(const std::string& name, const std::string& text) {
+    if (const auto age = parseAgeLimit(text)) {
+        return *age;
     }
-    throw UsageError(name + " takes a whole number of days from 0 to " +
-                     std::to_string(kMaxThresholdDays) + ", not '" + text + "'");
+    throw UsageError(name + " takes an age: a whole number of days from 0 to " +
+                     std::to_string(kMaxThresholdDays) +
+                     ", or a number with the unit s, m, h or d (30m, 6h, 1.5d), not '" + text +
+                     "'");
 }
 
 // The long name each short option stands for.
@@ -74,7 +76,8 @@ std::string longNameOf(char shortName) {
 
 bool takesValue(const std::string& name) {
     return name == "--format" || name == "--output" || name == "--settings" ||
-           name == "--timeout" || name == "--warning" || name == "--critical";
+           name == "--timeout" || name == "--warning" || name == "--critical" ||
+           checkOptionTakesValue(name);
 }
 
 struct Argument {
@@ -139,9 +142,11 @@ Options parseOptions(const std::vector<std::string>& arguments) {
         } else if (name == "--timeout") {
             options.timeoutSeconds = timeoutFrom(argument.spoken, *argument.value);
         } else if (name == "--warning") {
-            options.warningDays = daysFrom(argument.spoken, *argument.value);
+            options.warningAge = ageFrom(argument.spoken, *argument.value);
         } else if (name == "--critical") {
-            options.criticalDays = daysFrom(argument.spoken, *argument.value);
+            options.criticalAge = ageFrom(argument.spoken, *argument.value);
+        } else if (readCheckOption(argument.name, argument.spoken, argument.value, options)) {
+            // One of the check's own options.
         } else if (name == "--help") {
             options.help = true;
         } else if (name == "--version") {
@@ -150,12 +155,12 @@ Options parseOptions(const std::vector<std::string>& arguments) {
             throw UsageError("unknown argument '" + argument.spoken + "'");
         }
     }
-    if (options.warningDays && options.criticalDays &&
-        *options.criticalDays < *options.warningDays) {
-        throw UsageError("the critical age (" + std::to_string(*options.criticalDays) +
-                         " days) is below the warning age (" +
-                         std::to_string(*options.warningDays) + " days)");
+    if (options.warningAge && options.criticalAge &&
+        options.criticalAge->inSeconds() < options.warningAge->inSeconds()) {
+        throw UsageError("the critical age (" + options.criticalAge->described() +
+                         ") is below the warning age (" + options.warningAge->described() + ")");
     }
+    checkTheCheckOptions(options);
     return options;
 }
 
@@ -177,29 +182,37 @@ Options recoverOutputChoice(const std::vector<std::string>& arguments) {
 }
 
 std::string usageText() {
-    return "Usage: tavrel-check [--format text|json|nagios|prometheus] [--output FILE]\n"
-           "                    [--settings FILE] [-t|--timeout SECONDS]\n"
-           "                    [-w|--warning DAYS] [-c|--critical DAYS]\n"
-           "       tavrel-check -h|--help | -V|--version\n"
-           "\n"
-           "Checks every visible location of the Tavrel settings for its copies of the\n"
-           "configured files, as Check All does, and reports what it found.\n"
-           "\n"
-           "  --format FORMAT         text (default), json, nagios or prometheus\n"
-           "  --output FILE           write the report to FILE, replacing it whole at once\n"
-           "  --settings FILE         read this settings store instead of the machine's\n"
-           "  -t, --timeout SECONDS   wait at most this long for each location and file\n"
-           "                          (1 to 600; default: the stored LocationTimeout, or 20)\n"
-           "  -w, --warning DAYS      a copy more than DAYS days old is old (default: the\n"
-           "                          stored NumDayTooOld)\n"
-           "  -c, --critical DAYS     a copy more than DAYS days old is critical\n"
+    return std::string(
+               "Usage: tavrel-check [--format text|json|nagios|prometheus] [--output FILE]\n"
+               "                    [--settings FILE | --no-store] [-t|--timeout SECONDS]\n"
+               "                    [-w|--warning AGE] [-c|--critical AGE]\n"
+               "                    [--file NAME]... [--location PATH]...\n"
+               "                    [--compare size|content [--differs-critical]]\n"
+               "                    [--perfdata summary|copies]\n"
+               "       tavrel-check -h|--help | -V|--version\n"
+               "\n"
+               "Checks every visible location of the Tavrel settings for its copies of the\n"
+               "configured files, as Check All does, and reports what it found.\n"
+               "\n"
+               "  --format FORMAT         text (default), json, nagios or prometheus\n"
+               "  --output FILE           write the report to FILE, replacing it whole at once\n"
+               "  --settings FILE         read this settings store instead of the machine's\n"
+               "  -t, --timeout SECONDS   end the whole check within this many seconds of its\n"
+               "                          start (1 to 600; default: the stored LocationTimeout,\n"
+               "                          or 20)\n"
+               "  -w, --warning AGE       a copy older than AGE is old (default: the stored\n"
+               "                          NumDayTooOld); AGE is whole days (2), judged as the\n"
+               "                          window does, or a number with a unit s, m, h or d\n"
+               "                          (30m, 6h, 1.5d), judged on the exact age\n"
+               "  -c, --critical AGE      a copy older than AGE is critical\n") +
+           checkOptionsUsage() +
            "  -h, --help              show this help\n"
            "  -V, --version           show the version\n"
            "\n"
-           "Exit status: 0 every copy present and current, 1 some copy old, 2 a location\n"
-           "unreachable, a file that cannot be accessed, a copy older than the critical\n"
-           "age or an error, 3 the check could not run. Every outcome, 3 included, is a\n"
-           "report in the chosen format.\n";
+           "Exit status: 0 every copy present and current, 1 some copy old or differing,\n"
+           "2 a location unreachable, a file that cannot be accessed, a copy older than the\n"
+           "critical age or an error, 3 the check could not run. Every outcome, 3\n"
+           "included, is a report in the chosen format.\n";
 }
 
 }  // namespace tavrel::cli

@@ -1,27 +1,30 @@
 #pragma once
 // The command line of tavrel-check: the output format and the file it goes to, another
 // store than the machine's, a deadline that overrides the stored one, the thresholds of
-// age for a warning and for a critical state, and the two informational options.
+// age for a warning and for a critical state, the two informational options, and the
+// options of the check itself (files and locations named here, copies compared,
+// performance data per copy).
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/age_limit.h"
+#include "cli/check_options.h"
 #include "platform/errors.h"
 
 namespace tavrel::cli {
 
 enum class OutputFormat { Text, Json, Nagios, Prometheus };
 
-inline constexpr int kMaxThresholdDays = 36500;
-
 struct Options {
     OutputFormat format = OutputFormat::Text;
     std::optional<std::string> outputFile;  // written whole, in place of standard output
     std::optional<std::string> settingsFile;
-    std::optional<int> timeoutSeconds;  // 1..600
-    std::optional<int> warningDays;     // a copy older than this is old (else the stored value)
-    std::optional<int> criticalDays;    // a copy older than this is critical
+    std::optional<int> timeoutSeconds;    // 1..600
+    std::optional<AgeLimit> warningAge;   // a copy older than this is old (else the stored days)
+    std::optional<AgeLimit> criticalAge;  // a copy older than this is critical
+    CheckChoices check;
     bool help = false;
     bool version = false;
 };

@@ -9,12 +9,30 @@ void family(std::ostream& out, const char* name, const char* help) {
     out << "# HELP " << name << ' ' << help << "\n# TYPE " << name << " gauge\n";
 }
 
+// The location slot and the file slot name each copy alone, so no two copies share a
+// series whatever their paths and names (the same name in two columns, names that differ
+// only in characters a label shows as "?"); the path and the name are there to read.
 std::string labelsOf(const LocationReport& location, const CellReport& cell) {
-    return "slot=\"" + std::to_string(location.slot) + "\",server=\"" +
-           prometheusLabelValue(location.server) + "\",path=\"" +
-           prometheusLabelValue(location.path) + "\",file=\"" +
+    return "slot=\"" + std::to_string(location.slot) + "\",file_slot=\"" +
+           std::to_string(cell.fileSlot) + "\",server=\"" + prometheusLabelValue(location.server) +
+           "\",path=\"" + prometheusLabelValue(location.path) + "\",file=\"" +
            prometheusLabelValue(cell.fileName) + "\"";
 }
+
+void writeThreshold(std::ostream& out, const char* name, const char* which, const AgeLimit& limit) {
+    const std::string help =
+        limit.wholeDays
+            ? std::string("The ") + which +
+                  " threshold in seconds, given in whole days: a copy is over it when its age "
+                  "in whole days (up to today's midnight) is more than this many days."
+            : std::string("The ") + which +
+                  " threshold in seconds: a copy is over it when its age is more than this.";
+    family(out, name, help.c_str());
+    out << name << ' ' << limit.inSeconds() << '\n';
+}
+
+constexpr Comparison kComparisons[] = {Comparison::Newest, Comparison::Same, Comparison::Differs,
+                                       Comparison::Unread};
 
 constexpr CellStatus kReportedStatuses[] = {CellStatus::Current, CellStatus::Old,
                                             CellStatus::Unreachable, CellStatus::CannotAccess,
@@ -32,23 +50,17 @@ void writeRunFacts(const FileTime& runUtc, bool success, std::ostream& out) {
 
 void writePrometheus(const Report& report, std::ostream& out) {
     writeRunFacts(report.runUtc, true, out);
-    family(out, "tavrel_old_after_seconds",
-           "The threshold: a copy is old when its age in whole days (up to today's midnight) is "
-           "more than this many days, given in seconds.");
-    out << "tavrel_old_after_seconds " << report.daysTooOld * 86400LL << '\n';
-    if (report.criticalDays) {
-        family(out, "tavrel_critical_after_seconds",
-               "The critical threshold: a copy is critical when its age in whole days is more "
-               "than this many days, given in seconds.");
-        out << "tavrel_critical_after_seconds " << *report.criticalDays * 86400LL << '\n';
+    writeThreshold(out, "tavrel_old_after_seconds", "warning", report.oldAfter);
+    if (report.criticalAfter) {
+        writeThreshold(out, "tavrel_critical_after_seconds", "critical", *report.criticalAfter);
     }
 
     family(out, "tavrel_copy_age_seconds",
-           "Age of the copy at the time of the check (its modification time, local, two-second "
-           "resolution); only for copies found.");
+           "Age of the copy in seconds at the time of the check, from its last-write time; only "
+           "for copies found.");
     for (const LocationReport& location : report.locations) {
         for (const CellReport& cell : location.cells) {
-            if (const auto age = ageSeconds(report, cell.outcome); age && cell.outcome.bytes) {
+            if (const auto age = ageSeconds(report, cell.outcome); age && isFound(cell.outcome)) {
                 out << "tavrel_copy_age_seconds{" << labelsOf(location, cell) << "} " << *age
                     << '\n';
             }
@@ -72,6 +84,24 @@ void writePrometheus(const Report& report, std::ostream& out) {
             for (const CellStatus status : kReportedStatuses) {
                 out << "tavrel_copy_status{" << labels << ",status=\"" << statusName(status)
                     << "\"} " << (cell.outcome.status == status ? 1 : 0) << '\n';
+            }
+        }
+    }
+    if (report.compare == CompareMode::None) {
+        return;
+    }
+    family(out, "tavrel_copy_comparison",
+           "The copy compared with the newest copy of its file: 1 for its result (newest, same, "
+           "differs, unread), 0 for the others; only for copies found.");
+    for (const LocationReport& location : report.locations) {
+        for (const CellReport& cell : location.cells) {
+            if (cell.comparison == Comparison::None) {
+                continue;
+            }
+            const std::string labels = labelsOf(location, cell);
+            for (const Comparison result : kComparisons) {
+                out << "tavrel_copy_comparison{" << labels << ",result=\"" << comparisonName(result)
+                    << "\"} " << (cell.comparison == result ? 1 : 0) << '\n';
             }
         }
     }

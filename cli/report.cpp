@@ -39,30 +39,77 @@ Tally tally(const Report& report) {
                     ++t.failed;
                     break;
             }
-            if (outcome.ageDays &&
-                (outcome.status == CellStatus::Current || outcome.status == CellStatus::Old)) {
+            if (outcome.ageDays && isFound(outcome)) {
                 t.oldestAgeDays =
                     std::max(t.oldestAgeDays.value_or(*outcome.ageDays), *outcome.ageDays);
             }
+            if (const auto age = ageSeconds(report, outcome); age && isFound(outcome)) {
+                t.oldestAgeSeconds = std::max(t.oldestAgeSeconds.value_or(*age), *age);
+            }
+            t.differs += cell.comparison == Comparison::Differs ? 1 : 0;
+            t.unread += cell.comparison == Comparison::Unread ? 1 : 0;
         }
     }
     return t;
 }
 
+bool isFound(const CellOutcome& outcome) {
+    return outcome.status == CellStatus::Current || outcome.status == CellStatus::Old;
+}
+
 bool isCritical(const Report& report, const CellOutcome& outcome) {
-    return report.criticalDays && outcome.ageDays &&
-           (outcome.status == CellStatus::Current || outcome.status == CellStatus::Old) &&
-           *outcome.ageDays > *report.criticalDays;
+    return report.criticalAfter && isFound(outcome) &&
+           report.criticalAfter->exceededBy(outcome.ageDays, ageSeconds(report, outcome));
+}
+
+void applyAgeLimit(Report& report) {
+    for (LocationReport& location : report.locations) {
+        for (CellReport& cell : location.cells) {
+            CellOutcome& outcome = cell.outcome;
+            if (isFound(outcome)) {
+                const bool old =
+                    report.oldAfter.exceededBy(outcome.ageDays, ageSeconds(report, outcome));
+                outcome.status = old ? CellStatus::Old : CellStatus::Current;
+                outcome.result.old = old;
+            }
+        }
+    }
+}
+
+ExitStatus differsStatus(const Report& report) {
+    return report.differsCritical ? kExitCritical : kExitWarning;
 }
 
 ExitStatus exitStatus(const Report& report) {
     const Tally t = tally(report);
-    const bool tooOld =
-        report.criticalDays && t.oldestAgeDays && *t.oldestAgeDays > *report.criticalDays;
-    if (t.unreachable > 0 || t.missing > 0 || t.failed > 0 || tooOld) {
+    bool tooOld = false;
+    for (const LocationReport& location : report.locations) {
+        for (const CellReport& cell : location.cells) {
+            tooOld = tooOld || isCritical(report, cell.outcome);
+        }
+    }
+    const bool differing = t.differs > 0 || t.unread > 0;
+    if (t.unreachable > 0 || t.missing > 0 || t.failed > 0 || tooOld ||
+        (differing && differsStatus(report) == kExitCritical)) {
         return kExitCritical;
     }
-    return t.old > 0 ? kExitWarning : kExitOk;
+    return t.old > 0 || differing ? kExitWarning : kExitOk;
+}
+
+const char* comparisonName(Comparison comparison) {
+    switch (comparison) {
+        case Comparison::None:
+            break;
+        case Comparison::Newest:
+            return "newest";
+        case Comparison::Same:
+            return "same";
+        case Comparison::Differs:
+            return "differs";
+        case Comparison::Unread:
+            return "unread";
+    }
+    return "";
 }
 
 const char* statusName(CellStatus status) {
@@ -89,6 +136,14 @@ long long secondsOf(const LocalDateTime& local) {
 }
 
 std::optional<long long> ageSeconds(const Report& report, const CellOutcome& outcome) {
+    if (outcome.lastWriteUtc) {
+        // Whole seconds elapsed, rounded down.
+        long long age = report.runUtc.seconds - outcome.lastWriteUtc->seconds;
+        if (report.runUtc.nanoseconds < outcome.lastWriteUtc->nanoseconds) {
+            --age;
+        }
+        return age;
+    }
     if (!outcome.stamp) {
         return std::nullopt;
     }

@@ -51,6 +51,28 @@ std::string dateOf(const CellOutcome& outcome) {
     return outcome.result.dateText;
 }
 
+// The mark, with what comparing the copy found after it.
+std::string markOf(const CellReport& cell) {
+    std::string mark = markOf(cell.outcome.status);
+    const char* compared = cell.comparison == Comparison::Differs  ? "DIFFERS"
+                           : cell.comparison == Comparison::Unread ? "NOT COMPARED"
+                                                                   : "";
+    if (*compared != '\0') {
+        mark += (mark.empty() ? "" : " ") + std::string(compared);
+    }
+    return mark;
+}
+
+Tone toneOf(const Report& report, const CellReport& cell) {
+    const Tone tone = toneOf(cell.outcome.status);
+    if (cell.comparison == Comparison::Differs || cell.comparison == Comparison::Unread) {
+        const Tone differs =
+            differsStatus(report) == kExitCritical ? Tone::Critical : Tone::Warning;
+        return tone == Tone::Critical ? tone : differs;
+    }
+    return tone;
+}
+
 std::string sizeOf(const CellOutcome& outcome) {
     return outcome.bytes ? outcome.result.sizeText : std::string();
 }
@@ -72,10 +94,10 @@ void writeText(const Report& report, std::ostream& out, bool colour) {
         std::vector<Field> line = {{printableLine(location.server)},
                                    {printableLine(location.path)}};
         for (const CellReport& cell : location.cells) {
-            const Tone tone = toneOf(cell.outcome.status);
+            const Tone tone = toneOf(report, cell);
             line.push_back({printableLine(dateOf(cell.outcome)), tone});
             line.push_back({sizeOf(cell.outcome)});
-            line.push_back({markOf(cell.outcome.status), tone});
+            line.push_back({markOf(cell), tone});
         }
         lines.push_back(line);
     }

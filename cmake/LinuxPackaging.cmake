@@ -34,6 +34,9 @@ install(FILES "${res}/${TAVREL_APP_ID}.desktop"
 install(FILES "${gen}/${TAVREL_APP_ID}.metainfo.xml"
     DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
 install(FILES "${gen}/tavrel.1" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+# The directory of the no-pile-up locks under /run, made at every boot.
+install(FILES "${PROJECT_SOURCE_DIR}/cmake/debian/tavrel-tmpfiles.conf"
+    DESTINATION lib/tmpfiles.d RENAME tavrel.conf)
 # The documentation directory is named after the package, not the project.
 install(FILES "${res}/copyright" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/tavrel")
 # The monitoring examples, with the installed paths, and the alerting rules for the
@@ -93,6 +96,11 @@ if(TAVREL_BUILD_TESTS)
         COMMAND "${PROJECT_SOURCE_DIR}/tests/packaging/maintainer_scripts_test.sh"
             "${gen}/debian/postinst" "${gen}/debian/postrm" "${TAVREL_SETTINGS_DB}")
     set_tests_properties(maintainer_scripts PROPERTIES SKIP_RETURN_CODE 77)
+    # The directory of the locks under /run, made by postinst.
+    add_test(NAME maintainer_scripts_run_directory
+        COMMAND "${PROJECT_SOURCE_DIR}/tests/packaging/run_directory_test.sh"
+            "${gen}/debian/postinst")
+    set_tests_properties(maintainer_scripts_run_directory PROPERTIES SKIP_RETURN_CODE 77)
 endif()
 configure_file("${PROJECT_SOURCE_DIR}/cmake/debian/changelog.in" "${gen}/debian/changelog.Debian"
     @ONLY)
@@ -135,7 +143,7 @@ group tavrel may change them.")
 # scripts. The Wayland plugin is recommended: without it Qt uses X11 (XWayland).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, fonts-freefont-ttf, adduser")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, fonts-noto-cjk | fonts-wqy-zenhei")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${gen}/debian/postinst;${gen}/debian/postrm")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 

@@ -1,5 +1,7 @@
 #include "dialogs/prefs_dialog.h"
 
+#include <array>
+
 #include <QCloseEvent>
 #include <QFrame>
 #include <QKeyEvent>
@@ -318,19 +320,32 @@ void TPrefs::fill(QLineEdit* edit, const QString& text, const std::function<void
 void TPrefs::FormClose() {
     // Only what this opening loaded is stored: after a load that failed part-way the path
     // boxes still hold their initial texts and the height may be an earlier opening's.
+    bool readOnly = false;
     if (m_heightLoaded) {
         SettingsKey key = m_store.open();
+        readOnly = key.isReadOnly();
         Setting::kWindowSize.write(key, m_settings.windowSize);
     }
     if (!m_pathsShown) {
         return;
     }
+    // A store this user may only read keeps the paths the user left as they were loaded:
+    // the ending backslash is the dialog's tidying, not a change of theirs to refuse.
+    std::array<bool, kLocationCount> untouched{};
     for (int number = 1; number <= kLocationCount; ++number) {
-        QLineEdit* edit = pathEdit(number);
-        edit->setText(q(AddSlash(edit->text().toStdString())));
+        untouched.at(number - 1) =
+            readOnly && pathEdit(number)->text() == q(m_settings.paths.at(number - 1));
     }
     for (int number = 1; number <= kLocationCount; ++number) {
-        UNCEditChange(number);
+        QLineEdit* edit = pathEdit(number);
+        if (!untouched.at(number - 1)) {
+            edit->setText(q(AddSlash(edit->text().toStdString())));
+        }
+    }
+    for (int number = 1; number <= kLocationCount; ++number) {
+        if (!untouched.at(number - 1)) {
+            UNCEditChange(number);
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/file_system.h"
 
+#include "platform/errors.h"
+
 namespace tavrel {
 
 namespace {
@@ -26,6 +28,10 @@ FileSystem::Found FileSystem::findFirstToOpen(const std::string& pattern) {
         found.file = foundByName(pattern);
     }
     return found;
+}
+
+FileSystem::Content FileSystem::readContent(const std::string&) {
+    throw InOutError(50);  // the request is not supported
 }
 
 std::unique_ptr<FileSystem::FoundFile> FileSystem::foundByName(const std::string& pattern) {

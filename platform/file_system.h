@@ -2,6 +2,7 @@
 // The file-system seam the cell check works through: a directory test, a find-first
 // lookup that understands wildcards, and an open that takes a file's length.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -77,6 +78,21 @@ public:
     };
     // findFirst, keeping hold of what it found for an open that may follow.
     virtual Found findFirstToOpen(const std::string& pattern);
+
+    // What reading a file whole gave: its bytes' SHA-256, how many bytes were read, and
+    // the length and last-write time of the file read as they stood when it was done.
+    struct Content {
+        std::array<std::uint8_t, 32> sha256{};
+        std::int64_t bytesRead = 0;
+        std::int64_t length = 0;
+        std::optional<FileTime> lastWriteUtc;
+    };
+    // Opens a regular file for reading only, whatever the file system's open mode, reads
+    // it once from start to end and closes it; nothing is written. A caller that gives up
+    // (see GiveUp) ends the reading early. Throws InOutError with the operating-system
+    // code when it cannot be opened or read, or when it was given up (code 2, as a call
+    // nobody waits for gives). A file system that cannot read gives code 50.
+    virtual Content readContent(const std::string& path);
 
 protected:
     // A found file that holds nothing: open() opens the pattern's name, lookAgain() looks

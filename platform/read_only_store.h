@@ -32,7 +32,7 @@ public:
         return m_store.openKey(path);
     }
     // Why the last refused opening was refused, for people to read.
-    const std::string& lastFailure() const {
+    const std::string& lastFailure() const override {
         return m_store.lastFailure();
     }
 

@@ -2,6 +2,11 @@
 
 namespace tavrel {
 
+const std::string& Registry::lastFailure() const {
+    static const std::string kNone;
+    return kNone;
+}
+
 bool RegistryKey::set(std::string_view name, std::uint32_t type,
                       const std::vector<std::uint8_t>& data) {
     if (!journal(name)) {

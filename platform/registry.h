@@ -93,6 +93,9 @@ public:
     // Opens (creating when missing) the key at the path below the machine root for full
     // access; nullptr when that is refused.
     virtual std::unique_ptr<RegistryKey> openKey(std::string_view path) = 0;
+    // Why the last opening was refused, or could only read, for people to read; empty when
+    // it succeeded as asked, and always for a store that gives no reasons.
+    virtual const std::string& lastFailure() const;
 };
 
 // The bytes of a string value as this platform's registry keeps them, terminating zero

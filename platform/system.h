@@ -18,6 +18,9 @@ std::unique_ptr<Clock> makeSystemClock();
 std::unique_ptr<LocaleFormat> makeSystemLocaleFormat();
 // The per-machine store of settings values.
 std::unique_ptr<Registry> makeSystemRegistry();
+// Who may change the settings in that store and how a user becomes one of them, for a
+// user it refuses a change because they may only read it; empty where nothing can be said.
+std::string machineStoreWriters();
 
 #ifndef _WIN32
 // The database file of that store, as built.

@@ -161,6 +161,52 @@ bool readFlag(Reader& r, bool& flag) {
     return true;
 }
 
+// The answer of ReadContent: the code, then, when it is 0, the digest, the bytes read,
+// the length and the stamp.
+void writeContent(Writer& w, const Answer& answer) {
+    w.u32(static_cast<std::uint32_t>(answer.errorCode));
+    if (answer.errorCode != 0) {
+        return;
+    }
+    for (const std::uint8_t byte : answer.sha256) {
+        w.u8(byte);
+    }
+    w.i64(answer.bytesRead);
+    w.i64(answer.length);
+    w.u8(answer.stamp ? 1 : 0);
+    if (answer.stamp) {
+        writeStamp(w, *answer.stamp);
+    }
+}
+
+bool readContent(Reader& r, Answer& answer) {
+    std::uint32_t code = 0;
+    if (!r.u32(code)) {
+        return false;
+    }
+    answer.errorCode = static_cast<int>(code);
+    if (code != 0) {
+        return true;
+    }
+    for (std::uint8_t& byte : answer.sha256) {
+        if (!r.u8(byte)) {
+            return false;
+        }
+    }
+    bool hasStamp = false;
+    if (!r.i64(answer.bytesRead) || !r.i64(answer.length) || !readFlag(r, hasStamp)) {
+        return false;
+    }
+    if (hasStamp) {
+        FileTime stamp;
+        if (!readStamp(r, stamp)) {
+            return false;
+        }
+        answer.stamp = stamp;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::vector<unsigned char> encode(const Request& request) {
@@ -170,6 +216,7 @@ std::vector<unsigned char> encode(const Request& request) {
         case Kind::FindFirst:
         case Kind::FindToOpen:
         case Kind::OpenForLength:
+        case Kind::ReadContent:
             w.text(request.path);
             break;
         case Kind::OpenKept:
@@ -208,6 +255,11 @@ std::vector<unsigned char> encode(const Answer& answer) {
             break;
         case Kind::Hello:
             w.i64(answer.length);
+            w.text(answer.lockDirectory);
+            w.text(answer.message);
+            break;
+        case Kind::Content:
+            writeContent(w, answer);
             break;
         case Kind::Failure:
             w.text(answer.message);
@@ -225,6 +277,7 @@ std::optional<Request> decodeRequest(const std::vector<unsigned char>& body) {
             case Kind::FindFirst:
             case Kind::FindToOpen:
             case Kind::OpenForLength:
+            case Kind::ReadContent:
                 return r.text(request.path);
             case Kind::OpenKept:
             case Kind::LookAgain:
@@ -275,7 +328,10 @@ std::optional<Answer> decodeAnswer(const std::vector<unsigned char>& body) {
                 return true;
             }
             case Kind::Hello:
-                return r.i64(answer.length);
+                return r.i64(answer.length) && r.text(answer.lockDirectory) &&
+                       r.text(answer.message);
+            case Kind::Content:
+                return readContent(r, answer);
             case Kind::GaveUp:
                 return true;
             case Kind::Failure:

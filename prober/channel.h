@@ -3,6 +3,7 @@
 // framed: a little-endian 32-bit length, then the body. A body starts with the call's
 // number (32 bits) and the message's kind (8 bits); the rest depends on the kind.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -13,8 +14,11 @@
 
 namespace tavrel::prober {
 
-// The longest body either side accepts; a path is far shorter.
+// The longest body either side accepts.
 inline constexpr std::uint32_t kMaxBody = 1u << 20;
+// The longest path a request may carry, well inside a body: a location spelt longer than
+// any file system takes is not sent (the program answers it as not there).
+inline constexpr std::size_t kMaxPath = kMaxBody - 64;
 
 enum class Kind : std::uint8_t {
     // Program to prober.
@@ -34,13 +38,19 @@ enum class Kind : std::uint8_t {
     Length = 13,     // the answer of OpenForLength
     GaveUp = 14,     // the call was given up before it was made
     Failure = 15,    // the prober could not make the call; the text says why
-    Hello = 16,      // the prober's first message, call number 0: its process id as length
+    // The prober's first message, call number 0: its process id as length, the directory
+    // it keeps its locks in, and in message why it cannot keep them (it then makes no call).
+    Hello = 16,
+    // A file read whole for its digest (program to prober), and what it gave (prober to
+    // program): the digest, the bytes read, the length and stamp, or the error code.
+    ReadContent = 20,
+    Content = 30,
 };
 
 struct Request {
     std::uint32_t id = 0;
     Kind kind = Kind::IsDirectory;
-    std::string path;        // IsDirectory, FindFirst, FindToOpen, OpenForLength
+    std::string path;        // IsDirectory, FindFirst, FindToOpen, OpenForLength, ReadContent
     std::uint32_t kept = 0;  // OpenKept, LookAgain: the call whose found file is meant
 };
 
@@ -51,10 +61,13 @@ struct Answer {
     std::optional<DirEntry> entry;  // Entry
     bool kept = false;              // Entry of FindToOpen: the file found is kept
     bool fromCache = false;         // Entry: from what the look-up brought (see FileSystem)
-    std::int64_t length = 0;        // Length
-    int errorCode = 0;              // Length: the input/output code of a failed open, or 0
-    std::optional<FileTime> stamp;  // Length: the last-write time of the file measured
-    std::string message;            // Failure
+    std::int64_t length = 0;        // Length, Content
+    int errorCode = 0;              // Length, Content: the input/output code of a failure, or 0
+    std::optional<FileTime> stamp;  // Length, Content: the last-write time of the file measured
+    std::array<std::uint8_t, 32> sha256{};  // Content
+    std::int64_t bytesRead = 0;             // Content
+    std::string message;                    // Failure; Hello: why there are no locks
+    std::string lockDirectory;              // Hello
 };
 
 std::vector<unsigned char> encode(const Request& request);

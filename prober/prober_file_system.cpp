@@ -54,6 +54,8 @@ struct ProberFileSystem::Connection {
             std::lock_guard lock(self->mutex);
             if (answer->kind == Kind::Hello) {
                 self->proberPid = answer->length;
+                self->lockDirectory = answer->lockDirectory;
+                self->lockProblem = answer->message;
                 continue;
             }
             const auto it = self->pending.find(answer->id);
@@ -89,6 +91,8 @@ struct ProberFileSystem::Connection {
     std::uint32_t nextId = 1;
     bool broken = false;
     std::optional<long> proberPid;
+    std::string lockDirectory;  // as the hello said
+    std::string lockProblem;    // why the prober keeps no locks and makes no call
 };
 
 ProberFileSystem::ProberFileSystem(std::string proberProgram, OpenMode mode)
@@ -157,6 +161,10 @@ ProberFileSystem::Reply ProberFileSystem::callOn(const std::shared_ptr<Connectio
     if (giveUp && giveUp->triggered()) {
         return Reply{{}, true, false};
     }
+    if (path.size() > kMaxPath) {
+        // Longer than the channel carries, and than any file system takes: not there.
+        return Reply{{}, true, false};
+    }
     auto pending = std::make_shared<Connection::Pending>();
     Request request;
     request.kind = static_cast<Kind>(kind);
@@ -164,6 +172,9 @@ ProberFileSystem::Reply ProberFileSystem::callOn(const std::shared_ptr<Connectio
     request.kept = kept;
     {
         std::lock_guard lock(c->mutex);
+        if (!c->lockProblem.empty()) {
+            throw Error(c->lockProblem);
+        }
         if (c->broken) {
             throw Error(c->brokenText());
         }
@@ -261,6 +272,15 @@ private:
     bool m_spent = false;
 };
 
+std::string ProberFileSystem::lockDirectory() {
+    std::lock_guard lock(m_mutex);
+    if (!m_connection) {
+        return {};
+    }
+    std::lock_guard state(m_connection->mutex);
+    return m_connection->lockDirectory;
+}
+
 std::optional<long> ProberFileSystem::proberProcessId() {
     std::lock_guard lock(m_mutex);
     if (!m_connection) {
@@ -292,6 +312,23 @@ std::int64_t ProberFileSystem::openForLength(const std::string& path) {
 
 FileSystem::Measured ProberFileSystem::openForLengthWithStamp(const std::string& path) {
     return KeptByProber::measuredOf(call(static_cast<int>(Kind::OpenForLength), path));
+}
+
+FileSystem::Content ProberFileSystem::readContent(const std::string& path) {
+    const Reply reply = call(static_cast<int>(Kind::ReadContent), path);
+    if (reply.givenUp || reply.answer.kind != Kind::Content) {
+        // Nobody waits for this answer any more; it is the "not there" one.
+        throw InOutError(2);
+    }
+    if (reply.answer.errorCode != 0) {
+        throw InOutError(reply.answer.errorCode);
+    }
+    Content content;
+    content.sha256 = reply.answer.sha256;
+    content.bytesRead = reply.answer.bytesRead;
+    content.length = reply.answer.length;
+    content.lastWriteUtc = reply.answer.stamp;
+    return content;
 }
 
 FileSystem::Found ProberFileSystem::findFirstToOpen(const std::string& pattern) {

@@ -22,13 +22,17 @@ public:
     ProberFileSystem(const ProberFileSystem&) = delete;
     ProberFileSystem& operator=(const ProberFileSystem&) = delete;
 
-    // These raise Error when the prober cannot be started or ends before it answers.
+    // These raise Error when the prober cannot be started, ends before it answers, or can
+    // keep no locks (it then makes no call). A path longer than the channel carries is
+    // not there (no directory, no entry, no file).
     bool isDirectory(const std::string& path) override;
     std::optional<DirEntry> findFirst(const std::string& pattern) override;
     std::int64_t openForLength(const std::string& path) override;
     Measured openForLengthWithStamp(const std::string& path) override;
     // A plain name's file is kept by the prober: its open opens exactly the file found.
     Found findFirstToOpen(const std::string& pattern) override;
+    // Read by the prober, which stops reading once the call is given up.
+    Content readContent(const std::string& path) override;
 
     // Starts the prober now, on a thread of its own, instead of at the first call, so that
     // its start overlaps with what the program does before it checks. Never raises: a
@@ -39,6 +43,8 @@ public:
     // The process id of the prober now serving the calls, once it has said it; nothing
     // before the first call or after the prober ended. For tests and the benchmark.
     std::optional<long> proberProcessId();
+    // The directory the prober now serving keeps its locks in, once it has said it.
+    std::string lockDirectory();
 
     struct Connection;
 

@@ -1,12 +1,12 @@
 #include "prober/prober_service.h"
 
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -20,20 +20,28 @@ namespace tavrel::prober {
 
 namespace {
 
-struct Location {
-    int running = 0;         // calls on it inside the file system now
-    int givenUpRunning = 0;  // of those, the ones their program gave up on
-    int waiting = 0;         // calls waiting to be let in
-    bool held = false;       // this prober holds the location's lock
-    bool locking = false;    // a thread is taking the lock now
-    int lockFd = -1;
+// One slot of a file system's lock, as this prober holds it.
+struct Slot {
+    int lockFd = -1;         // held while open
+    int running = 0;         // calls made under it inside the file system now
+    int givenUpRunning = 0;  // of those, the ones their program gave up on: it is stuck
 };
+
+// A file system the calls are made on, by its lock key.
+struct Location {
+    Slot slots[kLockSlots];
+};
+
+// How often a call that waits for another prober's slot looks again: a lock of another
+// process cannot wake this one, and a slot's holder may turn stuck while it is waited for.
+constexpr auto kLockPoll = std::chrono::milliseconds(20);
 
 struct Call {
     Request request;
     std::string location;
     bool givenUp = false;
     bool running = false;
+    int slot = -1;            // the slot it runs under
     int keptDescriptor = -1;  // OpenKept, LookAgain: the kept file they are made on
 };
 
@@ -50,12 +58,14 @@ struct KeptFile {
 class Service {
 public:
     Service(int channel, OpenMode mode)
-        : m_channel(channel), m_fs(mode), m_lockDirectory(openLockDirectory()) {}
+        : m_channel(channel), m_fs(mode), m_lockPlace(openLockPlace()) {}
 
     [[noreturn]] void run() {
         Answer hello;
         hello.kind = Kind::Hello;
         hello.length = ::getpid();
+        hello.lockDirectory = m_lockPlace.path;
+        hello.message = m_lockPlace.problem;
         send(hello);
         FrameReader frames(m_channel);
         while (const auto body = frames.next()) {
@@ -74,6 +84,14 @@ public:
         }
         std::unique_lock lock(m_mutex);
         m_closed = true;
+        // Nobody waits for the calls still running: they count as given up, so a call stuck
+        // among them lets the next check take another slot of its file system (its program
+        // may have ended before it could say it gave up).
+        for (const auto& entry : m_calls) {
+            if (!entry.second->givenUp) {
+                giveUpLocked(*entry.second);
+            }
+        }
         // Nobody will open what is kept: let go of it now, so no kept file holds its share
         // for as long as a stuck call keeps this process.
         for (auto it = m_kept.begin(); it != m_kept.end();) {
@@ -94,6 +112,16 @@ public:
 
 private:
     void start(const Request& request) {
+        if (!m_lockPlace.problem.empty()) {
+            // Never a call on a location without the lock that keeps stuck calls from
+            // piling up: the program is told why, every time.
+            Answer answer;
+            answer.id = request.id;
+            answer.kind = Kind::Failure;
+            answer.message = m_lockPlace.problem;
+            send(answer);
+            return;
+        }
         auto call = std::make_shared<Call>();
         call->request = request;
         if (request.kind == Kind::OpenKept || request.kind == Kind::LookAgain) {
@@ -117,8 +145,8 @@ private:
                 return;
             }
         } else {
-            call->location = request.kind == Kind::IsDirectory ? locationOfDirectory(request.path)
-                                                               : locationOfFile(request.path);
+            call->location = request.kind == Kind::IsDirectory ? lockKeyOfDirectory(request.path)
+                                                               : lockKeyOfFile(request.path);
         }
         {
             std::lock_guard lock(m_mutex);
@@ -205,72 +233,95 @@ private:
         if (it == m_calls.end() || it->second->givenUp) {
             return;
         }
-        Call& call = *it->second;
+        giveUpLocked(*it->second);
+    }
+
+    // Under m_mutex.
+    void giveUpLocked(Call& call) {
         call.givenUp = true;
         if (call.running) {
-            ++m_locations[call.location].givenUpRunning;
+            Slot& slot = m_locations[call.location].slots[call.slot];
+            if (++slot.givenUpRunning == 1) {
+                // Others may take the next slot instead of waiting for this one.
+                markStuck(slot.lockFd, true);
+            }
         }
         m_changed.notify_all();
     }
 
-    // Lets go of the location's lock once nothing of this prober needs it.
-    void releaseIfIdle(Location& location) {
-        if (location.held && location.running == 0 && location.waiting == 0) {
-            if (location.lockFd >= 0) {
-                ::close(location.lockFd);
-            }
-            location.lockFd = -1;
-            location.held = false;
+    // Lets go of a slot once no call of this prober runs under it.
+    static void releaseIfIdle(Slot& slot) {
+        if (slot.lockFd >= 0 && slot.running == 0) {
+            ::close(slot.lockFd);
+            slot.lockFd = -1;
         }
     }
 
-    // Waits until the call may go on the location; false when it was given up first.
-    bool admit(std::unique_lock<std::mutex>& lock, Call& call, Location& location) {
+    enum class Admission { Admitted, GivenUp, NoLockFile };
+
+    // Waits until the call may go on its file system: under a slot this prober holds and
+    // that is not stuck, or under the first slot it can take, passing only slots whose
+    // holders are stuck. A slot held by a prober whose calls still run is waited for.
+    Admission admit(std::unique_lock<std::mutex>& lock, Call& call, Location& location) {
         for (;;) {
             if (call.givenUp) {
-                return false;
+                return Admission::GivenUp;
             }
-            if (location.givenUpRunning == 0 && location.held) {
-                return true;
-            }
-            if (location.givenUpRunning == 0 && !location.locking) {
-                location.locking = true;
-                lock.unlock();
-                const int fd = openLockFile(m_lockDirectory, call.location);
-                // Waits for another prober's stuck call on the location to return; given
-                // up meanwhile, the lock is let go of again as soon as it is had.
-                while (fd >= 0 && ::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+            for (int s = 0; s < kLockSlots; ++s) {
+                if (location.slots[s].lockFd >= 0 && location.slots[s].givenUpRunning == 0) {
+                    call.slot = s;
+                    return Admission::Admitted;
                 }
-                lock.lock();
-                location.locking = false;
-                location.lockFd = fd;
-                location.held = true;
-                m_changed.notify_all();
-                continue;
             }
-            m_changed.wait(lock);
+            for (int s = 0; s < kLockSlots; ++s) {
+                Slot& slot = location.slots[s];
+                if (slot.lockFd >= 0) {
+                    continue;  // this prober's own, and stuck
+                }
+                const int fd = openLockFile(m_lockPlace.descriptor, call.location, s);
+                if (fd < 0) {
+                    call.slot = s;
+                    return Admission::NoLockFile;
+                }
+                if (tryLockHolder(fd)) {
+                    slot.lockFd = fd;
+                    call.slot = s;
+                    return Admission::Admitted;
+                }
+                const bool stuck = markedStuckByOther(fd);
+                // No lock of this descriptor's own goes with it (they are the open file's).
+                ::close(fd);
+                if (!stuck) {
+                    break;
+                }
+            }
+            m_changed.wait_for(lock, kLockPoll);
         }
     }
 
     void handle(const std::shared_ptr<Call>& call) {
         std::unique_lock lock(m_mutex);
         Location& location = m_locations[call->location];
-        ++location.waiting;
-        const bool admitted = admit(lock, *call, location);
-        --location.waiting;
-        if (!admitted) {
-            releaseIfIdle(location);
+        const Admission admission = admit(lock, *call, location);
+        if (admission != Admission::Admitted) {
             doneWithKept(*call);
             m_calls.erase(call->request.id);
             m_changed.notify_all();
             lock.unlock();
             Answer answer;
             answer.id = call->request.id;
-            answer.kind = Kind::GaveUp;
+            if (admission == Admission::GivenUp) {
+                answer.kind = Kind::GaveUp;
+            } else {
+                answer.kind = Kind::Failure;
+                answer.message = "cannot open the lock file " + call->location + "-" +
+                                 std::to_string(call->slot) + ".lock in " + m_lockPlace.path;
+            }
             send(answer);
             return;
         }
-        ++location.running;
+        Slot& slot = location.slots[call->slot];
+        ++slot.running;
         ++m_runningTotal;
         call->running = true;
         lock.unlock();
@@ -278,14 +329,14 @@ private:
         perform(*call);
 
         lock.lock();
-        --location.running;
+        --slot.running;
         --m_runningTotal;
-        if (call->givenUp) {
-            --location.givenUpRunning;
+        if (call->givenUp && --slot.givenUpRunning == 0 && slot.lockFd >= 0) {
+            markStuck(slot.lockFd, false);
         }
         doneWithKept(*call);
         m_calls.erase(call->request.id);
-        releaseIfIdle(location);
+        releaseIfIdle(slot);
         m_changed.notify_all();
     }
 
@@ -339,6 +390,10 @@ private:
                 send(answer);
                 return;
             }
+            case Kind::ReadContent:
+                answer = readContent(call);
+                send(answer);
+                return;
             default: {
                 answer.kind = Kind::Length;
                 int descriptor = -1;
@@ -361,6 +416,28 @@ private:
         }
     }
 
+    // Reads the file whole for its digest; stops between two reads once the program has
+    // given the call up, so a slow share is not read on for nobody.
+    Answer readContent(const Call& call) {
+        Answer answer;
+        answer.id = call.request.id;
+        answer.kind = Kind::Content;
+        try {
+            const FileSystem::Content content =
+                m_fs.readContentUntil(call.request.path, [this, &call] {
+                    std::lock_guard lock(m_mutex);
+                    return call.givenUp;
+                });
+            answer.sha256 = content.sha256;
+            answer.bytesRead = content.bytesRead;
+            answer.length = content.length;
+            answer.stamp = content.lastWriteUtc;
+        } catch (const InOutError& failure) {
+            answer.errorCode = failure.code();
+        }
+        return answer;
+    }
+
     void send(const Answer& answer) {
         std::lock_guard lock(m_writeMutex);
         writeFrame(m_channel, encode(answer));
@@ -368,7 +445,7 @@ private:
 
     int m_channel;
     PosixFileSystem m_fs;
-    int m_lockDirectory;
+    LockPlace m_lockPlace;
     std::mutex m_writeMutex;
     std::mutex m_mutex;
     std::condition_variable m_changed;

@@ -1,5 +1,6 @@
 // The three sets of default values. Each writes only its own values, one write per
-// value, in the one fixed order all three share.
+// value, in the one fixed order all three share; the start-up set writes only the values
+// that are not stored.
 
 #include <array>
 #include <string>
@@ -25,35 +26,46 @@ std::string defaultLocation(int slot, DefaultSet set) {
     return std::string(Setting::locationPath(slot).startupDefault);
 }
 
+// The start-up set fills in what is missing and keeps what is stored; the fallbacks
+// write every value of theirs.
 void writeDefaults(SettingsKey& key, DefaultSet set) {
-    Setting::kLaunched.writeDefault(key);
+    const bool keepStored = set == DefaultSet::Startup;
+    const auto missing = [&](const auto& setting) { return !keepStored || !setting.exists(key); };
+    const auto writeDefault = [&](const auto& setting) {
+        if (missing(setting)) {
+            setting.writeDefault(key);
+        }
+    };
+    writeDefault(Setting::kLaunched);
     for (int file = 1; file <= SettingNames::kFileCount; ++file) {
-        Setting::fileName(file).writeDefault(key);
+        writeDefault(Setting::fileName(file));
     }
     for (int slot = 1; slot <= SettingNames::kLocationCount; ++slot) {
-        Setting::locationPath(slot).write(key, defaultLocation(slot, set));
+        if (missing(Setting::locationPath(slot))) {
+            Setting::locationPath(slot).write(key, defaultLocation(slot, set));
+        }
     }
-    Setting::kColorOld.writeDefault(key);
-    Setting::kColorDefault.writeDefault(key);
+    writeDefault(Setting::kColorOld);
+    writeDefault(Setting::kColorDefault);
     // The fallbacks head in red where the start-up set heads in silver.
     if (set == DefaultSet::Startup) {
-        Setting::kColorHeading.writeDefault(key);
+        writeDefault(Setting::kColorHeading);
     } else {
         Setting::kColorHeading.write(key, "clRed");
     }
-    Setting::kColorWarning.writeDefault(key);
-    Setting::kHeading3D.writeDefault(key);
-    Setting::kDaysTooOld.writeDefault(key);
+    writeDefault(Setting::kColorWarning);
+    writeDefault(Setting::kHeading3D);
+    writeDefault(Setting::kDaysTooOld);
     if (set == DefaultSet::Startup) {
-        Setting::kWindowSize.writeDefault(key);
+        writeDefault(Setting::kWindowSize);
     }
     if (set != DefaultSet::DialogFallback) {
         for (int column = 1; column <= SettingNames::kFileCount; ++column) {
-            Setting::columnSwitch(column).writeDefault(key);
+            writeDefault(Setting::columnSwitch(column));
         }
     }
     for (int number = 1; number <= SettingNames::kLocationCount; ++number) {
-        Setting::rowSwitch(number).writeDefault(key);
+        writeDefault(Setting::rowSwitch(number));
     }
 }
 

@@ -123,6 +123,20 @@ std::vector<SettingDeclaration> declare() {
     throw Error(message);
 }
 
+// What a colour setting may hold, for a text that is no colour: the program's names, in
+// the order the program lists them.
+std::string whatAColourMayBe() {
+    std::string text = "A colour is one of the program's names, spelt as here:";
+    const auto& vocabulary = ColorVocabulary();
+    const std::size_t listed = ColorNameTable().size();
+    // The last name is the one for no colour at all.
+    for (std::size_t i = 0; i + 1 < vocabulary.size(); ++i) {
+        text += i == 0 ? " " : i == listed ? "; or a system colour: " : ", ";
+        text += vocabulary[i].name;
+    }
+    return text + "; or " + vocabulary.back().name + ", no colour.";
+}
+
 }  // namespace
 
 const std::vector<SettingDeclaration>& settingDeclarations() {
@@ -169,8 +183,21 @@ void checkSettingText(const SettingDeclaration& setting, const std::string& text
                            "'");
                 }
             }
-            // The program's own message for a text that is no colour at all.
-            const std::string name = ColorToName(NameToColor(text));
+            // The program's own message for a text that is no colour at all, then what a
+            // colour may be.
+            ColorValue value = 0;
+            try {
+                value = NameToColor(text);
+            } catch (const ConvertError& notAColour) {
+                std::string message = notAColour.what();
+                for (const ColorVocabularyEntry& entry : ColorVocabulary()) {
+                    if (equalsIgnoringAsciiCase("cl" + text, entry.name)) {
+                        message += " (did you mean '" + std::string(entry.name) + "'?)";
+                    }
+                }
+                refuse(message + "\n" + whatAColourMayBe());
+            }
+            const std::string name = ColorToName(value);
             refuse("'" + text + "' is a colour number, not a colour name" +
                    (name.front() == '$' ? std::string(" (clBlack, clRed, ... clWhite)")
                                         : "; use '" + name + "'"));

@@ -14,21 +14,38 @@ constexpr auto kNumberType = static_cast<std::uint32_t>(RegistryType::Number);
 constexpr auto kStringType = static_cast<std::uint32_t>(RegistryType::String);
 constexpr auto kExpandStringType = static_cast<std::uint32_t>(RegistryType::ExpandString);
 
-[[noreturn]] void failGet(const std::string& name) {
-    throw RegistryError("Failed to get data for '" + name + "'");
-}
-
 [[noreturn]] void failType(const std::string& name) {
     throw RegistryError("Invalid data type for '" + name + "'");
 }
 
-[[noreturn]] void failSet(const std::string& name) {
-    throw RegistryError("Failed to set data for '" + name + "'");
+// A message's first line as the program has always written it, then the explanation.
+std::string withExplanation(std::string firstLine, const std::string& explanation) {
+    if (!explanation.empty()) {
+        firstLine += "\n\n";
+        firstLine += explanation;
+    }
+    return firstLine;
 }
 
 }  // namespace
 
-SettingsKey::SettingsKey(std::unique_ptr<RegistryKey> key) : m_key(std::move(key)) {}
+std::string refusalExplanation(std::string_view reason, std::string_view whoMayChange) {
+    std::string text(reason);
+    if (text.empty()) {
+        return text;
+    }
+    if (text.back() != '.' && text.back() != '!' && text.back() != '?') {
+        text += '.';
+    }
+    if (!whoMayChange.empty()) {
+        text += '\n';
+        text += whoMayChange;
+    }
+    return text;
+}
+
+SettingsKey::SettingsKey(std::unique_ptr<RegistryKey> key, std::string refusal, bool readOnly)
+    : m_key(std::move(key)), m_refusal(std::move(refusal)), m_readOnly(readOnly && m_key) {}
 SettingsKey::SettingsKey(SettingsKey&&) noexcept = default;
 SettingsKey& SettingsKey::operator=(SettingsKey&&) noexcept = default;
 SettingsKey::~SettingsKey() = default;
@@ -83,28 +100,59 @@ std::int32_t SettingsKey::readInteger(const std::string& name) {
 }
 
 void SettingsKey::writeString(const std::string& name, const std::string& text) {
-    if (!m_key || !m_key->set(name, kStringType, encodeRegistryString(text))) {
-        failSet(name);
-    }
+    write(name, kStringType, encodeRegistryString(text));
 }
 
 void SettingsKey::writeInteger(const std::string& name, std::int32_t value) {
     const auto bits = static_cast<std::uint32_t>(value);
-    const std::vector<std::uint8_t> data = {
-        static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
-        static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24)};
-    if (!m_key || !m_key->set(name, kNumberType, data)) {
+    write(name, kNumberType,
+          {static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
+           static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24)});
+}
+
+void SettingsKey::write(const std::string& name, std::uint32_t type,
+                        const std::vector<std::uint8_t>& data) {
+    if (m_readOnly) {
+        // Storing again what is stored changes nothing, so a store that may only be read
+        // refuses only real changes (a dialog filling its boxes stores each text again).
+        const RegistryValue stored = m_key->query(name);
+        if (stored.status == RegistryValue::Status::Found && stored.type == type &&
+            stored.data == data) {
+            return;
+        }
+        failSet(name);
+    }
+    if (!m_key || !m_key->set(name, type, data)) {
         failSet(name);
     }
 }
 
+void SettingsKey::failGet(const std::string& name) const {
+    // A key that could not be opened at all refuses the read for the store's own reason.
+    throw RegistryError(withExplanation("Failed to get data for '" + name + "'",
+                                        m_key ? std::string() : m_refusal));
+}
+
+void SettingsKey::failSet(const std::string& name) const {
+    throw RegistryError(withExplanation("Failed to set data for '" + name + "'", m_refusal));
+}
+
 SettingsKey SettingsStore::open() {
-    return SettingsKey(m_registry.openKey(kSettingsKeyPath));
+    std::unique_ptr<RegistryKey> key = m_registry.openKey(kSettingsKeyPath);
+    // An opening that succeeded but says why it was not the one asked for could only read.
+    const std::string& reason = m_registry.lastFailure();
+    const bool readOnly = key != nullptr && !reason.empty();
+    return SettingsKey(std::move(key),
+                       refusalExplanation(reason, readOnly ? m_whoMayChange : std::string_view()),
+                       readOnly);
 }
 
 void SettingsStore::activationBookkeeping() {
     {
         SettingsKey key = open();
+        if (key.isReadOnly()) {
+            return;
+        }
         if (!Setting::kBuild.exists(key) || Setting::kBuild.read(key) <= 0) {
             Setting::kBuild.writeDefault(key);
         }
@@ -116,14 +164,28 @@ void SettingsStore::activationBookkeeping() {
             const auto launched = static_cast<std::uint32_t>(Setting::kLaunched.read(key));
             Setting::kLaunched.write(key, static_cast<std::int32_t>(launched + 1u));
         } else {
-            // One change: a program killed half-way leaves either none of the first
-            // start's values or all of them, never a count of starts without defaults.
-            key.writeTogether(std::string(Setting::kLaunched.name), [&] {
-                Setting::kLaunched.writeDefault(key);
-                key.writeStartupDefaults();
-            });
+            key.writeFirstStartValues(Setting::kLaunched.startupDefault);
         }
     }
+}
+
+void SettingsKey::writeFirstStartValuesWhenMissing() {
+    if (!Setting::kLaunched.exists(*this)) {
+        writeFirstStartValues(0);
+    }
+}
+
+bool SettingsKey::applyAll(const std::vector<RegistryChange>& changes) {
+    return m_key && !m_readOnly && m_key->applyAll(changes);
+}
+
+void SettingsKey::writeFirstStartValues(std::int32_t launched) {
+    // One change: a program killed half-way leaves either none of the first start's
+    // values or all of them, never a count of starts without defaults.
+    writeTogether(std::string(Setting::kLaunched.name), [&] {
+        Setting::kLaunched.write(*this, launched);
+        writeStartupDefaults();
+    });
 }
 
 void SettingsKey::writeTogether(const std::string& firstName, const std::function<void()>& writes) {

@@ -6,11 +6,14 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/directory_order.h"
 #include "platform/errors.h"
+#include "platform/give_up.h"
 #include "platform/name_pattern.h"
 #include "platform/posix/native_path.h"
+#include "platform/sha256.h"
 
 namespace tavrel {
 
@@ -303,6 +306,130 @@ FileSystem::Measured PosixFileSystem::openForLengthWithStamp(const std::string& 
 
 std::int64_t PosixFileSystem::openForLength(const std::string& path) {
     return openForLengthWithStamp(path).length;
+}
+
+}  // namespace tavrel
+
+namespace tavrel {
+
+namespace {
+
+class Descriptor final {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+    int release() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+    // Closes it now; the error code of a failed close, or 0.
+    int close() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0 ? 0 : errno;
+    }
+
+private:
+    int m_fd;
+};
+
+// Reads in large pieces: on a network or slow file system every read is a round trip.
+constexpr std::size_t kReadPiece = 1 << 20;
+
+// Opens a regular file for reading only; never a FIFO or a device, whose open alone can
+// block or act. Where /proc is mounted the name is looked up once, as a path descriptor
+// whose type the look-up already brought, and that very file is opened through its link:
+// one round trip fewer to a slow share than a stat before the open. Throws InOutError.
+int openRegularForReading(const std::string& native) {
+    constexpr int kFlags = O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
+    if (canReopenKeptFiles()) {
+        Descriptor found(::open(native.c_str(), O_PATH | O_CLOEXEC));
+        if (found.get() < 0) {
+            throw InOutError(inOutCodeOfErrno(errno));
+        }
+        struct statx st {};
+        if (::statx(found.get(), "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_TYPE, &st) != 0 ||
+            !S_ISREG(st.stx_mode)) {
+            throw InOutError(inOutCodeOfErrno(ENOENT));
+        }
+        const std::string link = "/proc/self/fd/" + std::to_string(found.get());
+        const int fd = ::open(link.c_str(), kFlags);
+        if (fd < 0) {
+            throw InOutError(inOutCodeOfErrno(errno));
+        }
+        return fd;
+    }
+    struct stat before {};
+    if (::stat(native.c_str(), &before) != 0) {
+        throw InOutError(inOutCodeOfErrno(errno));
+    }
+    if (!S_ISREG(before.st_mode)) {
+        throw InOutError(inOutCodeOfErrno(ENOENT));
+    }
+    Descriptor file(::open(native.c_str(), kFlags));
+    if (file.get() < 0) {
+        throw InOutError(inOutCodeOfErrno(errno));
+    }
+    struct stat st {};
+    if (::fstat(file.get(), &st) != 0) {
+        throw InOutError(inOutCodeOfErrno(errno));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        throw InOutError(inOutCodeOfErrno(ENOENT));
+    }
+    return file.release();
+}
+
+}  // namespace
+
+FileSystem::Content PosixFileSystem::readContentUntil(const std::string& path,
+                                                      const std::function<bool()>& stop) const {
+    Descriptor file(openRegularForReading(toNativePath(path)));
+    Sha256 digest;
+    Content content;
+    struct stat st {};
+    std::vector<unsigned char> piece(kReadPiece);
+    for (;;) {
+        if (stop && stop()) {
+            throw InOutError(inOutCodeOfErrno(ENOENT));
+        }
+        const ssize_t n = ::read(file.get(), piece.data(), piece.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            throw InOutError(inOutCodeOfErrno(errno));
+        }
+        if (n == 0) {
+            break;
+        }
+        digest.add(piece.data(), static_cast<std::size_t>(n));
+        content.bytesRead += n;
+    }
+    // The length and date as they stand once it was read: a copy written meanwhile shows.
+    if (::fstat(file.get(), &st) != 0) {
+        throw InOutError(inOutCodeOfErrno(errno));
+    }
+    if (const int error = file.close(); error != 0) {
+        throw InOutError(inOutCodeOfErrno(error));
+    }
+    content.sha256 = digest.finish();
+    content.length = static_cast<std::int64_t>(st.st_size);
+    content.lastWriteUtc = lastWriteOf(st);
+    return content;
+}
+
+FileSystem::Content PosixFileSystem::readContent(const std::string& path) {
+    GiveUp* giveUp = currentGiveUp();
+    return readContentUntil(path, [giveUp] { return giveUp && giveUp->triggered(); });
 }
 
 }  // namespace tavrel

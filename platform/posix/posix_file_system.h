@@ -4,6 +4,7 @@
 // server's order), open/fstat/close for the length.
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/file_system.h"
 
@@ -44,6 +45,12 @@ public:
     // nothing when it cannot be told.
     std::optional<DirEntry> lookAgainKept(int descriptor, const std::string& name) const;
     Found findFirstToOpen(const std::string& pattern) override;
+
+    // Reads the regular file whole for its digest; stops early, with code 2, as soon as
+    // `stop` says so between two reads. Throws InOutError.
+    Content readContentUntil(const std::string& path, const std::function<bool()>& stop) const;
+    // The same, stopped when the caller of this thread's call gives up.
+    Content readContent(const std::string& path) override;
 
     OpenMode openMode() const { return m_mode; }
 

@@ -18,6 +18,12 @@ std::unique_ptr<LocaleFormat> makeSystemLocaleFormat() {
 std::unique_ptr<Registry> makeSystemRegistry() {
     return std::make_unique<SqliteRegistry>(TAVREL_SETTINGS_DB);
 }
+std::string machineStoreWriters() {
+    // The group the package makes the store writable for (docs/administering.md).
+    return "Only the members of group tavrel may change the settings: an administrator "
+           "adds a user with \"adduser USER tavrel\", and it takes effect when the user "
+           "next logs in.";
+}
 std::filesystem::path systemRegistryFile() {
     return TAVREL_SETTINGS_DB;
 }

@@ -36,7 +36,7 @@ public:
     Access access() const { return m_access; }
     // Why the last opening was refused or could only read, for people to read; empty when
     // the last opening succeeded as asked.
-    const std::string& lastFailure() const { return m_lastFailure; }
+    const std::string& lastFailure() const override { return m_lastFailure; }
 
 private:
     std::unique_ptr<RegistryKey> openForReadingOnly(const std::filesystem::path& file,

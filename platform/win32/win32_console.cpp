@@ -21,4 +21,32 @@ void prepareConsoleOutput() {
     }
 }
 
+namespace {
+
+// Whether the handle leads somewhere output can go; a window program started from a
+// console has none, or an invalid one.
+bool usable(DWORD which) {
+    const HANDLE handle = GetStdHandle(which);
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+           GetFileType(handle) != FILE_TYPE_UNKNOWN;
+}
+
+}  // namespace
+
+void attachParentConsole() {
+    const bool output = usable(STD_OUTPUT_HANDLE);
+    const bool error = usable(STD_ERROR_HANDLE);
+    if ((output && error) || !AttachConsole(ATTACH_PARENT_PROCESS)) {
+        return;
+    }
+    if (!output) {
+        std::FILE* ignored = std::freopen("CONOUT$", "w", stdout);
+        static_cast<void>(ignored);
+    }
+    if (!error) {
+        std::FILE* ignored = std::freopen("CONOUT$", "w", stderr);
+        static_cast<void>(ignored);
+    }
+}
+
 }  // namespace tavrel::win32

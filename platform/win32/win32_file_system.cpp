@@ -4,10 +4,13 @@
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "platform/directory_order.h"
 #include "platform/errors.h"
 #include "platform/give_up.h"
+#include "platform/sha256.h"
+#include "platform/win32/win32_path.h"
 #include "platform/win32/win32_text.h"
 
 namespace tavrel::win32 {
@@ -94,7 +97,7 @@ bool toFiletime(const FileTime& time, FILETIME& filetime) {
 }
 
 bool Win32FileSystem::isDirectory(const std::string& path) {
-    const auto wide = toWide(path);
+    const auto wide = fileCallPath(path);
     if (!wide || wide->empty()) {
         return false;
     }
@@ -104,7 +107,7 @@ bool Win32FileSystem::isDirectory(const std::string& path) {
 }
 
 std::optional<DirEntry> Win32FileSystem::findFirst(const std::string& pattern) {
-    const auto wide = toWide(pattern);
+    const auto wide = fileCallPath(pattern);
     if (!wide || wide->empty()) {
         return std::nullopt;
     }
@@ -134,7 +137,7 @@ std::optional<DirEntry> Win32FileSystem::findFirst(const std::string& pattern) {
 }
 
 std::int64_t Win32FileSystem::openForLength(const std::string& path) {
-    const auto wide = toWide(path);
+    const auto wide = fileCallPath(path);
     if (!wide) {
         // A name no file can have (a zero character, broken UTF-8).
         throw InOutError(ERROR_INVALID_NAME);
@@ -166,6 +169,53 @@ std::int64_t Win32FileSystem::openForLength(const std::string& path) {
         throw InOutError(static_cast<int>(GetLastError()));
     }
     return size.QuadPart;
+}
+
+FileSystem::Content Win32FileSystem::readContent(const std::string& path) {
+    const auto wide = toWide(path);
+    if (!wide) {
+        throw InOutError(ERROR_INVALID_NAME);
+    }
+    const CancelOnGiveUp cancel;
+    GiveUp* giveUp = currentGiveUp();
+    const HANDLE file = CreateFileW(wide->c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        throw InOutError(static_cast<int>(GetLastError()));
+    }
+    // Closes the handle however the reading ends.
+    const auto closing = std::unique_ptr<void, decltype(&CloseHandle)>(file, &CloseHandle);
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        throw InOutError(ERROR_FILE_NOT_FOUND);
+    }
+    Sha256 digest;
+    Content content;
+    // Large pieces: on a share every read is a round trip.
+    std::vector<unsigned char> piece(1 << 20);
+    for (;;) {
+        if (giveUp && giveUp->triggered()) {
+            throw InOutError(ERROR_FILE_NOT_FOUND);
+        }
+        DWORD read = 0;
+        if (!ReadFile(file, piece.data(), static_cast<DWORD>(piece.size()), &read, nullptr)) {
+            throw InOutError(static_cast<int>(GetLastError()));
+        }
+        if (read == 0) {
+            break;
+        }
+        digest.add(piece.data(), read);
+        content.bytesRead += read;
+    }
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!GetFileInformationByHandle(file, &information)) {
+        throw InOutError(static_cast<int>(GetLastError()));
+    }
+    content.sha256 = digest.finish();
+    content.length = static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow);
+    content.lastWriteUtc = fromFiletime(information.ftLastWriteTime);
+    return content;
 }
 
 }  // namespace tavrel::win32

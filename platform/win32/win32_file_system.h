@@ -23,6 +23,9 @@ public:
     bool isDirectory(const std::string& path) override;
     std::optional<DirEntry> findFirst(const std::string& pattern) override;
     std::int64_t openForLength(const std::string& path) override;
+    // Read for reading only, shared for reading, writing and deletion; a caller that gives
+    // up cancels the read in progress and no further piece is read.
+    Content readContent(const std::string& path) override;
 
 private:
     OpenMode m_mode;

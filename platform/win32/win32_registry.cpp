@@ -47,11 +47,12 @@ namespace tavrel::win32 {
 
 namespace {
 
-// The rights the program uses on its key: reading and setting values. Not the whole of
-// KEY_ALL_ACCESS, whose DELETE, WRITE_DAC and WRITE_OWNER an ordinary user is not granted
-// on the machine's key, so asking for them would refuse that user everything.
-constexpr REGSAM kValueAccess = KEY_READ | KEY_WRITE | KEY_WOW64_64KEY;
-constexpr REGSAM kReadAccess = KEY_READ | KEY_WOW64_64KEY;
+// The rights the program uses on its key, and no more: querying values (which lists them
+// too) and setting them. An opening that asked for more (KEY_READ's listing of subkeys,
+// KEY_WRITE's making of them, DELETE, WRITE_DAC) would be refused to an ordinary user,
+// whom the installer grants exactly these two on the machine's key.
+constexpr REGSAM kValueAccess = KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_WOW64_64KEY;
+constexpr REGSAM kReadAccess = KEY_QUERY_VALUE | KEY_WOW64_64KEY;
 
 class Win32RegistryKey final : public RegistryKey {
 public:

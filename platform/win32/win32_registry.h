@@ -34,7 +34,7 @@ public:
 
     // Why the last refused opening was refused, for people to read; empty after an
     // opening that succeeded.
-    const std::string& lastFailure() const { return m_lastFailure; }
+    const std::string& lastFailure() const override { return m_lastFailure; }
 
 private:
     HKEY m_root;

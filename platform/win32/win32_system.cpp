@@ -23,4 +23,10 @@ std::unique_ptr<Registry> makeSystemRegistry() {
     return std::make_unique<win32::Win32Registry>(HKEY_LOCAL_MACHINE);
 }
 
+// The key is opened for full access or not at all, so no change is ever refused for a
+// key that may only be read, and the reason the registry gives says all there is.
+std::string machineStoreWriters() {
+    return {};
+}
+
 }  // namespace tavrel

@@ -57,7 +57,8 @@ TEST(CommandLineTest, HelpNamesTheProgramAndItsOwnOptionsOnly) {
 }
 
 TEST(CommandLineTest, VersionIsTheProjectVersion) {
-    for (const QString& option : {QStringLiteral("--version"), QStringLiteral("-v")}) {
+    for (const QString& option :
+         {QStringLiteral("--version"), QStringLiteral("-V"), QStringLiteral("-v")}) {
         const CommandLine line = read({option});
         ASSERT_EQ(line.exitStatus, 0) << option.toStdString();
         EXPECT_EQ(line.output, QStringLiteral("Tavrel " TAVREL_VERSION "\n"));

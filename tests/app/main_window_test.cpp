@@ -24,6 +24,12 @@
 #include "widgets/label3d.h"
 #include "widgets/transparent_button.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/win32/win32_text.h"
+#endif
+
 namespace tavrel {
 namespace {
 
@@ -629,6 +635,74 @@ TEST_F(MainWindowTest, AFailureAfterTheDialogsIsReportedWhenTheirButtonsAreClick
         << m_env.presenter.reports[0].toStdString();
     EXPECT_EQ(reportedByTheGuard.size(), 1u);
 }
+
+#ifdef _WIN32
+// Every form a Windows user writes a location in, with and without the separator the
+// preferences dialog adds: drive paths, UNC paths (the administrative share of the temp
+// directory's drive, which the tests' Wine prefix has), in the \\?\ form, and
+// past 260 characters.
+TEST_F(MainWindowTest, LocationsInEveryWindowsFormFindTheirCopies) {
+    start();
+    const std::string plain = m_env.dir.str();
+    ASSERT_EQ(plain.substr(1, 1), ":");
+    std::string deep = plain;
+    for (int i = 0; i < 7; ++i) {
+        deep += "\\a-directory-with-a-long-name-0123456789";
+        ASSERT_TRUE(CreateDirectoryW(win32::toWide("\\\\?\\" + deep)->c_str(), nullptr));
+    }
+    for (const std::string& dir : {plain, deep}) {
+        const HANDLE file =
+            CreateFileW(win32::toWide("\\\\?\\" + dir + "\\current.dbf")->c_str(), GENERIC_WRITE, 0,
+                        nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        const std::string bytes(4321, 'x');
+        ASSERT_TRUE(WriteFile(file, bytes.data(), 4321, &written, nullptr));
+        CloseHandle(file);
+    }
+    const auto share = [](const std::string& path) {
+        return "\\\\localhost\\" + path.substr(0, 1) + "$" + path.substr(2);
+    };
+    const bool shareReachable =
+        GetFileAttributesW(win32::toWide(share(plain))->c_str()) != INVALID_FILE_ATTRIBUTES;
+    // Wine's ntdll exports its version; Windows' own does not.
+    const bool underWine =
+        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    ASSERT_TRUE(shareReachable || !underWine) << "the Wine prefix has no \\\\localhost\\C$";
+    std::vector<std::string> locations;
+    for (const std::string& dir : {plain, deep}) {
+        locations.push_back("\\\\?\\" + dir + "\\");
+        locations.push_back("\\\\?\\" + dir);
+        if (shareReachable) {
+            locations.push_back("\\\\?\\UNC" + share(dir).substr(1) + "\\");
+            locations.push_back(share(dir) + "\\");
+        }
+    }
+    locations.push_back(deep + "\\");
+    locations.push_back(deep);
+    ASSERT_LE(locations.size(), std::size_t{kLocationSlotCount});
+    for (std::size_t i = 0; i < locations.size(); ++i) {
+        m_env.registry.putString("UNC" + std::to_string(i + 1), locations[i]);
+    }
+    m_env.registry.putString("FileName", "\\current.dbf");
+    m_env.registry.putString("FileName2", "\\missing.dbf");
+    m_window.InitVariables();
+    for (std::size_t i = 0; i < locations.size(); ++i) {
+        const int slot = static_cast<int>(i + 1);
+        SCOPED_TRACE(locations[i]);
+        clickRow(slot);
+        EXPECT_EQ(size(slot, 1), QStringLiteral("4K"));
+        EXPECT_EQ(date(slot, 2), QStringLiteral("cannot access file"));
+    }
+    EXPECT_TRUE(m_env.presenter.reports.empty());
+
+    DeleteFileW(win32::toWide("\\\\?\\" + deep + "\\current.dbf")->c_str());
+    while (deep.size() > plain.size()) {
+        RemoveDirectoryW(win32::toWide("\\\\?\\" + deep)->c_str());
+        deep.erase(deep.rfind('\\'));
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace tavrel

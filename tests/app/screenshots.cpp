@@ -22,6 +22,7 @@
 #include "dialogs/prefs_settings.h"
 #include "resources/artwork.h"
 #include "tests/app/gui_fixture.h"
+#include "tests/app/readme_scene.h"
 #include "widgets/glyph_check_box.h"
 
 #ifdef Q_OS_WIN
@@ -108,6 +109,12 @@ int main(int argc, char** argv) {
     outputDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(TAVREL_SCREENSHOT_DIR);
     QDir().mkpath(outputDir);
 
+    {
+        // The README's picture: docs/images/main-window.png is a copy of it.
+        const QString file = QDir(outputDir).filePath(QStringLiteral("main-readme.png"));
+        testing::renderReadmeWindow().save(file);
+        qInfo("wrote %s", qPrintable(file));
+    }
     testing::GuiEnvironment g;
     {
         TForm1 window(g.env);

@@ -234,6 +234,29 @@ TEST_F(CheckRunTest, ADeadLocationEndsAtTheDeadlineWithoutWaitingForItsWorkers) 
     EXPECT_EQ(again.outcomes[0].status, CellStatus::Current);
 }
 
+TEST_F(CheckRunTest, TheWholeRunEndsAtItsEndWhateverItsProbesStillWaitFor) {
+    // Each probe may wait as long as the patience, and one worker takes the probes one at a
+    // time, so the probes queued behind the held one have not even started; the end of the
+    // whole run comes first and settles them all.
+    ProbePool onePool(1);
+    m_fs.holdCalls("loc1");
+    RecordingObserver observer;
+    CheckRunSpec s = spec({1, 2});
+    s.endBy = std::chrono::steady_clock::now() + 200ms;
+    CheckRun run(onePool, env(), s, observer);
+    run.runToEnd();
+    EXPECT_GE(std::chrono::steady_clock::now(), *s.endBy);
+    // It ended while its first call was still held.
+    EXPECT_GE(m_fs.heldNow(), 1);
+    ASSERT_EQ(observer.outcomes.size(), 6u);
+    for (const auto& outcome : observer.outcomes) {
+        EXPECT_TRUE(outcome.timedOut);
+    }
+    EXPECT_EQ(observer.outcomes[0].status, CellStatus::Unreachable);
+    m_fs.releaseHeld();
+    EXPECT_TRUE(onePool.waitUntilQuiet(kPatience));
+}
+
 TEST_F(CheckRunTest, AFileThatDoesNotAnswerCannotBeAccessed) {
     m_deadline = 200ms;
     m_fs.holdCalls("loc4/old.dbf");  // its look-up and its open

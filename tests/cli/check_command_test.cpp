@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -102,21 +103,30 @@ protected:
 
     std::string location(int slot) const { return locations.path(slot); }
     // How a problem line names a location: its caption, then its path.
-    std::string where(int slot) const { return StripServer(location(slot)) + " " + location(slot); }
+    std::string where(int slot) const {
+        return monitoringCaption(location(slot)) + " " + location(slot);
+    }
     void copy(int slot, const std::string& name, std::chrono::system_clock::time_point modified,
               std::uintmax_t size = 4321) {
         locations.copy(slot, name, size, modified);
     }
     void store(const Layout& layout = {}) { writeSettings(storeFile, paths, layout); }
 
-    CommandResult run(std::vector<std::string> arguments, bool withStore = true) {
+    CommandResult run(
+        std::vector<std::string> arguments, bool withStore = true,
+        std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now()) {
         if (withStore) {
             arguments.insert(arguments.begin(), {"--settings", storeFile.string()});
         }
-        const CommandEnvironment env{
-            instrumented, clock, locale, pool, "/nonexistent/settings.db", now, false, [this] {
-                ++checksPrepared;
-            }};
+        const CommandEnvironment env{instrumented,
+                                     clock,
+                                     locale,
+                                     pool,
+                                     "/nonexistent/settings.db",
+                                     now,
+                                     false,
+                                     [this] { ++checksPrepared; },
+                                     started};
         std::ostringstream out;
         std::ostringstream err;
         CommandResult result;
@@ -383,6 +393,408 @@ TEST_F(CheckCommandTest, TheThresholdsOfTheCommandLineDecideOldAndCritical) {
     }
 }
 
+TEST_F(CheckCommandTest, AnAgeWithAUnitIsJudgedOnTheExactAgeABareNumberInWholeDays) {
+    // The run is at 2026-12-22 12:00 UTC, local time UTC.
+    Layout layout;
+    layout.columns = {true, false, false};
+    layout.hiddenSlots = {6, 7, 8, 9, 10};
+    store(layout);
+    copy(1, "pstudent.dbf", utcTime(2026, 12, 22, 9, 0, 0));     // 3 h
+    copy(2, "pstudent.dbf", utcTime(2026, 12, 22, 5, 0, 0));     // 7 h
+    copy(3, "pstudent.dbf", utcTime(2026, 12, 21, 23, 0, 0));    // 13 h, 0 whole days
+    copy(4, "pstudent.dbf", utcTime(2026, 12, 21, 10, 0, 0));    // 26 h, 1 whole day
+    copy(5, "pstudent.dbf", utcTime(2026, 12, 22, 11, 59, 30));  // 30 s
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::set<int> old;       // the slots whose copy is old
+        std::set<int> critical;  // of those, the critical ones
+    };
+    const std::vector<Case> cases = {
+        {{"-w", "6h", "-c", "12h"}, 2, {2, 3, 4}, {3, 4}},
+        {{"-w", "6h"}, 1, {2, 3, 4}, {}},
+        {{"-w", "0.5d", "-c", "1.5d"}, 1, {3, 4}, {}},
+        {{"-w", "25h", "-c", "1500m"}, 2, {4}, {4}},
+        {{"-w", "29s"}, 1, {1, 2, 3, 4, 5}, {}},
+        {{"-w", "30s"}, 1, {1, 2, 3, 4}, {}},
+        // Whole days as the window counts them: 13 hours ago, yesterday, is 0 days.
+        {{"-w", "0"}, 1, {4}, {}},
+        {{"-w", "0d"}, 1, {1, 2, 3, 4, 5}, {}},
+        {{"-w", "0", "-c", "6h"}, 2, {4}, {2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"--format", "json"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        SCOPED_TRACE(arguments.back());
+        const CommandResult result = run(arguments);
+        EXPECT_EQ(result.status, c.status) << result.out;
+        const fs::path file = dir.path() / "report.json";
+        std::ofstream(file) << result.out;
+        const auto parsed = testing::readJsonWithPython(file, R"(
+for l in d["locations"]:
+    c = l["cells"][0]
+    print(l["slot"], c["status"], c["ageSeconds"])
+)");
+        ASSERT_EQ(parsed.status, 0) << parsed.output;
+        std::set<int> old;
+        std::map<int, long long> ages;
+        for (const auto& line : linesOf(parsed.output)) {
+            std::istringstream fields(line);
+            int slot = 0;
+            std::string status;
+            long long age = 0;
+            fields >> slot >> status >> age;
+            if (status == "old") {
+                old.insert(slot);
+            }
+            ages[slot] = age;
+        }
+        EXPECT_EQ(old, c.old);
+        EXPECT_EQ(ages[1], 3 * 3600);
+        EXPECT_EQ(ages[2], 7 * 3600);
+        EXPECT_EQ(ages[3], 13 * 3600);
+        EXPECT_EQ(ages[4], 26 * 3600);
+        EXPECT_EQ(ages[5], 30);
+        // The plugin lines name each critical copy as critical, the rest of the old ones
+        // as warnings.
+        arguments[1] = "nagios";
+        const CommandResult nagios = run(arguments);
+        std::set<int> critical;
+        std::set<int> warned;
+        for (int slot = 1; slot <= kLocationSlotCount; ++slot) {
+            const std::string at = ": " + where(slot) + kFile1 + ": old, ";
+            if (nagios.out.find("CRITICAL" + at) != std::string::npos) {
+                critical.insert(slot);
+            }
+            if (nagios.out.find("WARNING" + at) != std::string::npos) {
+                warned.insert(slot);
+            }
+        }
+        EXPECT_EQ(critical, c.critical) << nagios.out;
+        for (const int slot : c.critical) {
+            old.erase(slot);
+        }
+        EXPECT_EQ(warned, old) << nagios.out;
+    }
+    // The problem line says the age in the unit's terms.
+    const CommandResult nagios = run({"--format", "nagios", "-w", "6h"});
+    EXPECT_NE(nagios.out.find("WARNING: " + where(2) + kFile1 +
+                              ": old, 12/22/2026 5:00:00 AM, 7 h (more than 6h)\n"),
+              std::string::npos)
+        << nagios.out;
+    EXPECT_NE(nagios.out.find(" oldest_age=93600s;21600;;0"), std::string::npos) << nagios.out;
+    // JSON gives each threshold as given, in seconds and by its rule; whole days as before.
+    for (const auto& [arguments, expected] :
+         std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"-w", "6h", "-c", "3"},
+              "None 3 {'given': '6h', 'seconds': 21600, 'wholeDays': False} "
+              "{'given': '3', 'seconds': 259200, 'wholeDays': True}\n"},
+             {{}, "2 None {'given': '2', 'seconds': 172800, 'wholeDays': True} None\n"},
+         }) {
+        std::vector<std::string> all = {"--format", "json"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        const fs::path file = dir.path() / "thresholds.json";
+        std::ofstream(file) << run(all).out;
+        const auto parsed = testing::readJsonWithPython(
+            file, "print(d['daysTooOld'], d['criticalDays'], d['oldAfter'], d['criticalAfter'])");
+        EXPECT_EQ(parsed.output, expected);
+    }
+}
+
+TEST_F(CheckCommandTest, ALocalLocationIsNamedWithoutTheCaptionsLeadingSpace) {
+    store();
+    fs::remove_all(location(4));
+    ASSERT_EQ(StripServer(location(4)), " Drive");
+    const CommandResult nagios = run({"--format", "nagios"});
+    EXPECT_NE(nagios.out.find("\nCRITICAL: Drive " + location(4) + ": unreachable\n"),
+              std::string::npos)
+        << nagios.out;
+    EXPECT_NE(run({"--format", "prometheus"}).out.find("server=\"Drive\",path=\"" + location(4)),
+              std::string::npos);
+    EXPECT_NE(
+        run({"--format", "json"}).out.find("\"server\": \"Drive\", \"path\": \"" + location(4)),
+        std::string::npos);
+    const auto table = linesOf(run({"--format", "text"}).out);
+    ASSERT_GE(table.size(), 2u);
+    EXPECT_EQ(table[1].rfind("Drive  ", 0), 0u) << table[1];
+}
+
+TEST_F(CheckCommandTest, FilesAndLocationsNamedOnTheCommandLineReplaceTheStoredOnes) {
+    Layout layout;
+    layout.daysTooOld = 5;
+    store(layout);
+    copy(7, "courses.dbf", old);  // 7 days: old only by the command line's threshold
+    fs::remove(location(3) + "/grades.dbf");
+    struct Case {
+        std::vector<std::string> arguments;
+        bool withStore;
+        int status;
+        // slot, path, then each checked cell's file name and status
+        std::string cells;
+    };
+    const std::string loc3 = location(3) + "\\";
+    const std::string loc7 = location(7) + "\\";
+    const std::vector<Case> cases = {
+        // Named locations are checked in the order given, in slots 1, 2, ...; their paths
+        // are stored as the dialog stores them, with a backslash at the end.
+        {{"--location", location(7), "--location", loc3},
+         true,
+         2,
+         "1 " + loc7 + " \\pstudent.dbf current \\courses.dbf old \\grades.dbf current\n" + "2 " +
+             loc3 + " \\pstudent.dbf current \\courses.dbf current \\grades.dbf cannot_access\n"},
+        // Named files fill the columns from the first; the stored locations stay.
+        {{"--file", "grades.dbf", "--location", location(3)},
+         true,
+         2,
+         "1 " + loc3 + " grades.dbf cannot_access\n"},
+        {{"--file", "\\courses.dbf", "--file", "pstudent.dbf", "--location", location(7)},
+         true,
+         1,
+         "1 " + loc7 + " \\courses.dbf old pstudent.dbf current\n"},
+        // No store at all: the default threshold of 2 days.
+        {{"--no-store", "--file", "\\courses.dbf", "--location", location(7), "--location",
+          location(1)},
+         false,
+         1,
+         "1 " + loc7 + " \\courses.dbf old\n2 " + location(1) + "\\ \\courses.dbf current\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"--format", "json"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        SCOPED_TRACE(c.cells);
+        const CommandResult result = run(arguments, c.withStore);
+        EXPECT_EQ(result.status, c.status) << result.out;
+        const fs::path file = dir.path() / "named.json";
+        std::ofstream(file) << result.out;
+        const auto parsed = testing::readJsonWithPython(file, R"(
+for l in d["locations"]:
+    print(l["slot"], l["path"], " ".join(c["fileName"] + " " + c["status"] for c in l["cells"]))
+)");
+        EXPECT_EQ(parsed.output, c.cells);
+    }
+    // Files named without the locations: the stored visible locations, all ten, each name
+    // joined to the stored path as the window joins them, with nothing between.
+    const CommandResult files = run({"--format", "nagios", "--file", "/grades.dbf"});
+    EXPECT_EQ(files.status, 2);
+    EXPECT_EQ(linesOf(files.out).at(0).substr(0, files.out.find(" | ")),
+              "TAVREL CRITICAL: 10 locations, 9 copies current, 1 missing");
+    // Without --no-store a store is still read.
+    fs::remove(storeFile);
+    EXPECT_EQ(run({"--file", "a", "--location", location(1)}).status, 3);
+}
+
+TEST_F(CheckCommandTest, EveryCopyHasSeriesOfItsOwnAndPerfDataOfItsOwn) {
+    // The same name in two columns, and two paths that differ only in characters a label
+    // shows as "?".
+    const fs::path a = dir.path() / "copy\x01";
+    const fs::path b = dir.path() / "copy\x02";
+    for (const fs::path& where : {a, b}) {
+        fs::create_directories(where);
+        std::ofstream(where / "x.dbf") << "0123456789";
+    }
+    const std::vector<std::string> named = {"--no-store", "--file",     "x.dbf",    "--file",
+                                            "x.dbf",      "--location", a.string(), "--location",
+                                            b.string(),   "--location", location(1)};
+    std::vector<std::string> arguments = {"--format", "prometheus"};
+    arguments.insert(arguments.end(), named.begin(), named.end());
+    const CommandResult prometheus = run(arguments, false);
+    const fs::path file = dir.path() / "copies.prom";
+    std::ofstream(file) << prometheus.out;
+    const auto verdict = testing::promtoolCheck(file);
+    EXPECT_EQ(verdict.status, 0) << verdict.output;
+    std::set<std::string> series;
+    int ages = 0;
+    for (const auto& line : linesOf(prometheus.out)) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        EXPECT_TRUE(series.insert(line.substr(0, line.rfind(' '))).second) << line;
+        ages += line.rfind("tavrel_copy_age_seconds{", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(ages, 4);  // two copies each at the two locations with the file
+    EXPECT_NE(prometheus.out.find("tavrel_copy_size_bytes{slot=\"2\",file_slot=\"2\",server="),
+              std::string::npos);
+
+    arguments[1] = "nagios";
+    arguments.push_back("--perfdata=copies");
+    const CommandResult nagios = run(arguments, false);
+    const std::string status = linesOf(nagios.out).at(0);
+    const std::string data = status.substr(status.find(" | ") + 3);
+    // Each item label=value[unit];warn;crit;min, its label short and plain, as the plugin
+    // guidelines ask, every label once.
+    const std::regex item("([A-Za-z0-9_]{1,19})=(-?[0-9]+|U)(s|B)?;[0-9]*;[0-9]*;0");
+    std::set<std::string> labels;
+    std::istringstream items(data);
+    for (std::string one; items >> one;) {
+        std::smatch match;
+        EXPECT_TRUE(std::regex_match(one, match, item)) << one;
+        EXPECT_TRUE(labels.insert(match[1]).second) << one;
+    }
+    for (const char* expected : {" l1_f1_age=", " l1_f2_age=", " l2_f1_size=10B;;;0",
+                                 " l2_f2_age=", " l3_f1_age=U;172800;;0", " l3_f2_size=U;;;0"}) {
+        EXPECT_NE(status.find(expected), std::string::npos) << expected << " in " << status;
+    }
+    // Without the option only the counts and the oldest age.
+    arguments.pop_back();
+    const std::string summary = linesOf(run(arguments, false).out).at(0);
+    EXPECT_EQ(summary.find("l1_f1"), std::string::npos) << summary;
+}
+
+// Five copies of x.dbf: the newest, one like it, one of its size with other bytes, one of
+// 0 bytes, and one like it whose bytes (only its bytes) do not come.
+class CompareTest : public CheckCommandTest {
+protected:
+    void SetUp() override {
+        CheckCommandTest::SetUp();
+        const std::string bytes(51, 'A');
+        write(1, bytes, utcTime(2026, 12, 21, 10, 0, 0));
+        write(2, bytes, utcTime(2026, 12, 20, 10, 0, 0));
+        write(3, std::string(51, 'B'), utcTime(2026, 12, 20, 10, 0, 0));
+        write(4, "", utcTime(2026, 12, 20, 10, 0, 0));
+        write(5, bytes, utcTime(2026, 12, 20, 10, 0, 0));
+        instrumented.holdCalls(location(5), "readContent");
+    }
+    void write(int slot, const std::string& bytes, std::chrono::system_clock::time_point when) {
+        const fs::path file = fs::path(location(slot)) / "x.dbf";
+        std::ofstream(file, std::ios::binary) << bytes;
+        testing::setModified(file, when);
+    }
+    std::vector<std::string> arguments(const std::string& format,
+                                       std::vector<std::string> more) const {
+        std::vector<std::string> all = {"--format",   format,   "-t",   "1",
+                                        "--no-store", "--file", "x.dbf"};
+        for (int slot = 1; slot <= 5; ++slot) {
+            all.insert(all.end(), {"--location", location(slot)});
+        }
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    }
+    // slot: comparison, and whether a digest was given
+    std::string comparisons(const CommandResult& result) {
+        const fs::path file = dir.path() / "compare.json";
+        std::ofstream(file) << result.out;
+        const auto parsed = testing::readJsonWithPython(file, R"(
+print(d["compare"], d["counts"]["differs"], d["counts"]["unread"])
+for l in d["locations"]:
+    c = l["cells"][0]
+    print(l["slot"], c["comparison"], "sha256" in c, c.get("unreadReason"))
+)");
+        EXPECT_EQ(parsed.status, 0) << parsed.output;
+        return parsed.output;
+    }
+};
+
+TEST_F(CompareTest, BySizeACopyOfAnotherSizeThanTheNewestDiffers) {
+    const CommandResult result = run(arguments("json", {"--compare", "size"}), false);
+    EXPECT_EQ(result.status, 1) << result.out;
+    EXPECT_EQ(comparisons(result),
+              "size 1 0\n1 newest False None\n2 same False None\n3 same False None\n"
+              "4 differs False None\n5 same False None\n");
+    EXPECT_EQ(instrumented.count("readContent"), 0);  // nothing is read
+    EXPECT_EQ(run(arguments("json", {"--compare", "size", "--differs-critical"}), false).status, 2);
+    const CommandResult nagios = run(arguments("nagios", {"--compare", "size"}), false);
+    const auto lines = linesOf(nagios.out);
+    ASSERT_EQ(lines.size(), 2u) << nagios.out;
+    EXPECT_EQ(lines[0].substr(0, lines[0].find(" | ")),
+              "TAVREL WARNING: 5 locations, 5 copies current, 1 differing");
+    EXPECT_NE(lines[0].find(" differing=1;;;0 not_compared=0;;;0"), std::string::npos);
+    EXPECT_EQ(lines[1], "WARNING: Drive " + location(4) +
+                            "\\x.dbf: differs, 0 bytes, the newest "
+                            "copy has 51 bytes at Drive " +
+                            location(1) + "\\");
+    // Without --compare nothing is compared.
+    EXPECT_EQ(run(arguments("nagios", {}), false).status, 0);
+}
+
+TEST_F(CompareTest, ByContentEachCopyIsReadOnceAndOneNotReadInTimeIsSaidSo) {
+    const CommandResult result = run(arguments("json", {"--compare", "content"}), false);
+    EXPECT_EQ(result.status, 1) << result.out;
+    EXPECT_EQ(comparisons(result),
+              "content 2 1\n1 newest True None\n2 same True None\n3 differs True None\n"
+              "4 differs False None\n"
+              "5 unread False its bytes could not be read within 1 s\n");
+    // The copy of another size is not read; the others once each.
+    std::map<std::string, int> reads;
+    for (const auto& call : instrumented.calls()) {
+        if (call.kind == "readContent") {
+            ++reads[call.path];
+        }
+    }
+    const std::map<std::string, int> expected = {{location(1) + "\\x.dbf", 1},
+                                                 {location(2) + "\\x.dbf", 1},
+                                                 {location(3) + "\\x.dbf", 1},
+                                                 {location(5) + "\\x.dbf", 1}};
+    EXPECT_EQ(reads, expected);
+
+    const CommandResult nagios =
+        run(arguments("nagios", {"--compare", "content", "--differs-critical"}), false);
+    EXPECT_EQ(nagios.status, 2);
+    const auto lines = linesOf(nagios.out);
+    ASSERT_EQ(lines.size(), 4u) << nagios.out;
+    EXPECT_EQ(lines[1], "CRITICAL: Drive " + location(3) +
+                            "\\x.dbf: differs, other bytes than the newest copy at Drive " +
+                            location(1) + "\\");
+    EXPECT_EQ(lines[3], "CRITICAL: Drive " + location(5) +
+                            "\\x.dbf: not compared, its bytes could not be read within 1 s");
+
+    const CommandResult prometheus = run(arguments("prometheus", {"--compare", "content"}), false);
+    const fs::path file = dir.path() / "compare.prom";
+    std::ofstream(file) << prometheus.out;
+    const auto verdict = testing::promtoolCheck(file);
+    EXPECT_EQ(verdict.status, 0) << verdict.output;
+    EXPECT_NE(
+        prometheus.out.find("tavrel_copy_comparison{slot=\"3\",file_slot=\"1\",server=\"Drive\","
+                            "path=\"" +
+                            location(3) + "\\\\\",file=\"x.dbf\",result=\"differs\"} 1\n"),
+        std::string::npos)
+        << prometheus.out;
+
+    const auto table = linesOf(run(arguments("text", {"--compare", "content"}), false).out);
+    ASSERT_EQ(table.size(), 6u);
+    EXPECT_NE(table[3].find("DIFFERS"), std::string::npos) << table[3];
+    EXPECT_NE(table[5].find("NOT COMPARED"), std::string::npos) << table[5];
+}
+
+TEST_F(CompareTest, ACopyWrittenBetweenItsCheckAndItsReadingIsNotCompared) {
+    // The fifth copy's reading waits until it has been rewritten with other bytes.
+    std::thread writer([&] {
+        EXPECT_TRUE(instrumented.waitForHeld(1, std::chrono::seconds(60)));
+        write(5, std::string(80, 'C'), utcTime(2026, 12, 20, 10, 0, 0));
+        instrumented.releaseHeld();
+    });
+    std::vector<std::string> all = arguments("json", {"--compare", "content"});
+    all[3] = "600";  // no deadline passes meanwhile
+    const CommandResult result = run(all, false);
+    writer.join();
+    EXPECT_EQ(comparisons(result),
+              "content 2 1\n1 newest True None\n2 same True None\n3 differs True None\n"
+              "4 differs False None\n5 unread False it changed while it was checked\n");
+}
+
+TEST_F(CompareTest, AReadStillWaitingWhenTheWholeRunEndsIsNotCompared) {
+    // Each read may take the whole 600 s, but the process started 598 s ago: the run ends
+    // about two seconds from now, and the fifth copy's reading, held, is not waited for.
+    std::vector<std::string> all = arguments("json", {"--compare", "content"});
+    all[3] = "600";
+    const CommandResult result =
+        run(all, false, std::chrono::steady_clock::now() - std::chrono::seconds(598));
+    instrumented.releaseHeld();
+    EXPECT_EQ(comparisons(result),
+              "content 2 1\n1 newest True None\n2 same True None\n3 differs True None\n"
+              "4 differs False None\n5 unread False its bytes could not be read within 600 s\n");
+}
+
+TEST_F(CompareTest, WhenTheNewestCopyCannotBeReadNoneIsComparedWithIt) {
+    instrumented.holdCalls(location(1), "readContent");
+    const CommandResult result = run(arguments("json", {"--compare", "content"}), false);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(comparisons(result),
+              "content 1 4\n1 unread False its bytes could not be read within 1 s\n"
+              "2 unread True the newest copy could not be read\n"
+              "3 unread True the newest copy could not be read\n4 differs False None\n"
+              "5 unread False its bytes could not be read within 1 s\n");
+}
+
 TEST_F(CheckCommandTest, TheOutputFileIsReplacedWholeAtOnce) {
     store();
     const fs::path collected = dir.path() / "textfile" / "tavrel.prom";
@@ -436,13 +848,28 @@ TEST_F(CheckCommandTest, AHungLocationEndsAtTheDeadline) {
     EXPECT_EQ(lines[1],
               "CRITICAL: " + where(6) + kFile2 + ": cannot access file (no answer within 1 s)");
     EXPECT_EQ(lines[2], "CRITICAL: " + where(5) + ": unreachable (no answer within 1 s)");
-    EXPECT_GE(elapsed, std::chrono::seconds(1));
+    // The whole run ends within the timeout, the time to write the report kept.
+    EXPECT_GE(elapsed, std::chrono::seconds(1) - kReportMargin);
     // Generous on purpose: the held calls never return while the check runs, so a check
     // that waited for them would not end at all; ten times the deadline leaves room for a
     // loaded machine.
     EXPECT_LT(elapsed, std::chrono::seconds(10));
     // The hung calls were given up on, not waited for.
     EXPECT_GE(instrumented.heldNow(), 2);
+}
+
+TEST_F(CheckCommandTest, TheTimeoutCountsFromTheStartOfTheProcess) {
+    store();
+    instrumented.holdCalls(location(3));
+    // A process that started longer ago than its timeout: whatever has not answered at once
+    // is reported as timed out, the held location among it, and the check ends although its
+    // calls never return.
+    const CommandResult result = run({"--format", "nagios", "--timeout", "2"}, true,
+                                     std::chrono::steady_clock::now() - std::chrono::seconds(3));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.out.find("CRITICAL: " + where(3) + ": unreachable (no answer within 2 s)"),
+              std::string::npos)
+        << result.out;
 }
 
 TEST_F(CheckCommandTest, TheStoredDeadlineCountsUnlessTheCommandLineSetsOne) {
@@ -456,9 +883,10 @@ TEST_F(CheckCommandTest, TheStoredDeadlineCountsUnlessTheCommandLineSetsOne) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_EQ(stored.status, 2);
     EXPECT_NE(stored.out.find("\"timeoutSeconds\": 1,"), std::string::npos);
-    EXPECT_NE(stored.out.find("\"status\": \"unreachable\", \"dateText\": \"unreachable\", "
-                              "\"localTime\": null, \"ageDays\": null, \"bytes\": null, "
-                              "\"sizeText\": null, \"timedOut\": true"),
+    EXPECT_NE(stored.out.find(
+                  "\"status\": \"unreachable\", \"dateText\": \"unreachable\", "
+                  "\"localTime\": null, \"ageDays\": null, \"ageSeconds\": null, \"bytes\": null, "
+                  "\"sizeText\": null, \"timedOut\": true"),
               std::string::npos)
         << stored.out;
     instrumented.releaseHeld();
@@ -643,6 +1071,21 @@ TEST_F(CheckProgramTest, TheTableIsColouredOnlyOnATerminal) {
     const auto pipe = testing::runShell(command);
     EXPECT_EQ(pipe.status, 1);
     EXPECT_EQ(pipe.output.find('\x1b'), std::string::npos);
+}
+
+TEST_F(CheckProgramTest, NoColorTurnsTheColoursOffOnATerminalToo) {
+    const std::string command = testing::shellQuote(TAVREL_CHECK_PROGRAM) + " --settings " +
+                                testing::shellQuote(storeFile.string());
+    for (const char* setting : {"NO_COLOR=1", "NO_COLOR=no"}) {
+        const auto terminal = testing::runShell("env " + std::string(setting) + " script -qec " +
+                                                testing::shellQuote(command) + " /dev/null");
+        EXPECT_NE(terminal.output.find("OLD"), std::string::npos) << terminal.output;
+        EXPECT_EQ(terminal.output.find('\x1b'), std::string::npos) << setting;
+    }
+    // Set but empty, it asks for nothing.
+    const auto empty = testing::runShell("env NO_COLOR= script -qec " +
+                                         testing::shellQuote(command) + " /dev/null");
+    EXPECT_NE(empty.output.find("\x1b[33mOLD\x1b[0m"), std::string::npos) << empty.output;
 }
 
 TEST_F(CheckProgramTest, AStoreThatCannotBeReadEndsWithStatusThree) {

@@ -276,6 +276,8 @@ void writeEveryKind(const ValueWriter& write) {
 }
 
 TEST_F(ConfigCommandTest, ExportThenImportKeepsEveryValueExactly) {
+    // A store the window has started on, so the file holds the first start's values too.
+    writeStartupDefaults();
     std::vector<std::pair<std::string, RegistryValue>> written;
     writeEveryKind(
         [&](const std::string& name, std::uint32_t type, const std::vector<std::uint8_t>& data) {

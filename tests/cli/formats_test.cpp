@@ -126,7 +126,7 @@ for l in d["locations"]:
     print(l["slot"], l["server"], l["path"], l["reachable"])
     for c in l["cells"]:
         print(" ", c["fileSlot"], c["fileName"], c["status"], c["dateText"], c["localTime"],
-              c["ageDays"], c["bytes"], c["sizeText"], c["timedOut"], c.get("errorCode"),
+              c["ageDays"], c["ageSeconds"], c["bytes"], c["sizeText"], c["timedOut"], c.get("errorCode"),
               c.get("errorMessage"))
 )");
     EXPECT_EQ(parsed.status, 0) << parsed.output;
@@ -135,23 +135,24 @@ for l in d["locations"]:
                   testing::writeTextFile(dir.path(), "bad.json", "{\"a\": }"), "print(d)")
                   .status,
               0);
-    EXPECT_EQ(parsed.output,
-              "2026-12-22T15:00:00+01:00 critical 2 2 20\n"
-              "[('current', 1), ('failed', 1), ('locations', 3), ('missing', 1), ('old', 1), "
-              "('unreachable', 2)]\n"
-              "10 WS-ADMIN01 \\\\WS-ADMIN01\\c\\prod\\prgdata True\n"
-              "  1 \\pstudent.dbf current 12/21/2026 9:30:00 AM 2026-12-21T09:30:00+01:00 1 "
-              "123456 123K False None None\n"
-              "  2 \\courses.dbf old 12/17/2026 1:42:36 PM 2026-12-17T13:42:36+01:00 5 5000 5K "
-              "False None None\n"
-              "9 FS-ANNEX \\\\FS-ANNEX\\SYS\\prod\\prgdata False\n"
-              "  1 \\pstudent.dbf unreachable unreachable None None None None True None None\n"
-              "  2 \\courses.dbf unreachable unreachable None None None None True None None\n"
-              "8 FS-LIBRARY \\\\FS-LIBRARY\\SYS\\a|b \"q\" True\n"
-              "  1 \\pstudent.dbf cannot_access cannot access file None None None None False "
-              "None None\n"
-              "  2 \\courses.dbf failed Searching File 2... 2026-12-20T08:00:00+01:00 2 None None "
-              "False 5 File access denied\n");
+    EXPECT_EQ(
+        parsed.output,
+        "2026-12-22T15:00:00+01:00 critical 2 2 20\n"
+        "[('current', 1), ('differs', 0), ('failed', 1), ('locations', 3), ('missing', 1), "
+        "('old', 1), ('unreachable', 2), ('unread', 0)]\n"
+        "10 WS-ADMIN01 \\\\WS-ADMIN01\\c\\prod\\prgdata True\n"
+        "  1 \\pstudent.dbf current 12/21/2026 9:30:00 AM 2026-12-21T09:30:00+01:00 1 "
+        "106200 123456 123K False None None\n"
+        "  2 \\courses.dbf old 12/17/2026 1:42:36 PM 2026-12-17T13:42:36+01:00 5 436644 5000 5K "
+        "False None None\n"
+        "9 FS-ANNEX \\\\FS-ANNEX\\SYS\\prod\\prgdata False\n"
+        "  1 \\pstudent.dbf unreachable unreachable None None None None None True None None\n"
+        "  2 \\courses.dbf unreachable unreachable None None None None None True None None\n"
+        "8 FS-LIBRARY \\\\FS-LIBRARY\\SYS\\a|b \"q\" True\n"
+        "  1 \\pstudent.dbf cannot_access cannot access file None None None None None "
+        "False None None\n"
+        "  2 \\courses.dbf failed Searching File 2... 2026-12-20T08:00:00+01:00 2 "
+        "198000 None None False 5 File access denied\n");
 }
 
 TEST(JsonFormat, EveryTextStaysValidJson) {
@@ -184,7 +185,7 @@ TEST(NagiosFormat, StatusLinePerformanceDataAndOneLinePerProblem) {
         // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one status line, split for width
         "TAVREL CRITICAL: 3 locations, 1 copy current, 1 old, 2 unreachable, 1 missing, 1 failed"
         " | current=1;;;0 old=1;;;0 unreachable=2;;;0 missing=1;;;0 failed=1;;;0"
-        " oldest_age_days=5;2;;0",
+        " oldest_age_days=5;2;;0 oldest_age=436644s;172800;;0",
         "WARNING: WS-ADMIN01 \\\\WS-ADMIN01\\c\\prod\\prgdata\\courses.dbf: old, "
         "12/17/2026 1:42:36 PM, 5 days (more than 2)",
         "CRITICAL: FS-ANNEX \\\\FS-ANNEX\\SYS\\prod\\prgdata: unreachable (no answer within 20 s)",
@@ -241,7 +242,10 @@ TEST(NagiosFormat, ACriticalAgeMakesOldCopiesCritical) {
         {4, kExitCritical, "oldest_age_days=5;2;4;0", "CRITICAL: "},
     };
     for (const Case& c : cases) {
-        report.criticalDays = c.criticalDays;
+        report.criticalAfter.reset();
+        if (c.criticalDays) {
+            report.criticalAfter = AgeLimit::ofDays(*c.criticalDays);
+        }
         SCOPED_TRACE(c.performance);
         EXPECT_EQ(exitStatus(report), c.status);
         const auto lines = linesOf(written([&](std::ostream& out) { writeNagios(report, out); }));
@@ -264,13 +268,15 @@ TEST(NagiosFormat, StatusLinesOfEachState) {
     const std::vector<std::pair<Report, std::string>> cases = {
         {ok,
          "TAVREL OK: 1 location, 1 copy current | current=1;;;0 old=0;;;0 unreachable=0;;;0 "
-         "missing=0;;;0 failed=0;;;0 oldest_age_days=1;2;;0"},
+         "missing=0;;;0 failed=0;;;0 oldest_age_days=1;2;;0 oldest_age=106200s;172800;;0"},
         {warning,
          "TAVREL WARNING: 1 location, 1 copy current, 1 old | current=1;;;0 old=1;;;0 "
-         "unreachable=0;;;0 missing=0;;;0 failed=0;;;0 oldest_age_days=5;2;;0"},
+         "unreachable=0;;;0 missing=0;;;0 failed=0;;;0 oldest_age_days=5;2;;0 "
+         "oldest_age=436644s;172800;;0"},
         {empty,
          "TAVREL OK: 0 locations, 0 copies current | current=0;;;0 old=0;;;0 "
-         "unreachable=0;;;0 missing=0;;;0 failed=0;;;0 oldest_age_days=U;2;;0"},
+         "unreachable=0;;;0 missing=0;;;0 failed=0;;;0 oldest_age_days=U;2;;0 "
+         "oldest_age=U;172800;;0"},
     };
     for (const auto& c : cases) {
         const Report& report = c.first;
@@ -299,22 +305,26 @@ TEST(PrometheusFormat, PromtoolAcceptsItAndTheSeriesAreThere) {
                   .status,
               0);
 
-    const std::string admin =
-        "slot=\"10\",server=\"WS-ADMIN01\",path=\"\\\\\\\\WS-ADMIN01\\\\c\\\\prod\\\\prgdata\"";
-    const std::string library =
-        "slot=\"8\",server=\"FS-LIBRARY\",path=\"\\\\\\\\FS-LIBRARY\\\\SYS\\\\a|b \\\"q\\\"\"";
+    const auto admin = [](int fileSlot) {
+        return "slot=\"10\",file_slot=\"" + std::to_string(fileSlot) +
+               "\",server=\"WS-ADMIN01\",path=\"\\\\\\\\WS-ADMIN01\\\\c\\\\prod\\\\prgdata\"";
+    };
+    const auto library = [](int fileSlot) {
+        return "slot=\"8\",file_slot=\"" + std::to_string(fileSlot) +
+               "\",server=\"FS-LIBRARY\",path=\"\\\\\\\\FS-LIBRARY\\\\SYS\\\\a|b \\\"q\\\"\"";
+    };
     for (const std::string& line : {
              std::string("tavrel_check_success 1"),
              std::string("tavrel_check_timestamp_seconds 1797948000"),
              std::string("tavrel_old_after_seconds 172800"),
              // 1 day 5 h 30 min, and 5 days 1 h 17 min 24 s
-             "tavrel_copy_age_seconds{" + admin + ",file=\"\\\\pstudent.dbf\"} 106200",
-             "tavrel_copy_age_seconds{" + admin + ",file=\"\\\\courses.dbf\"} 436644",
-             "tavrel_copy_size_bytes{" + admin + ",file=\"\\\\pstudent.dbf\"} 123456",
-             "tavrel_copy_status{" + admin + ",file=\"\\\\courses.dbf\",status=\"old\"} 1",
-             "tavrel_copy_status{" + admin + ",file=\"\\\\courses.dbf\",status=\"current\"} 0",
-             "tavrel_copy_status{" + library + ",file=\"\\\\courses.dbf\",status=\"failed\"} 1",
-             "tavrel_copy_status{" + library +
+             "tavrel_copy_age_seconds{" + admin(1) + ",file=\"\\\\pstudent.dbf\"} 106200",
+             "tavrel_copy_age_seconds{" + admin(2) + ",file=\"\\\\courses.dbf\"} 436644",
+             "tavrel_copy_size_bytes{" + admin(1) + ",file=\"\\\\pstudent.dbf\"} 123456",
+             "tavrel_copy_status{" + admin(2) + ",file=\"\\\\courses.dbf\",status=\"old\"} 1",
+             "tavrel_copy_status{" + admin(2) + ",file=\"\\\\courses.dbf\",status=\"current\"} 0",
+             "tavrel_copy_status{" + library(2) + ",file=\"\\\\courses.dbf\",status=\"failed\"} 1",
+             "tavrel_copy_status{" + library(1) +
                  ",file=\"\\\\pstudent.dbf\",status=\"cannot_access\"} 1",
              std::string("# TYPE tavrel_copy_status gauge"),
          }) {

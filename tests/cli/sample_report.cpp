@@ -67,7 +67,7 @@ cli::Report sampleReport() {
     report.runUtc = FileTime{1797948000, 0};  // 2026-12-22 14:00:00 UTC
     report.runLocal = {2026, 12, 22, 15, 0, 0};
     report.utcOffsetSeconds = 3600;
-    report.daysTooOld = 2;
+    report.oldAfter = cli::AgeLimit::ofDays(2);
     report.deadline = std::chrono::seconds(20);
 
     cli::LocationReport admin;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/prefs_layout.h"
+#include "settings/setting_values.h"
 #include "tests/dialogs/recording_reporter.h"
 #include "tests/fixtures/memory_registry.h"
 #include "widgets/color_list.h"
@@ -687,6 +688,53 @@ TEST_F(PrefsDialogTest, PathCaptionsEndBeforeTheirBoxes) {
             << line.labelName << " leaves a clear column before its box";
     }
     dialog->close();
+}
+
+// The store as a user outside the writers' group has it: read, every write refused, and
+// the reason told, as the SQLite store tells it.
+class ReadingOnly final : public Registry {
+public:
+    explicit ReadingOnly(MemoryRegistry& inner) : m_inner(inner) {}
+    std::unique_ptr<RegistryKey> openKey(std::string_view path) override {
+        return m_inner.openKey(path);
+    }
+    const std::string& lastFailure() const override { return m_reason; }
+
+private:
+    MemoryRegistry& m_inner;
+    std::string m_reason = "/var/lib/tavrel/settings.db: the file may only be read";
+};
+
+TEST_F(PrefsDialogTest, AUserWhoMayOnlyReadOpensAndClosesItWithoutAnErrorAndIsToldWhyAChangeIsNot) {
+    firstStart();
+    registry.refuseWrites(true);
+    ReadingOnly reading(registry);
+    SettingsStore readerStore(reading, "Ask.");
+    dialog = std::make_unique<TPrefs>(readerStore, reporter, nullptr);
+    dialog->show();
+    QCoreApplication::processEvents();
+    // Loaded as stored: the boxes store their texts again, which changes nothing.
+    EXPECT_EQ(pathEdit(1)->text().toStdString(), *registry.string("UNC1"));
+    EXPECT_THAT(failures(), ElementsAre());
+    // Closed at the first attempt: the paths were left as they were loaded.
+    dialog->close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_THAT(failures(), ElementsAre());
+
+    dialog->show();
+    QCoreApplication::processEvents();
+    pathEdit(2)->setText(QStringLiteral("/srv/elsewhere"));
+    dialog->close();
+    QCoreApplication::processEvents();
+    EXPECT_THAT(failures(), ElementsAre("Failed to set data for 'UNC2'\n\n/var/lib/tavrel/"
+                                        "settings.db: the file may only be read.\nAsk."));
+    EXPECT_EQ(registry.string("UNC2"), Setting::locationPath(2).startupDefault);
+    // The second attempt is refused as well, and the dialog closes after its report.
+    dialog->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(failures().size(), 1u);
+    EXPECT_FALSE(dialog->isVisible());
 }
 
 }  // namespace

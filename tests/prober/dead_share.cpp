@@ -3,13 +3,17 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <poll.h>
+#include <sched.h>
 #include <spawn.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -112,6 +116,18 @@ bool DeadShare::waitForHungCall(int timeoutMs) {
     return ::poll(&waitFor, 1, timeoutMs) == 1 && ::read(m_hungCalls, &byte, 1) == 1;
 }
 
+void DeadShare::revive() {
+    if (m_server > 0) {
+        ::kill(m_server, SIGUSR1);
+    }
+}
+
+void DeadShare::kill() {
+    if (m_server > 0) {
+        ::kill(m_server, SIGUSR2);
+    }
+}
+
 void DeadShare::end() {
     if (m_server <= 0) {
         return;
@@ -125,6 +141,10 @@ void DeadShare::end() {
 
 void writeTwoLocationSettings(const fs::path& store, const std::string& first,
                               const std::string& second) {
+    writeLocationSettings(store, {first, second});
+}
+
+void writeLocationSettings(const fs::path& store, const std::vector<std::string>& locations) {
     fs::create_directories(store.parent_path());
     SqliteRegistry registry(store);
     SettingsStore settings(registry);
@@ -134,13 +154,152 @@ void writeTwoLocationSettings(const fs::path& store, const std::string& first,
     key.writeString("FileName2", "/courses.dbf");
     key.writeString("FileName3", "/grades.dbf");
     for (int slot = 1; slot <= kLocationSlotCount; ++slot) {
-        key.writeString(SlotTable::pathSetting(slot), slot == 1 ? first : second);
-        key.writeString(SlotTable::visibilitySetting(slot), slot <= 2 ? "True" : "False");
+        const auto at = static_cast<std::size_t>(slot - 1);
+        key.writeString(SlotTable::pathSetting(slot), at < locations.size() ? locations[at] : "");
+        key.writeString(SlotTable::visibilitySetting(slot),
+                        at < locations.size() ? "True" : "False");
     }
     for (int f = 1; f <= kFileSlotCount; ++f) {
         key.writeString(SlotTable::columnSwitchSetting(f), "true");
     }
     key.writeInteger("NumDayTooOld", 2);
+}
+
+std::string privateRunsProblem() {
+    if (::geteuid() != 0) {
+        return "a fresh /tmp in a mount namespace of its own needs root";
+    }
+    return {};
+}
+
+namespace {
+
+// In the child, between fork and exec: system calls only. Ends the child on a failure.
+void enterPrivateRun(const PrivateRun& run, const std::vector<std::string>& keptParts) {
+    const auto fail = [](int code) { ::_exit(code); };
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        fail(120);
+    }
+    if (!run.run.empty() && ::mount(run.run.c_str(), "/run", nullptr, MS_BIND, nullptr) != 0) {
+        fail(121);
+    }
+    const int kept = ::open(run.kept.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (kept < 0 || ::mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0) {
+        fail(122);
+    }
+    for (const auto& part : keptParts) {
+        ::mkdir(part.c_str(), 0755);
+    }
+    char source[64];
+    std::snprintf(source, sizeof source, "/proc/self/fd/%d", kept);
+    if (::mount(source, run.kept.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0) {
+        fail(123);
+    }
+    for (const Plant& plant : run.plants) {
+        int made = 0;
+        switch (plant.kind) {
+            case Plant::Kind::Directory:
+                made = ::mkdir(plant.path.c_str(), 0700);
+                break;
+            case Plant::Kind::Link:
+                made = ::symlink(plant.target.c_str(), plant.path.c_str());
+                break;
+            case Plant::Kind::File: {
+                const int fd = ::open(plant.path.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600);
+                made = fd < 0 ? -1 : ::close(fd);
+                break;
+            }
+            case Plant::Kind::Fifo:
+                made = ::mkfifo(plant.path.c_str(), 0600);
+                break;
+        }
+        if (made != 0 || ::lchown(plant.path.c_str(), plant.owner, plant.owner) != 0) {
+            fail(124);
+        }
+    }
+}
+
+}  // namespace
+
+Finished runPrivately(const PrivateRun& run, int patienceMs) {
+    Finished finished;
+    // Everything the child needs is made before the fork.
+    std::vector<std::string> keptParts;
+    for (fs::path part = run.kept; part != "/tmp" && part.has_relative_path();
+         part = part.parent_path()) {
+        keptParts.insert(keptParts.begin(), part.string());
+    }
+    std::vector<std::string> environment;
+    if (!run.mark.empty()) {
+        environment.push_back(run.mark);
+    }
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0 &&
+            std::strncmp(*e, "RUNTIME_DIRECTORY=", 18) != 0) {
+            environment.emplace_back(*e);
+        }
+    }
+    std::vector<char*> envp;
+    for (auto& e : environment) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+    std::vector<std::string> words = run.words;
+    std::vector<char*> argv;
+    for (auto& w : words) {
+        argv.push_back(w.data());
+    }
+    argv.push_back(nullptr);
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+        return finished;
+    }
+    const auto began = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(out[0]);
+        ::close(out[1]);
+        return finished;
+    }
+    if (pid == 0) {
+        enterPrivateRun(run, keptParts);
+        ::dup2(out[1], 1);
+        const int devNull = ::open("/dev/null", O_RDONLY);
+        ::dup2(devNull, 0);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    // Its output reaches its end only when nothing holds it any more, helpers included.
+    const auto until = began + std::chrono::milliseconds(patienceMs);
+    char buffer[4096];
+    for (;;) {
+        const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(
+            until - std::chrono::steady_clock::now());
+        pollfd p{out[0], POLLIN, 0};
+        if (rest.count() <= 0 || ::poll(&p, 1, static_cast<int>(rest.count())) <= 0) {
+            break;
+        }
+        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        if (n <= 0) {
+            break;
+        }
+        finished.output.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(out[0]);
+    const auto left = waitUntilAtMost({pid}, 0, patienceMs);
+    int status = 0;
+    if (left.empty() && ::waitpid(pid, &status, 0) == pid) {
+        finished.reaped = true;
+        finished.took = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - began);
+        finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    } else {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    return finished;
 }
 
 std::vector<pid_t> processesWith(const std::string& program, const std::string& environmentEntry) {

@@ -3,6 +3,7 @@
 // top-level directory "hung" never return until the test ends it, as a dead share does.
 // Needs /dev/fuse and the right to mount; available() says why not where it is missing.
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <sys/types.h>
@@ -27,6 +28,10 @@ public:
     const std::filesystem::path& mountPoint() const { return m_mountPoint; }
     // Ends the file system now; the hung calls return.
     void end();
+    // The hung location answers from now on; the calls held so far stay held. kill() makes
+    // it hang again.
+    void revive();
+    void kill();
     // Waits until a call has started to hang since the last such wait, or the time is up;
     // true when one has.
     bool waitForHungCall(int timeoutMs);
@@ -38,6 +43,40 @@ private:
     int m_hungCalls = -1;
     std::string m_problem;
 };
+
+// A program run as a service runs it: in a mount namespace of its own with a fresh /tmp
+// (only the given directory of the test's kept in it at its place), optionally with another
+// directory in place of /run, with things planted there first, without XDG_RUNTIME_DIR.
+struct Plant {
+    enum class Kind { Directory, Link, File, Fifo };
+    Kind kind = Kind::Directory;
+    std::string path;
+    uid_t owner = 0;
+    std::string target;  // of a link
+};
+struct PrivateRun {
+    std::vector<std::string> words;  // the program and its arguments
+    std::string kept;                // a directory right under /tmp that stays visible
+    std::string run;                 // mounted over /run when not empty
+    std::vector<Plant> plants;
+    std::string mark;  // an environment entry added, to find the run's helpers by
+};
+struct Finished {
+    int status = -1;
+    std::string output;  // its standard output
+    std::chrono::milliseconds took{0};
+    bool reaped = false;
+};
+// Whether runs in a private /tmp can be had here; empty when they can, otherwise why not.
+std::string privateRunsProblem();
+// Runs the program, reads its output to the end and reaps it; gives up after the patience.
+Finished runPrivately(const PrivateRun& run, int patienceMs);
+
+// Stores settings with the visible locations given (up to ten, in slot order, the others
+// hidden), the files "/pstudent.dbf", "/courses.dbf" and "/grades.dbf", every column on,
+// old after 2 days.
+void writeLocationSettings(const std::filesystem::path& store,
+                           const std::vector<std::string>& locations);
 
 // Stores settings with two visible locations (slots 1 and 2, the others hidden), the files
 // "/pstudent.dbf", "/courses.dbf" and "/grades.dbf", every column on, old after 2 days.

@@ -1,19 +1,19 @@
-// tavrel-check against a share whose calls never return: the program ends at its deadline
-// and is reaped, and however often it runs, one stuck prober is all the share costs.
+// tavrel-check against a share whose calls never return, run as a service runs it (a fresh
+// private /tmp each time, no XDG_RUNTIME_DIR): the program ends at its deadline and is
+// reaped, and however often it runs and however the share is spelt, the share costs at most
+// the bound of stuck probers; a share that answers again is checked by the next run; a lock
+// place that another user has taken makes the check refuse instead of running unguarded.
 
 #include "tests/prober/dead_share.h"
 
 #include <chrono>
-#include <cstring>
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
+#include <regex>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "prober/location_lock.h"
 #include "tests/fixtures/temp_dir.h"
 
 namespace tavrel {
@@ -21,85 +21,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using testing::Plant;
 
 // Only a bound on a hang, far above what the checks take; the targets are measured by the
 // benchmark. Without the prober the program is never reaped at all.
 constexpr int kPatienceMs = 30000;
-
-struct Finished {
-    int status = -1;
-    std::string output;
-    std::chrono::milliseconds took{0};
-    bool reaped = false;
-};
-
-// Runs the program with the environment entry added, reads its output to the end and
-// reaps it; gives up after the patience.
-Finished runReaped(const std::vector<std::string>& words, const std::string& environmentEntry) {
-    Finished finished;
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0) {
-        return finished;
-    }
-    std::vector<std::string> environment = {environmentEntry};
-    for (char** e = environ; *e != nullptr; ++e) {
-        if (std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0) {
-            environment.emplace_back(*e);
-        }
-    }
-    std::vector<char*> envp;
-    for (auto& e : environment) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
-    std::vector<std::string> argWords = words;
-    std::vector<char*> argv;
-    for (auto& w : argWords) {
-        argv.push_back(w.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    const auto began = std::chrono::steady_clock::now();
-    pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    if (spawned != 0) {
-        ::close(out[0]);
-        return finished;
-    }
-    // Its output reaches its end only when nothing holds it any more, helpers included.
-    const auto until = began + std::chrono::milliseconds(kPatienceMs);
-    char buffer[4096];
-    for (;;) {
-        const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(
-            until - std::chrono::steady_clock::now());
-        pollfd p{out[0], POLLIN, 0};
-        if (rest.count() <= 0 || ::poll(&p, 1, static_cast<int>(rest.count())) <= 0) {
-            break;
-        }
-        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
-        if (n <= 0) {
-            break;
-        }
-        finished.output.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(out[0]);
-    const auto left = testing::waitUntilAtMost({pid}, 0, kPatienceMs);
-    int status = 0;
-    if (left.empty() && ::waitpid(pid, &status, 0) == pid) {
-        finished.reaped = true;
-        finished.took = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now() - began);
-        finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    } else {
-        ::kill(pid, SIGKILL);
-    }
-    return finished;
-}
+constexpr auto kBound = static_cast<std::size_t>(prober::kLockSlots);
+constexpr uid_t kOtherUser = 65534;
 
 class DeadShareTest : public ::testing::Test {
 protected:
@@ -107,15 +35,20 @@ protected:
 #ifndef TAVREL_SLOWFS_PROGRAM
         GTEST_SKIP() << "built without libfuse 3, so there is no FUSE file system to mount";
 #else
+        if (const std::string problem = testing::privateRunsProblem(); !problem.empty()) {
+            GTEST_SKIP() << problem;
+        }
         share = std::make_unique<testing::DeadShare>(TAVREL_SLOWFS_PROGRAM, dir.path() / "backing",
                                                      dir.path() / "mount");
         if (!share->problem().empty()) {
             GTEST_SKIP() << share->problem();
         }
-        fs::create_directories(runtime);
-        fs::permissions(runtime, fs::perms::owner_all);
+        // The machine's /run as the package makes it: /run/tavrel, root's, sticky.
+        fs::create_directories(runRoot / "tavrel");
+        fs::permissions(runRoot / "tavrel", fs::perms::all | fs::perms::sticky_bit);
         dir.makeFile("healthy/pstudent.dbf", 2000);
-        writeSettings();
+        dir.makeFile("backing/hung/pstudent.dbf", 5000);
+        writeSettings({share->hungLocation(), dir.str() + "/healthy"});
 #endif
     }
     void TearDown() override {
@@ -124,50 +57,175 @@ protected:
         }
     }
 
-    void writeSettings() {
-        testing::writeTwoLocationSettings(store, share->hungLocation(), dir.str() + "/healthy");
+    void writeSettings(const std::vector<std::string>& locations) {
+        testing::writeLocationSettings(store, locations);
     }
 
-    Finished check() {
-        return runReaped({TAVREL_CHECK_PROGRAM, "--settings", store.string(), "--timeout", "1"},
-                         "XDG_RUNTIME_DIR=" + runtime.string());
+    testing::Finished check(std::vector<Plant> plants = {}, bool packageRun = true) {
+        testing::PrivateRun run;
+        run.words = {TAVREL_CHECK_PROGRAM, "--settings", store.string(), "--timeout", "1"};
+        run.kept = dir.str();
+        run.run = packageRun ? runRoot.string() : emptyRun.string();
+        run.plants = std::move(plants);
+        run.mark = mark;
+        fs::create_directories(emptyRun);
+        return testing::runPrivately(run, kPatienceMs);
     }
     std::vector<pid_t> probers() const {
-        return testing::processesWith("tavrel-prober", "XDG_RUNTIME_DIR=" + runtime.string());
+        return testing::processesWith("tavrel-prober", mark);
+    }
+    // The entries of this user's lock directory under the package's /run/tavrel.
+    std::vector<std::string> lockEntries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(runRoot / "tavrel" / "0")) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
     }
 
     testing::TempDir dir;
     fs::path store = dir.path() / "store" / "settings.db";
-    fs::path runtime = dir.path() / "run";
+    fs::path runRoot = dir.path() / "run-root";
+    fs::path emptyRun = dir.path() / "run-empty";
+    std::string mark = "TAVREL_TEST_RUN=" + dir.str();
     std::unique_ptr<testing::DeadShare> share;
 };
 
 TEST_F(DeadShareTest, TheCheckIsReapedAtItsDeadlineWithTheLocationUnreachable) {
-    const Finished run = check();
+    const auto run = check();
     ASSERT_TRUE(run.reaped) << "still running after " << kPatienceMs << " ms";
-    EXPECT_EQ(run.status, 2);
-    EXPECT_GE(run.took, 1s);
+    EXPECT_EQ(run.status, 2) << run.output;
     EXPECT_NE(run.output.find("unreachable"), std::string::npos) << run.output;
     // The healthy location beside it is shown right.
     EXPECT_NE(run.output.find("2K"), std::string::npos) << run.output;
-    // Reaped while the share still holds its call: the prober holds it, alone.
+    // Reaped while the share still holds its call: the prober holds it, alone, and its lock
+    // is in the directory every run of the user sees.
     EXPECT_EQ(probers().size(), 1u);
+    EXPECT_FALSE(lockEntries().empty());
 }
 
-TEST_F(DeadShareTest, FiveRunsLeaveOneStuckProber) {
-    for (int i = 0; i < 5; ++i) {
+TEST_F(DeadShareTest, ThirtyRunsEachInAFreshTmpLeaveAtMostTheBound) {
+    for (int i = 0; i < 30; ++i) {
         SCOPED_TRACE(i);
-        const Finished run = check();
+        const auto run = check();
         ASSERT_TRUE(run.reaped);
-        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.status, 2) << run.output;
         EXPECT_NE(run.output.find("unreachable"), std::string::npos) << run.output;
     }
-    // The probers of the later runs never called the share: they end with their channel.
-    const auto stuck = testing::waitUntilAtMost(probers(), 1, kPatienceMs);
-    EXPECT_EQ(stuck.size(), 1u);
-    // The first run's prober goes once the share answers at last.
+    // The probers that found every slot stuck never called the share: they end with their
+    // channel.
+    const auto stuck = testing::waitUntilAtMost(probers(), kBound, kPatienceMs);
+    EXPECT_LE(stuck.size(), kBound);
+    EXPECT_GE(stuck.size(), 1u);
+    // The stuck ones go once the share answers at last.
     share->end();
     EXPECT_TRUE(testing::waitUntilAtMost(stuck, 0, kPatienceMs).empty());
+}
+
+TEST_F(DeadShareTest, EverySpellingAndDirectoryOfOneDeadMountSharesItsBound) {
+    const std::string mount = share->mountPoint().string();
+    std::string doubled;
+    for (const char c : mount) {
+        doubled += c == '/' ? std::string("//") : std::string(1, c);
+    }
+    fs::create_directories(dir.path() / "backing" / "hung" / "a");
+    fs::create_directories(dir.path() / "backing" / "hung" / "b");
+    writeSettings({mount + "/hung", mount + "/./hung/", doubled + "//hung", mount + "/hung/a/../a",
+                   mount + "\\hung\\b", dir.str() + "/healthy"});
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const auto run = check();
+        ASSERT_TRUE(run.reaped);
+        EXPECT_EQ(run.status, 2) << run.output;
+        EXPECT_NE(run.output.find("2K"), std::string::npos) << run.output;
+    }
+    const auto stuck = testing::waitUntilAtMost(probers(), kBound, kPatienceMs);
+    EXPECT_LE(stuck.size(), kBound);
+}
+
+TEST_F(DeadShareTest, TheLockDirectoryHoldsOneEntryPerFileSystemAndSlot) {
+    // Sixty distinct local directories, on one file system, ten a run.
+    for (int run = 0; run < 6; ++run) {
+        std::vector<std::string> locations;
+        for (int slot = 0; slot < 10; ++slot) {
+            const std::string name = "local/" + std::to_string(run) + "-" + std::to_string(slot);
+            dir.makeFile(name + "/pstudent.dbf", 1000);
+            locations.push_back(dir.str() + "/" + name);
+        }
+        writeSettings(locations);
+        const auto finished = check();
+        ASSERT_TRUE(finished.reaped);
+        EXPECT_EQ(finished.output.find("unreachable"), std::string::npos) << finished.output;
+    }
+    const auto names = lockEntries();
+    EXPECT_GE(names.size(), 1u);
+    EXPECT_LE(names.size(), kBound);
+    const std::regex lockName("fs-[0-9]+-[0-9]+-[0-9]+\\.lock");
+    for (const auto& name : names) {
+        EXPECT_TRUE(std::regex_match(name, lockName)) << name;
+    }
+}
+
+TEST_F(DeadShareTest, AShareThatAnswersAgainIsReachableByTheNextCheck) {
+    // The share answered once, so the kernel knows its names (a call stuck on a name the
+    // kernel is still looking up for the first time would hold every later look-up of that
+    // name in the kernel itself, whoever makes it); then it stops answering.
+    share->revive();
+    for (const char* name : {"", "pstudent.dbf", "courses.dbf", "grades.dbf"}) {
+        std::error_code ignored;
+        static_cast<void>(fs::status(share->mountPoint() / "hung" / name, ignored));
+    }
+    share->kill();
+    const auto first = check();
+    ASSERT_TRUE(first.reaped);
+    EXPECT_NE(first.output.find("unreachable"), std::string::npos) << first.output;
+    EXPECT_EQ(first.output.find("5K"), std::string::npos) << first.output;
+    const auto stuck = probers();
+    ASSERT_EQ(stuck.size(), 1u);
+    // The share answers again, but the first run's calls stay stuck in it.
+    share->revive();
+    const auto next = check();
+    ASSERT_TRUE(next.reaped);
+    EXPECT_EQ(next.output.find("unreachable"), std::string::npos) << next.output;
+    EXPECT_NE(next.output.find("5K"), std::string::npos) << next.output;
+    EXPECT_EQ(testing::waitUntilAtMost(stuck, 0, 0).size(), 1u) << "the old call still holds";
+}
+
+TEST_F(DeadShareTest, AnotherUsersPlantAtTheLockPlaceMakesTheCheckRefuse) {
+    struct Case {
+        const char* what;
+        Plant plant;
+        bool packageRun;
+    };
+    const std::string target = dir.str() + "/elsewhere";
+    fs::create_directories(target);
+    const Case cases[] = {
+        {"a directory of another user's under /run/tavrel",
+         {Plant::Kind::Directory, "/run/tavrel/0", kOtherUser, {}},
+         true},
+        {"a link under /run/tavrel", {Plant::Kind::Link, "/run/tavrel/0", 0, target}, true},
+        {"a file under /run/tavrel", {Plant::Kind::File, "/run/tavrel/0", kOtherUser, {}}, true},
+        {"a FIFO under /run/tavrel", {Plant::Kind::Fifo, "/run/tavrel/0", kOtherUser, {}}, true},
+        {"a directory of another user's in /tmp",
+         {Plant::Kind::Directory, "/tmp/tavrel-0", kOtherUser, {}},
+         false},
+        {"a link in /tmp", {Plant::Kind::Link, "/tmp/tavrel-0", kOtherUser, target}, false},
+        {"a FIFO in /tmp", {Plant::Kind::Fifo, "/tmp/tavrel-0", kOtherUser, {}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(runRoot / "tavrel" / "0");
+        const auto run = check({c.plant}, c.packageRun);
+        ASSERT_TRUE(run.reaped);
+        EXPECT_EQ(run.status, 3) << run.output;
+        EXPECT_EQ(run.output.rfind("UNKNOWN: ", 0), 0u) << run.output;
+        EXPECT_NE(run.output.find(c.plant.path), std::string::npos) << run.output;
+        // No location was checked, the healthy one neither.
+        EXPECT_EQ(run.output.find("2K"), std::string::npos) << run.output;
+        EXPECT_TRUE(fs::is_empty(target));
+    }
+    // Nothing was left calling the share.
+    EXPECT_TRUE(testing::waitUntilAtMost(probers(), 0, kPatienceMs).empty());
 }
 
 }  // namespace

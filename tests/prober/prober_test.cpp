@@ -10,9 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/errors.h"
+#include "platform/give_up.h"
 #include "platform/posix/posix_file_system.h"
+#include "platform/sha256.h"
 #include "prober/channel.h"
 #include "prober/prober_file_system.h"
+#include "tests/cli/program_runner.h"
 #include "tests/fixtures/temp_dir.h"
 #include "tests/prober/dead_share.h"
 
@@ -138,12 +141,22 @@ TEST_F(ProberTest, TheProberKeepsNothingOfItsCallerAndEndsWithItsChannel) {
     EXPECT_TRUE(prober->isDirectory(dir.str()));
     const auto pid = prober->proberProcessId();
     ASSERT_TRUE(pid.has_value());
+    // It said where it keeps its locks: a directory of this user's alone.
+    const std::string locks = prober->lockDirectory();
+    ASSERT_FALSE(locks.empty());
+    struct stat st {};
+    ASSERT_EQ(::stat(locks.c_str(), &st), 0) << locks;
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(st.st_mode & 077, 0u);
     // Its standard streams lead nowhere, and its channel is all it has of its caller;
-    // besides, it holds only its own directory of location locks.
+    // besides, it holds only its own directory of locks and the mount table it finds each
+    // location's file system in.
     auto open = descriptorsOf(*pid);
     std::erase_if(open, [](const auto& fd) {
-        return fd.first > 3 && fd.second.find("tavrel") != std::string::npos &&
-               fs::is_directory(fd.second);
+        return fd.first > 3 &&
+               ((fd.second.find("tavrel") != std::string::npos && fs::is_directory(fd.second)) ||
+                fd.second.ends_with("/mountinfo"));
     });
     ASSERT_EQ(open.size(), 4u);
     EXPECT_EQ(open.at(0), "/dev/null");
@@ -158,6 +171,32 @@ TEST_F(ProberTest, TheProberKeepsNothingOfItsCallerAndEndsWithItsChannel) {
     // Once its channel closes it ends by itself.
     prober.reset();
     EXPECT_TRUE(testing::waitUntilAtMost({static_cast<pid_t>(*pid)}, 0, kPatienceMs).empty());
+}
+
+TEST_F(ProberTest, APathTooLongForTheChannelIsNotThereAndTheProberGoesOn) {
+    ProberFileSystem prober(TAVREL_PROBER_PROGRAM, OpenMode::ReadOnly);
+    ASSERT_TRUE(prober.isDirectory(dir.str()));
+    const auto pid = prober.proberProcessId();
+    const std::string huge = dir.str() + "/" + std::string(kMaxBody + 1, 'a');
+    EXPECT_FALSE(prober.isDirectory(huge));
+    EXPECT_FALSE(prober.findFirst(huge + "/pstudent.dbf").has_value());
+    EXPECT_THROW(prober.openForLength(huge + "/pstudent.dbf"), InOutError);
+    EXPECT_TRUE(prober.isDirectory(dir.str()));
+    EXPECT_EQ(prober.proberProcessId(), pid);
+}
+
+TEST_F(ProberTest, ALocationTooLongForTheChannelIsUnreachableAndTheOthersAreChecked) {
+    dir.makeFile("healthy/pstudent.dbf", 2000);
+    const auto store = dir.path() / "store" / "settings.db";
+    testing::writeLocationSettings(
+        store, {dir.str() + "/" + std::string(kMaxBody + 1, 'a'), dir.str() + "/healthy"});
+    const auto result =
+        testing::runShell(testing::shellQuote(TAVREL_CHECK_PROGRAM) +
+                          " --format nagios --settings " + testing::shellQuote(store.string()));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.output.rfind("TAVREL CRITICAL: 2 locations, 1 copy current, 3 unreachable", 0),
+              0u)
+        << result.output.substr(0, 300);
 }
 
 TEST_F(ProberTest, AProberThatEndsIsStartedAgain) {
@@ -233,6 +272,62 @@ TEST_F(ProberTest, ReadOnlyASpecialFileIsNotThereAndIsNeverOpened) {
     }
 }
 
+TEST_F(ProberTest, ContentIsReadByTheProberAsHereAndOnlyFromRegularFiles) {
+    std::ofstream(dir.path() / "abc.dbf", std::ios::binary) << "abc";
+    dir.makeFile("empty.dbf", 0);
+    dir.makeDir("sub.dbf");
+    const fs::path fifo = dir.path() / "queue.dbf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    OpenWatch watch(fifo);
+    PosixFileSystem here(OpenMode::ReadWrite);
+    // The window's open mode too: content is only ever read.
+    ProberFileSystem prober(TAVREL_PROBER_PROGRAM, OpenMode::ReadWrite);
+    for (FileSystem* fileSystem : std::initializer_list<FileSystem*>{&here, &prober}) {
+        const FileSystem::Content abc = fileSystem->readContent(dir.str() + "\\abc.dbf");
+        EXPECT_EQ(hexOf(abc.sha256),
+                  "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+        EXPECT_EQ(abc.bytesRead, 3);
+        EXPECT_EQ(abc.length, 3);
+        ASSERT_TRUE(abc.lastWriteUtc.has_value());
+        EXPECT_EQ(*abc.lastWriteUtc, here.findFirst(dir.str() + "/abc.dbf")->lastWriteUtc);
+        EXPECT_EQ(fileSystem->readContent(dir.str() + "/empty.dbf").bytesRead, 0);
+        for (const std::string& path :
+             {dir.str() + "/missing.dbf", dir.str() + "/sub.dbf", fifo.string()}) {
+            SCOPED_TRACE(path);
+            try {
+                fileSystem->readContent(path);
+                ADD_FAILURE() << "read";
+            } catch (const InOutError& failure) {
+                EXPECT_EQ(failure.code(), 2);  // not there, as the check counts it
+            }
+        }
+    }
+    EXPECT_FALSE(watch.opened());
+}
+
+TEST_F(ProberTest, AReadOfADeadShareGivenUpReturnsAtOnce) {
+#ifndef TAVREL_SLOWFS_PROGRAM
+    GTEST_SKIP() << "built without libfuse 3, so there is no FUSE file system to mount";
+#else
+    testing::DeadShare share(TAVREL_SLOWFS_PROGRAM, dir.path() / "backing", dir.path() / "mnt");
+    if (!share.problem().empty()) {
+        GTEST_SKIP() << share.problem();
+    }
+    ProberFileSystem prober(TAVREL_PROBER_PROGRAM, OpenMode::ReadOnly);
+    auto giveUp = std::make_shared<GiveUp>();
+    std::thread reader([&] {
+        GiveUpScope scope(giveUp);
+        EXPECT_THROW(prober.readContent(share.hungLocation() + "copy.dbf"), InOutError);
+    });
+    ASSERT_TRUE(share.waitForHungCall(kPatienceMs));
+    giveUp->trigger();
+    reader.join();  // the call stuck in the prober holds this thread no longer
+    // The prober still answers other calls meanwhile.
+    EXPECT_TRUE(prober.isDirectory(dir.str()));
+    share.end();
+#endif
+}
+
 TEST(ChannelTest, MalformedBodiesAreRefused) {
     Request request;
     request.id = 7;
@@ -259,6 +354,31 @@ TEST(ChannelTest, MalformedBodiesAreRefused) {
         EXPECT_FALSE(decodeRequest(b).has_value());
     }
     EXPECT_FALSE(decodeAnswer(bad[5]).has_value());
+
+    // The content answer, with and without its digest, reads back as it was written.
+    Answer content;
+    content.id = 9;
+    content.kind = Kind::Content;
+    content.sha256[0] = 0xab;
+    content.sha256[31] = 0x01;
+    content.bytesRead = 51;
+    content.length = 51;
+    content.stamp = FileTime{1797948000, 42};
+    const auto read = decodeAnswer(encode(content));
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->sha256, content.sha256);
+    EXPECT_EQ(read->bytesRead, 51);
+    EXPECT_EQ(read->length, 51);
+    EXPECT_EQ(read->stamp, content.stamp);
+    Answer failed;
+    failed.kind = Kind::Content;
+    failed.errorCode = 5;
+    const auto readFailed = decodeAnswer(encode(failed));
+    ASSERT_TRUE(readFailed.has_value());
+    EXPECT_EQ(readFailed->errorCode, 5);
+    auto cut = encode(content);
+    cut.pop_back();
+    EXPECT_FALSE(decodeAnswer(cut).has_value());
 }
 
 TEST(ChannelTest, FramesAreReadWholeHoweverTheyArrive) {

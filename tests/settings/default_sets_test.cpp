@@ -117,8 +117,9 @@ TEST_P(DefaultSet, LeavesEveryOtherValueAlone) {
     writeSet(key, GetParam());
     EXPECT_EQ(key.readInteger("Build"), 7);
     EXPECT_EQ(key.readString("Unrelated"), "kept");
-    EXPECT_EQ(key.readInteger("WindowSize"), GetParam() == Set::Startup ? 342 : 500);
-    EXPECT_EQ(key.readString("FileNameCheckBox2"), GetParam() == Set::Dialog ? "false" : "true");
+    // The start-up set keeps what is stored; the fallbacks write over their own values.
+    EXPECT_EQ(key.readInteger("WindowSize"), 500);
+    EXPECT_EQ(key.readString("FileNameCheckBox2"), GetParam() == Set::Window ? "true" : "false");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, DefaultSet,

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/errors.h"
+#include "settings/setting_values.h"
 #include "tests/fixtures/fake_platform.h"
 
 namespace tavrel {
@@ -309,7 +310,8 @@ std::vector<std::string> startupDefaultNames() {
 
 TEST_F(SettingsKeyTest, FirstRunWritesBuildLaunchedAndTheStartupDefaults) {
     store.activationBookkeeping();
-    std::vector<std::string> expected = {"Build", "Launched"};
+    // "Launched" is written once: the count comes first, and the defaults keep it.
+    std::vector<std::string> expected = {"Build"};
     const auto defaults = startupDefaultNames();
     expected.insert(expected.end(), defaults.begin(), defaults.end());
     EXPECT_THAT(registry.writeLog(), ::testing::ElementsAreArray(expected));
@@ -442,6 +444,130 @@ TEST_F(SettingsKeyTest, AMissingWindowSizeFailsAsAnyIntegerDoes) {
     SettingsKey key = store.open();
     EXPECT_EQ(registryErrorOf([&] { key.readWindowSize(); }),
               "Failed to get data for 'WindowSize'");
+}
+
+// --- what the first start writes, and what it keeps ------------------------------------
+
+TEST_F(SettingsKeyTest, AFirstStartKeepsWhatWasSetOrImportedBeforeIt) {
+    registry.putString("FileName", "\\orders.dbf");
+    registry.putString("UNC1", "/srv/site-a");
+    registry.putString("UNC3Bar", "False");
+    registry.putNumber("WindowSize", 308);
+    store.activationBookkeeping();
+    EXPECT_EQ(registry.string("FileName"), "\\orders.dbf");
+    EXPECT_EQ(registry.string("UNC1"), "/srv/site-a");
+    EXPECT_EQ(registry.string("UNC3Bar"), "False");
+    EXPECT_EQ(registry.number("WindowSize"), 308);
+    // What was missing got its start-up default.
+    EXPECT_EQ(registry.string("FileName2"), "\\student.dbf");
+    EXPECT_EQ(registry.string("UNC2Bar"), "True");
+    EXPECT_EQ(registry.number("Launched"), 1);
+    const auto log = registry.writeLog();
+    for (const char* kept : {"FileName", "UNC1", "UNC3Bar", "WindowSize"}) {
+        EXPECT_EQ(std::count(log.begin(), log.end(), kept), 0) << kept;
+    }
+}
+
+TEST_F(SettingsKeyTest, FirstStartValuesWrittenFromOutsideTheWindowCountNoStart) {
+    registry.putString("UNC1", "/srv/site-a");
+    {
+        SettingsKey key = store.open();
+        key.writeFirstStartValuesWhenMissing();
+    }
+    EXPECT_EQ(registry.number("Launched"), 0);
+    EXPECT_EQ(registry.string("UNC1"), "/srv/site-a");
+    EXPECT_EQ(registry.string("UNC2"), Setting::locationPath(2).startupDefault);
+    // Once there, they are not written again; the window's first start counts itself.
+    registry.clearWriteLog();
+    {
+        SettingsKey key = store.open();
+        key.writeFirstStartValuesWhenMissing();
+    }
+    EXPECT_TRUE(registry.writeLog().empty());
+    store.activationBookkeeping();
+    EXPECT_EQ(registry.number("Launched"), 1);
+    EXPECT_THAT(registry.writeLog(), ::testing::ElementsAre("Build", "Launched"));
+}
+
+// --- refusals carry the store's reason ---------------------------------------------------
+
+// A store in memory that says why, as the SQLite store does: an opening it refuses, or one
+// it could only make for reading.
+class ReasonRegistry final : public Registry {
+public:
+    std::unique_ptr<RegistryKey> openKey(std::string_view path) override {
+        return inner.openKey(path);
+    }
+    const std::string& lastFailure() const override { return reason; }
+
+    MemoryRegistry inner;
+    std::string reason;
+};
+
+constexpr const char* kWho = "Only the members of group staff may change the settings.";
+
+TEST(SettingsRefusal, AStoreThatMayOnlyBeReadSkipsTheBookkeepingAndExplainsEveryChange) {
+    ReasonRegistry registry;
+    registry.inner.putNumber("Build", 1);
+    registry.inner.putNumber("Launched", 6);
+    registry.inner.putString("UNC1", "/srv/a");
+    registry.inner.refuseWrites(true);
+    registry.reason = "/var/lib/x/settings.db: the file may only be read";
+    SettingsStore store(registry, kWho);
+
+    EXPECT_EQ(registryErrorOf([&] { store.activationBookkeeping(); }), std::nullopt);
+    EXPECT_EQ(registry.inner.number("Launched"), 6);
+    EXPECT_TRUE(registry.inner.writeLog().empty());
+
+    SettingsKey key = store.open();
+    EXPECT_TRUE(key.isReadOnly());
+    EXPECT_EQ(key.readString("UNC1"), "/srv/a");
+    const std::string explanation =
+        "\n\n/var/lib/x/settings.db: the file may only be read.\n" + std::string(kWho);
+    EXPECT_EQ(registryErrorOf([&] { key.writeString("UNC1", "/srv/b"); }),
+              "Failed to set data for 'UNC1'" + explanation);
+    EXPECT_EQ(registryErrorOf([&] { key.writeInteger("NumDayTooOld", 3); }),
+              "Failed to set data for 'NumDayTooOld'" + explanation);
+    EXPECT_EQ(registryErrorOf([&] { key.writeStartupDefaults(); }),
+              "Failed to set data for 'FileName'" + explanation);
+    // Storing again what is stored is no change, and is not refused.
+    EXPECT_EQ(registryErrorOf([&] { key.writeString("UNC1", "/srv/a"); }), std::nullopt);
+    EXPECT_EQ(registryErrorOf([&] { key.writeInteger("Launched", 6); }), std::nullopt);
+    EXPECT_TRUE(registry.inner.writeLog().empty());
+}
+
+TEST(SettingsRefusal, AStoreThatCannotBeOpenedGivesItsReasonButNoAdvice) {
+    ReasonRegistry registry;
+    registry.inner.refuseOpen(true);
+    registry.reason =
+        "/var/lib/x/settings.db: the store is a symbolic link, and the store is "
+        "never opened through a link";
+    SettingsStore store(registry, kWho);
+    const std::string explanation = "\n\n" + registry.reason + ".";
+    EXPECT_EQ(registryErrorOf([&] { store.activationBookkeeping(); }),
+              "Failed to set data for 'Build'" + explanation);
+    SettingsKey key = store.open();
+    EXPECT_FALSE(key.isReadOnly());
+    EXPECT_EQ(registryErrorOf([&] { key.readInteger("NumDayTooOld"); }),
+              "Failed to get data for 'NumDayTooOld'" + explanation);
+    EXPECT_EQ(key.readString("UNC1"), "");
+}
+
+TEST(SettingsRefusal, AReasonThatEndsASentenceGetsNoSecondFullStop) {
+    EXPECT_EQ(refusalExplanation("", kWho), "");
+    EXPECT_EQ(refusalExplanation("busy.", ""), "busy.");
+    EXPECT_EQ(refusalExplanation("f: unable to open database file (Permission denied)", ""),
+              "f: unable to open database file (Permission denied).");
+    EXPECT_EQ(refusalExplanation("f: read only", "Ask."), "f: read only.\nAsk.");
+}
+
+TEST(SettingsRefusal, AStoreThatGivesNoReasonKeepsTheMessagesAsTheyWere) {
+    MemoryRegistry registry;
+    registry.putNumber("Launched", 2);
+    registry.refuseWrites(true);
+    SettingsStore store(registry, kWho);
+    EXPECT_EQ(registryErrorOf([&] { store.activationBookkeeping(); }),
+              "Failed to set data for 'Build'");
 }
 
 }  // namespace

@@ -298,6 +298,13 @@ TEST_F(SqliteRegistryTest, SettingsStoreRunsOnIt) {
               "Invalid data type for 'NumDayTooOld'");
 }
 
+// The message's first line as the program has always written it, then the store's reason.
+bool isRefusal(const std::optional<std::string>& message, const std::string& firstLine,
+               const Registry& registry) {
+    return message && !registry.lastFailure().empty() &&
+           *message == firstLine + "\n\n" + refusalExplanation(registry.lastFailure(), "");
+}
+
 // What every opening of a key that cannot be opened for full access must show.
 int checkEmptyAndReadOnly(Registry& registry) {
     if (registry.openKey(kKey) != nullptr) {
@@ -311,16 +318,16 @@ int checkEmptyAndReadOnly(Registry& registry) {
     if (key.readString("FileName") != "") {
         return 12;
     }
-    if (registryErrorOf([&] { key.readInteger("NumDayTooOld"); }) !=
-        "Failed to get data for 'NumDayTooOld'") {
+    if (!isRefusal(registryErrorOf([&] { key.readInteger("NumDayTooOld"); }),
+                   "Failed to get data for 'NumDayTooOld'", registry)) {
         return 13;
     }
-    if (registryErrorOf([&] { key.writeString("FileName", "x"); }) !=
-        "Failed to set data for 'FileName'") {
+    if (!isRefusal(registryErrorOf([&] { key.writeString("FileName", "x"); }),
+                   "Failed to set data for 'FileName'", registry)) {
         return 14;
     }
-    if (registryErrorOf([&] { store.activationBookkeeping(); }) !=
-        "Failed to set data for 'Build'") {
+    if (!isRefusal(registryErrorOf([&] { store.activationBookkeeping(); }),
+                   "Failed to set data for 'Build'", registry)) {
         return 15;
     }
     return 0;
@@ -416,19 +423,18 @@ TEST_F(SqliteRegistryTest, AFileThatMayOnlyBeReadIsReadAndEveryWriteRefused) {
         }
         SqliteRegistry registry(file);
         SettingsStore store(registry);
-        // The first write of the start-up fails, as with a store another program holds;
-        // the settings themselves are read.
-        if (registryErrorOf([&] { store.activationBookkeeping(); }) !=
-            "Failed to set data for 'Launched'") {
+        // The start-up's bookkeeping is not a reader's to do: it is left undone, and the
+        // settings themselves are read.
+        if (registryErrorOf([&] { store.activationBookkeeping(); }) != std::nullopt) {
             return 23;
         }
         SettingsKey key = store.open();
-        if (!key.isOpen() || key.readString("ColorHeading") != "clSilver" ||
+        if (!key.isOpen() || !key.isReadOnly() || key.readString("ColorHeading") != "clSilver" ||
             key.readInteger("WindowSize") != 342 || key.readInteger("Launched") != 1) {
             return 24;
         }
-        if (registryErrorOf([&] { key.writeString("FileName", "x"); }) !=
-            "Failed to set data for 'FileName'") {
+        if (!isRefusal(registryErrorOf([&] { key.writeString("FileName", "x"); }),
+                       "Failed to set data for 'FileName'", registry)) {
             return 25;
         }
         return registry.lastFailure().find("may only be read") != std::string::npos ? 0 : 26;
@@ -939,7 +945,7 @@ TEST_F(SqliteRegistryTest, ADatabaseOfAnotherProgramIsNeverChanged) {
         << registry.lastFailure();
     SettingsStore store(registry);
     EXPECT_EQ(registryErrorOf([&] { store.activationBookkeeping(); }),
-              "Failed to set data for 'Build'");
+              "Failed to set data for 'Build'\n\n" + registry.lastFailure() + ".");
     EXPECT_TRUE(directoryBytes(dir.path()) == before);
     RawConnection raw(file);
     EXPECT_EQ(raw.text("PRAGMA journal_mode"), "delete");

@@ -8,6 +8,7 @@
 #include "platform/calendar.h"
 #include "platform/errors.h"
 #include "platform/give_up.h"
+#include "platform/sha256.h"
 #include "tests/fixtures/temp_dir.h"
 #include "tests/platform/find_first_cases.h"
 #include "tests/win32/win32_test_support.h"
@@ -328,6 +329,55 @@ TEST_F(Win32FileSystemTest, ReadOnlyModeMeasuresWhatTheWindowCannotOpenAndNoDevi
 
     EXPECT_EQ(openFailureCode(readOnly, "NUL"), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(openFailureCode(readOnly, "\\\\.\\NUL"), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(Win32FileSystemTest, ContentIsReadWholeForItsDigestAndOnlyFromDiskFiles) {
+    const auto abc = file("abc.dbf", 0, utcFiletime(2026, 12, 20, 8, 0, 0));
+    {
+        const HANDLE writer = CreateFileW(abc.wstring().c_str(), GENERIC_WRITE, 0, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(writer, INVALID_HANDLE_VALUE) << GetLastError();
+        DWORD written = 0;
+        ASSERT_TRUE(WriteFile(writer, "abc", 3, &written, nullptr));
+        const FILETIME stamp = utcFiletime(2026, 12, 20, 8, 0, 0);
+        ASSERT_TRUE(SetFileTime(writer, nullptr, nullptr, &stamp));
+        CloseHandle(writer);
+    }
+    for (Win32FileSystem* fileSystem : {&m_fs}) {
+        const FileSystem::Content content = fileSystem->readContent(at("abc.dbf"));
+        EXPECT_EQ(hexOf(content.sha256),
+                  "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+        EXPECT_EQ(content.bytesRead, 3);
+        EXPECT_EQ(content.length, 3);
+        ASSERT_TRUE(content.lastWriteUtc.has_value());
+        EXPECT_EQ(content.lastWriteUtc->seconds, unixSeconds(2026, 12, 20, 8, 0, 0));
+    }
+    // A copy held open by a writer that shares nothing but reading is still read.
+    const auto big = file("big.dbf", 3 * 1024 * 1024 + 5);
+    const HANDLE holder =
+        CreateFileW(big.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE) << GetLastError();
+    Win32FileSystem readOnly(OpenMode::ReadOnly);
+    EXPECT_EQ(readOnly.readContent(at("big.dbf")).bytesRead, 3 * 1024 * 1024 + 5);
+    CloseHandle(holder);
+
+    const auto failureOf = [&](const std::string& path) {
+        try {
+            readOnly.readContent(path);
+        } catch (const InOutError& failure) {
+            return failure.code();
+        }
+        return 0;
+    };
+    EXPECT_EQ(failureOf(at("missing.dbf")), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(failureOf("NUL"), ERROR_FILE_NOT_FOUND);
+    EXPECT_NE(failureOf(dir()), 0);  // a directory is not read
+    // Given up before it starts, nothing is read.
+    auto giveUp = std::make_shared<GiveUp>();
+    giveUp->trigger();
+    GiveUpScope scope(giveUp);
+    EXPECT_EQ(failureOf(at("abc.dbf")), ERROR_FILE_NOT_FOUND);
 }
 
 }  // namespace

@@ -39,8 +39,8 @@ protected:
         RegistryValue result;
         HKEY key = nullptr;
         const std::string path = m_base + "\\" + std::string(kSettingsPath);
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, win32::toWide(path)->c_str(), 0, KEY_READ, &key) !=
-            ERROR_SUCCESS) {
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, win32::toWide(path)->c_str(), 0, KEY_QUERY_VALUE,
+                          &key) != ERROR_SUCCESS) {
             return result;
         }
         DWORD type = 0;
@@ -275,21 +275,33 @@ bool opensWith(const std::string& path, REGSAM rights) {
     return true;
 }
 
-// The settings key as the installer leaves it for an ordinary user: reading and setting
-// values (KEY_READ | KEY_WRITE), nothing of DELETE, WRITE_DAC or WRITE_OWNER.
-TEST_F(Win32RegistryTest, AUserWhoMayOnlyReadAndSetValuesUsesTheKey) {
+// The settings key as the installer leaves it for an ordinary user: querying and setting
+// values (KEY_QUERY_VALUE | KEY_SET_VALUE) and nothing else, neither the listing or
+// making of subkeys of KEY_READ and KEY_WRITE nor DELETE, WRITE_DAC or WRITE_OWNER.
+TEST_F(Win32RegistryTest, AUserWhoMayOnlyQueryAndSetValuesUsesTheKey) {
     const std::string path = m_base + "\\" + std::string(kSettingsPath);
-    ASSERT_TRUE(restrictKey(path, "KRKW"));
-    // The rights are really checked: asking for all of them is refused.
-    ASSERT_FALSE(opensWith(path, KEY_ALL_ACCESS));
+    ASSERT_TRUE(restrictKey(path, "0x3"));
+    // The rights are really checked: asking for any one more of the key's own is refused.
+    // (The test's user owns the key, and an owner keeps the rights to its access list.)
+    const std::vector<REGSAM> more = {KEY_CREATE_SUB_KEY, KEY_ENUMERATE_SUB_KEYS, KEY_NOTIFY,
+                                      KEY_CREATE_LINK};
+    for (const REGSAM right : more) {
+        SCOPED_TRACE(right);
+        ASSERT_FALSE(opensWith(path, KEY_QUERY_VALUE | KEY_SET_VALUE | right));
+    }
+    ASSERT_TRUE(opensWith(path, KEY_QUERY_VALUE | KEY_SET_VALUE));
 
     {
         auto key = m_registry.openKey(kSettingsPath);
         ASSERT_NE(key, nullptr);
         EXPECT_TRUE(key->set("Build", 4, bytesOf({1, 0, 0, 0})));
+        EXPECT_TRUE(key->set("FileName", 1, encodeRegistryString("\\a.dbf")));
         EXPECT_EQ(key->query("Build").data, bytesOf({1, 0, 0, 0}));
+        EXPECT_EQ(key->valueNames(), (std::vector<std::string>{"Build", "FileName"}));
+        EXPECT_TRUE(key->remove("FileName"));
     }
     EXPECT_EQ(rawValue("Build").data, bytesOf({1, 0, 0, 0}));
+    EXPECT_EQ(rawValue("FileName").status, RegistryValue::Status::Missing);
     // Let the fixture's clean-up delete the key again.
     ASSERT_TRUE(restrictKey(path, "KA"));
 }
@@ -301,8 +313,10 @@ TEST_F(Win32RegistryTest, AReaderNeedsOnlyTheRightToReadAndNeverWrites) {
         ASSERT_TRUE(key->set("FileName", 1, encodeRegistryString("\\a.dbf")));
     }
     const std::string path = m_base + "\\" + std::string(kSettingsPath);
-    ASSERT_TRUE(restrictKey(path, "KR"));
-    ASSERT_FALSE(opensWith(path, KEY_READ | KEY_WRITE));
+    // Querying values alone: no listing of subkeys, no notification, no setting.
+    ASSERT_TRUE(restrictKey(path, "0x1"));
+    ASSERT_FALSE(opensWith(path, KEY_READ));
+    ASSERT_FALSE(opensWith(path, KEY_QUERY_VALUE | KEY_SET_VALUE));
 
     Win32Registry reader(HKEY_CURRENT_USER, m_base, Win32Registry::Access::ReadOnly);
     auto key = reader.openKey(kSettingsPath);

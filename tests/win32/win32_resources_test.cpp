@@ -27,6 +27,7 @@ const std::vector<Program> kPrograms = {
     {TAVREL_GUI_PROGRAM, "Tavrel", "tavrel.exe"},
 #endif
     {TAVREL_CHECK_PROGRAM, "Tavrel monitoring check", "tavrel-check.exe"},
+    {TAVREL_CONFIG_PROGRAM, "Tavrel settings without a window", "tavrel-config.exe"},
 };
 
 std::wstring wide(const char* text) {

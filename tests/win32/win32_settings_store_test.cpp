@@ -64,8 +64,10 @@ TEST_F(Win32SettingsStoreTest, ARefusedKeyIsEmptyAndReadOnly) {
     SettingsKey key = store.open();
     EXPECT_FALSE(key.isOpen());
     EXPECT_FALSE(key.valueExists("FileName"));
+    // The first line as the program has always written it, then the registry's reason.
+    ASSERT_FALSE(refused.lastFailure().empty());
     EXPECT_EQ(registryErrorOf([&] { store.activationBookkeeping(); }),
-              "Failed to set data for 'Build'");
+              "Failed to set data for 'Build'\n\n" + refused.lastFailure() + ".");
 }
 
 }  // namespace
