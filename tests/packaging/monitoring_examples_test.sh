@@ -72,22 +72,31 @@ in_root nagios4 -v /etc/nagios4/nagios.cfg >"$work/nagios.log" 2>&1 ||
 grep -E "Checked [0-9]+ services|Total (Warnings|Errors)" "$work/nagios.log" | sed 's/^ */nagios4 -v: /'
 grep -q "Total Warnings: 0" "$work/nagios.log" || { cat "$work/nagios.log"; fail "Nagios warns"; }
 
-# Icinga 2: loads with the example, and applies its service to a host marked for it.
+# Icinga 2: loads with the example as it is (its services then apply to no host, which
+# Icinga warns of), and with a host marked for them applies them without a warning.
 cp "$examples/icinga2-tavrel.conf" "$root/etc/icinga2/conf.d/"
+in_root icinga2 daemon -C >"$work/icinga-stock.log" 2>&1 ||
+    { cat "$work/icinga-stock.log"; fail "Icinga 2 does not load icinga2-tavrel.conf"; }
 cat >"$root/etc/icinga2/conf.d/tavrel-test-host.conf" <<'EOF'
 object Host "fileserver" {
   check_command = "hostalive"
   address = "127.0.0.1"
   vars.tavrel = true
+  vars.tavrel_ledger = true
 }
 EOF
 in_root icinga2 daemon -C >"$work/icinga.log" 2>&1 ||
-    { cat "$work/icinga.log"; fail "Icinga 2 does not load icinga2-tavrel.conf"; }
-grep -E "warning/|critical/" "$work/icinga.log" && fail "Icinga 2 warns about the configuration"
-in_root icinga2 object list --type Service --name 'fileserver!tavrel-copies' >"$work/icinga-objects.log" 2>&1
-grep -q "tavrel-copies" "$work/icinga-objects.log" ||
-    { cat "$work/icinga-objects.log"; fail "Icinga 2 applies no tavrel-copies service"; }
-echo "icinga2 daemon -C: loads; the service fileserver!tavrel-copies is applied"
+    { cat "$work/icinga.log"; fail "Icinga 2 does not load icinga2-tavrel.conf with a host for it"; }
+if grep -E "warning/|critical/" "$work/icinga.log"; then
+    fail "Icinga 2 warns about the configuration"
+fi
+for service in tavrel-copies tavrel-hourly-copies; do
+    in_root icinga2 object list --type Service --name "fileserver!$service" \
+        >"$work/icinga-objects.log" 2>&1
+    grep -q "fileserver!$service" "$work/icinga-objects.log" ||
+        { cat "$work/icinga-objects.log"; fail "Icinga 2 applies no $service service"; }
+done
+echo "icinga2 daemon -C: loads; the services tavrel-copies and tavrel-hourly-copies are applied"
 
 # NRPE: the stock daemon with the example, asked by check_nrpe on the container's loopback.
 cp "$examples/nrpe-tavrel.cfg" "$root/etc/nagios/nrpe.d/tavrel.cfg"
