@@ -222,6 +222,12 @@ failures=$(in_container journalctl -u tavrel-textfile.service --no-pager | grep 
 helpers=$(helpers_left)
 echo "stuck helpers after $runs runs: $helpers (bound $stuck_bound)"
 [ "$helpers" -ge 1 ] || fail "no helper is stuck on the dead share: the test did not reach it"
+# Their locks are in the unit's runtime directory, which outlived the runs: the service's
+# user's alone, one file per file system and slot.
+locks=$(in_container stat -c '%U %a' /run/tavrel-check) || fail "no /run/tavrel-check"
+echo "/run/tavrel-check ($locks): $(in_container ls /run/tavrel-check | tr '\n' ' ')"
+[ "$locks" = "prometheus 700" ] || fail "/run/tavrel-check is $locks"
+in_container ls /run/tavrel-check | grep -q '^fs-[0-9]*-[0-9]*-' || fail "no lock in /run/tavrel-check"
 
 # The sandbox as this systemd rates it.
 exposure=$(in_container systemd-analyze security --no-pager tavrel-textfile.service |
