@@ -2,7 +2,7 @@
 // call only after a fixed latency, as a share at the far end of a slow link does.
 //
 //   tavrel_slowfs BACKING MOUNTPOINT [--latency-ms N] [--log FILE] [--ready-fd N]
-//                 [--hung-fd N]
+//                 [--hung-fd N] [--allow-other]
 //
 // It caches nothing: entries and attributes expire at once and files are opened for
 // direct I/O, so every look-up, stat and open the kernel is asked for reaches it. It
@@ -15,8 +15,9 @@
 // descriptor each time a call starts to hang (never blocking: a full pipe loses the
 // byte, not the call), so a test knows a caller is held. SIGUSR1 revives "hung": calls that
 // start after it answer as any other, while those already held stay held, as the calls of a
-// share that answers again may stay stuck in its client; SIGUSR2 makes it hang again. It runs in
-// the foreground until it is ended.
+// share that answers again may stay stuck in its client; SIGUSR2 makes it hang again. With
+// --allow-other every user may use it, not only the one who mounted it (a service's own
+// user, say). It runs in the foreground until it is ended.
 
 #define FUSE_USE_VERSION 312
 
@@ -58,6 +59,7 @@ struct Options {
     std::string logFile;
     int readyFd = -1;
     int hungFd = -1;
+    bool allowOther = false;
 };
 
 // The directory entries of one open directory, read whole when it is opened.
@@ -419,7 +421,8 @@ void slowStatfs(fuse_req_t req, fuse_ino_t ino) {
 int usage(const char* program) {
     std::fprintf(
         stderr,
-        "usage: %s BACKING MOUNTPOINT [--latency-ms N] [--log FILE] [--ready-fd N] [--hung-fd N]\n",
+        "usage: %s BACKING MOUNTPOINT [--latency-ms N] [--log FILE] [--ready-fd N] [--hung-fd N]"
+        " [--allow-other]\n",
         program);
     return 2;
 }
@@ -441,6 +444,8 @@ int main(int argc, char** argv) {
             options.hungFd = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
             // Never blocks a call of the file system on a reader that is not there.
             ::fcntl(options.hungFd, F_SETFL, ::fcntl(options.hungFd, F_GETFL) | O_NONBLOCK);
+        } else if (arg == "--allow-other") {
+            options.allowOther = true;
         } else if (!arg.empty() && arg[0] == '-') {
             return usage(argv[0]);
         } else {
@@ -491,7 +496,8 @@ int main(int argc, char** argv) {
     char arg0[] = "tavrel_slowfs";
     char optFlag[] = "-o";
     char optValue[] = "fsname=tavrel_slowfs,subtype=tavrel_slowfs";
-    char* fuseArgv[] = {arg0, optFlag, optValue, nullptr};
+    char optValueShared[] = "fsname=tavrel_slowfs,subtype=tavrel_slowfs,allow_other";
+    char* fuseArgv[] = {arg0, optFlag, options.allowOther ? optValueShared : optValue, nullptr};
     fuse_args args = FUSE_ARGS_INIT(3, fuseArgv);
     fuse_session* channel = fuse_session_new(&args, &ops, sizeof(ops), &slowFs);
     if (!channel) {

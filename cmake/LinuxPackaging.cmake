@@ -39,14 +39,16 @@ install(FILES "${PROJECT_SOURCE_DIR}/cmake/debian/tavrel-tmpfiles.conf"
     DESTINATION lib/tmpfiles.d RENAME tavrel.conf)
 # The documentation directory is named after the package, not the project.
 install(FILES "${res}/copyright" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/tavrel")
-# The monitoring examples, with the installed paths; each runs the check as an
-# unprivileged user.
+# The monitoring examples, with the installed paths, and the alerting rules for the
+# Prometheus series; each example runs the check as an unprivileged user.
 install(FILES
     "${PROJECT_SOURCE_DIR}/cli/examples/nagios-tavrel.cfg"
+    "${PROJECT_SOURCE_DIR}/cli/examples/nrpe-tavrel.cfg"
     "${PROJECT_SOURCE_DIR}/cli/examples/icinga2-tavrel.conf"
     "${PROJECT_SOURCE_DIR}/cli/examples/tavrel-textfile.cron"
     "${PROJECT_SOURCE_DIR}/cli/examples/tavrel-textfile.service"
     "${PROJECT_SOURCE_DIR}/cli/examples/tavrel-textfile.timer"
+    "${PROJECT_SOURCE_DIR}/cli/examples/tavrel-alerts.yml"
     DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/tavrel/examples")
 
 # The icon: the SVG itself, and PNGs rendered from it at build time for the desktops and

@@ -7,9 +7,9 @@
 # so an alert on it fires.
 #
 # Run once in an elevated PowerShell. The task runs as an ordinary account, never as
-# SYSTEM or an administrator: one that may write the textfile folder and, since the check
-# opens each copy for reading and writing to take its size as the window does, the
-# copies on the checked shares.
+# SYSTEM or an administrator: one that may write the textfile folder and read the copies
+# on the checked shares (the check opens each copy for reading only to take its size; it
+# needs no write access to them).
 
 $Account   = "EXAMPLE\svc-tavrel"   # the account the check runs as
 $Program   = "C:\Program Files\Tavrel\tavrel-check.exe"
