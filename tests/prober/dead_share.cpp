@@ -1,5 +1,6 @@
 #include "tests/prober/dead_share.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -175,7 +176,8 @@ std::string privateRunsProblem() {
 namespace {
 
 // In the child, between fork and exec: system calls only. Ends the child on a failure.
-void enterPrivateRun(const PrivateRun& run, const std::vector<std::string>& keptParts) {
+void enterPrivateRun(const PrivateRun& run, const std::vector<std::string>& keptDirs,
+                     const std::vector<std::string>& keptParts) {
     const auto fail = [](int code) { ::_exit(code); };
     if (::unshare(CLONE_NEWNS) != 0 ||
         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
@@ -184,17 +186,28 @@ void enterPrivateRun(const PrivateRun& run, const std::vector<std::string>& kept
     if (!run.run.empty() && ::mount(run.run.c_str(), "/run", nullptr, MS_BIND, nullptr) != 0) {
         fail(121);
     }
-    const int kept = ::open(run.kept.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (kept < 0 || ::mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0) {
+    // At most a few directories are kept: the test's own, and the build tree's when it
+    // lies under /tmp (a checkout there), so the programs can still be started.
+    int kept[8];
+    const std::size_t keptCount = std::min(keptDirs.size(), std::size(kept));
+    for (std::size_t i = 0; i < keptCount; ++i) {
+        kept[i] = ::open(keptDirs[i].c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (kept[i] < 0) {
+            fail(122);
+        }
+    }
+    if (::mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0) {
         fail(122);
     }
     for (const auto& part : keptParts) {
         ::mkdir(part.c_str(), 0755);
     }
-    char source[64];
-    std::snprintf(source, sizeof source, "/proc/self/fd/%d", kept);
-    if (::mount(source, run.kept.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0) {
-        fail(123);
+    for (std::size_t i = 0; i < keptCount; ++i) {
+        char source[64];
+        std::snprintf(source, sizeof source, "/proc/self/fd/%d", kept[i]);
+        if (::mount(source, keptDirs[i].c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0) {
+            fail(123);
+        }
     }
     for (const Plant& plant : run.plants) {
         int made = 0;
@@ -225,10 +238,28 @@ void enterPrivateRun(const PrivateRun& run, const std::vector<std::string>& kept
 Finished runPrivately(const PrivateRun& run, int patienceMs) {
     Finished finished;
     // Everything the child needs is made before the fork.
+    std::vector<std::string> keptDirs = {run.kept};
+    std::vector<std::string> programs = {run.words.empty() ? std::string() : run.words.front()};
+#ifdef TAVREL_PROBER_PROGRAM
+    programs.emplace_back(TAVREL_PROBER_PROGRAM);
+#endif
+    for (const std::string& program : programs) {
+        // The directory right under /tmp that holds the program, if it is under /tmp.
+        const fs::path path(program);
+        auto part = path.begin();
+        if (path.is_absolute() && ++part != path.end() && *part == "tmp" && ++part != path.end()) {
+            const std::string top = (fs::path("/tmp") / *part).string();
+            if (std::find(keptDirs.begin(), keptDirs.end(), top) == keptDirs.end()) {
+                keptDirs.push_back(top);
+            }
+        }
+    }
     std::vector<std::string> keptParts;
-    for (fs::path part = run.kept; part != "/tmp" && part.has_relative_path();
-         part = part.parent_path()) {
-        keptParts.insert(keptParts.begin(), part.string());
+    for (const std::string& dir : keptDirs) {
+        for (fs::path part = dir; part != "/tmp" && part.has_relative_path();
+             part = part.parent_path()) {
+            keptParts.insert(keptParts.begin(), part.string());
+        }
     }
     std::vector<std::string> environment;
     if (!run.mark.empty()) {
@@ -263,7 +294,7 @@ Finished runPrivately(const PrivateRun& run, int patienceMs) {
         return finished;
     }
     if (pid == 0) {
-        enterPrivateRun(run, keptParts);
+        enterPrivateRun(run, keptDirs, keptParts);
         ::dup2(out[1], 1);
         const int devNull = ::open("/dev/null", O_RDONLY);
         ::dup2(devNull, 0);
