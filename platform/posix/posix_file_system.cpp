@@ -124,30 +124,6 @@ private:
 
 }  // namespace
 
-int inOutCodeOfErrno(int error) {
-    switch (error) {
-        case ENOENT:
-            return 2;
-        case ENOTDIR:
-        case ENAMETOOLONG:
-            return 3;
-        case EMFILE:
-        case ENFILE:
-            return 4;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-            return 5;
-        case ETXTBSY:
-        case EBUSY:
-            return 32;
-        case ENOSPC:
-            return 101;
-        default:
-            return error;
-    }
-}
-
 bool PosixFileSystem::isDirectory(const std::string& path) {
     struct stat st {};
     return ::stat(toNativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
