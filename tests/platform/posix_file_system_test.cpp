@@ -1,6 +1,7 @@
 #include "platform/posix/posix_file_system.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -100,6 +101,28 @@ TEST_F(PosixFileSystemTest, FindFirstPatternsFindTheNamesWindowsFinds) {
         testing::FindFirstRules::linux);
 }
 
+// A volume's root lists no "." or "..": on Linux the root of the tree and of every mount.
+TEST_F(PosixFileSystemTest, AVolumeRootFindsNoDotEntry) {
+    for (const char* root : {"/", "/proc/"}) {
+        SCOPED_TRACE(root);
+        struct statx st {};
+        if (::statx(AT_FDCWD, root, 0, STATX_TYPE, &st) != 0 ||
+            (std::string(root) != "/" && (st.stx_attributes & STATX_ATTR_MOUNT_ROOT) == 0)) {
+            continue;  // not a mount here
+        }
+        const auto entry = m_fs.findFirst(std::string(root) + "*");
+        ASSERT_TRUE(entry.has_value());
+        EXPECT_NE(entry->name, ".");
+        EXPECT_NE(entry->name, "..");
+    }
+    // Below the root, the directory itself is found first.
+    m_dir.makeFile("below/!first", 1);
+    const auto below = m_fs.findFirst(m_dir.str() + "/below/*");
+    ASSERT_TRUE(below.has_value());
+    EXPECT_EQ(below->name, ".");
+    EXPECT_TRUE(below->isDirectory);
+}
+
 // Names Windows cannot hold (a trailing dot or space, a wildcard character) can exist on
 // Linux: a name that exists exactly as written is the one found, and otherwise the name as
 // Win32 reads it.
@@ -117,8 +140,8 @@ TEST_F(PosixFileSystemTest, FindFirstTakesANameThatExistsAsWrittenFirst) {
         {"exact-with-dot", {"a.", "a"}, "a.", "a."},
         {"trimmed-dot-when-absent", {"a"}, "a.", "a"},
         {"stored-name-is-not-trimmed", {"a."}, "a", nullptr},
-        // "*." becomes DOS_STAR alone, which never takes a name's last dot.
-        {"no-extension-skips-trailing-dot", {"a.", "ab"}, "*.", "ab"},
+        // "a*." ends in DOS_STAR, which never takes a name's last dot.
+        {"no-extension-skips-trailing-dot", {"a.", "ab"}, "a*.", "ab"},
         {"star-finds-trailing-space-first", {"a ", "a.b"}, "a*", "a "},
         {"literal-question-mark", {"a?", "a0"}, "a?", "a?"},
         {"question-mark-without-literal", {"a0", "a1"}, "a?", "a0"},
