@@ -234,10 +234,9 @@ struct DotEntryRow {
 
 inline const std::vector<DotEntryRow>& dotEntryRows() {
     static const std::vector<DotEntryRow> rows = {
-        {"*", ".", "."},         {"*.*", ".", "."},       {"*.", ".", "."},
-        {"* .", ".", "."},       {"*. ", ".", "."},       {"*..*", ".", ".."},
-        {"*.?", ".", ".."},      {"*.??", ".", nullptr},  {"???.???", ".", nullptr},
-        {"<", ".", nullptr},     {"?", nullptr, "."},     {"??", nullptr, ".."},
+        {"*", ".", "."},           {"*.*", ".", "."},   {"*.", ".", "."},    {"* .", ".", "."},
+        {"*. ", ".", "."},         {"*..*", ".", "."},  {"*.?", ".", ".."},  {"*.??", ".", nullptr},
+        {"???.???", ".", nullptr}, {"<", ".", nullptr}, {"?", nullptr, "."}, {"??", nullptr, ".."},
         {"??.", nullptr, ".."},
     };
     return rows;
