@@ -206,11 +206,11 @@ OpenAnswer openAnswerOf(FileSystem::FoundFile& file) {
 // stamp and the location's directory test has said it is a directory, the open of the
 // very file found. In a cell after the row's first, a look-up that found nothing tests the
 // location again (empty: not), so a location that went meanwhile is shown unreachable, as
-// that cell's own directory test would show it in a check made one step after the other. The look-up's answer is handed on as soon as it
-// comes, so a cell that needs no open is decided at once. The date shown is that of the
-// file measured: the open's own where the file system tells it, otherwise a second
-// look-up's; should the entry have changed meanwhile (the file was replaced), the file
-// then found is opened.
+// that cell's own directory test would show it in a check made one step after the other. The
+// look-up's answer is handed on as soon as it comes, so a cell that needs no open is decided at
+// once. The date shown is that of the file measured: the open's own where the file system tells it,
+// otherwise a second look-up's; should the entry have changed meanwhile (the file was replaced),
+// the file then found is opened.
 std::function<void()> fileTask(std::shared_ptr<CheckRun::Shared> shared, std::size_t directory,
                                std::size_t lookup, std::size_t open, FileSystem& fs,
                                const Clock& clock, std::string location, std::string fullName) {
@@ -249,7 +249,8 @@ std::function<void()> fileTask(std::shared_ptr<CheckRun::Shared> shared, std::si
         }
         // Nothing is opened before the location is known to be a directory: a location
         // that names a file is never opened as one of its copies.
-        if (!shared->awaitAnswer(directory, [](const CheckRun::Probe& p) { return p.isDirectory; }) ||
+        if (!shared->awaitAnswer(directory,
+                                 [](const CheckRun::Probe& p) { return p.isDirectory; }) ||
             !shared->begin(open)) {
             return;
         }
@@ -408,11 +409,11 @@ void CheckRun::start() {
                 firstCell = false;
                 prepare(lookupProbe(row, f));
                 prepare(openProbe(row, f));
-                tasks.push_back({lookupProbe(row, f),
-                                 fileTask(m_shared, directoryProbe(row), lookupProbe(row, f),
-                                          openProbe(row, f), fs, m_env.clock, retested,
-                                          path + m_spec.settings.fileName(f)),
-                                 openProbe(row, f)});
+                tasks.push_back(
+                    {lookupProbe(row, f),
+                     fileTask(m_shared, directoryProbe(row), lookupProbe(row, f), openProbe(row, f),
+                              fs, m_env.clock, retested, path + m_spec.settings.fileName(f)),
+                     openProbe(row, f)});
             }
         }
     }

@@ -32,33 +32,33 @@ namespace {
 
 // Windows' own numbers, so the table reads as the codes it gives.
 enum WindowsCode : int {
-    kInvalidFunction = 1,           // ERROR_INVALID_FUNCTION
-    kFileNotFound = 2,              // ERROR_FILE_NOT_FOUND
-    kPathNotFound = 3,              // ERROR_PATH_NOT_FOUND
-    kTooManyOpenFiles = 4,          // ERROR_TOO_MANY_OPEN_FILES
-    kAccessDenied = 5,              // ERROR_ACCESS_DENIED
-    kInvalidHandle = 6,             // ERROR_INVALID_HANDLE
-    kNotEnoughMemory = 8,           // ERROR_NOT_ENOUGH_MEMORY
-    kNotReady = 21,                 // ERROR_NOT_READY
-    kSharingViolation = 32,         // ERROR_SHARING_VIOLATION
-    kNotSupported = 50,             // ERROR_NOT_SUPPORTED
-    kBadNetPath = 53,               // ERROR_BAD_NETPATH
-    kDeviceGone = 55,               // ERROR_DEV_NOT_EXIST
-    kUnexpectedNetworkError = 59,   // ERROR_UNEXP_NET_ERR
-    kNetNameDeleted = 64,           // ERROR_NETNAME_DELETED
-    kDiskFull = 112,                // ERROR_DISK_FULL
-    kSemaphoreTimeout = 121,        // ERROR_SEM_TIMEOUT
-    kInvalidName = 123,             // ERROR_INVALID_NAME
-    kFileTooLarge = 223,            // ERROR_FILE_TOO_LARGE
-    kOperationAborted = 995,        // ERROR_OPERATION_ABORTED
-    kIoDevice = 1117,               // ERROR_IO_DEVICE
-    kConnectionRefused = 1225,      // ERROR_CONNECTION_REFUSED
-    kNetworkUnreachable = 1231,     // ERROR_NETWORK_UNREACHABLE
-    kHostUnreachable = 1232,        // ERROR_HOST_UNREACHABLE
-    kDiskQuotaExceeded = 1295,      // ERROR_DISK_QUOTA_EXCEEDED
-    kFileCorrupt = 1392,            // ERROR_FILE_CORRUPT
-    kNoSystemResources = 1450,      // ERROR_NO_SYSTEM_RESOURCES
-    kCantResolveFilename = 1921,    // ERROR_CANT_RESOLVE_FILENAME
+    kInvalidFunction = 1,          // ERROR_INVALID_FUNCTION
+    kFileNotFound = 2,             // ERROR_FILE_NOT_FOUND
+    kPathNotFound = 3,             // ERROR_PATH_NOT_FOUND
+    kTooManyOpenFiles = 4,         // ERROR_TOO_MANY_OPEN_FILES
+    kAccessDenied = 5,             // ERROR_ACCESS_DENIED
+    kInvalidHandle = 6,            // ERROR_INVALID_HANDLE
+    kNotEnoughMemory = 8,          // ERROR_NOT_ENOUGH_MEMORY
+    kNotReady = 21,                // ERROR_NOT_READY
+    kSharingViolation = 32,        // ERROR_SHARING_VIOLATION
+    kNotSupported = 50,            // ERROR_NOT_SUPPORTED
+    kBadNetPath = 53,              // ERROR_BAD_NETPATH
+    kDeviceGone = 55,              // ERROR_DEV_NOT_EXIST
+    kUnexpectedNetworkError = 59,  // ERROR_UNEXP_NET_ERR
+    kNetNameDeleted = 64,          // ERROR_NETNAME_DELETED
+    kDiskFull = 112,               // ERROR_DISK_FULL
+    kSemaphoreTimeout = 121,       // ERROR_SEM_TIMEOUT
+    kInvalidName = 123,            // ERROR_INVALID_NAME
+    kFileTooLarge = 223,           // ERROR_FILE_TOO_LARGE
+    kOperationAborted = 995,       // ERROR_OPERATION_ABORTED
+    kIoDevice = 1117,              // ERROR_IO_DEVICE
+    kConnectionRefused = 1225,     // ERROR_CONNECTION_REFUSED
+    kNetworkUnreachable = 1231,    // ERROR_NETWORK_UNREACHABLE
+    kHostUnreachable = 1232,       // ERROR_HOST_UNREACHABLE
+    kDiskQuotaExceeded = 1295,     // ERROR_DISK_QUOTA_EXCEEDED
+    kFileCorrupt = 1392,           // ERROR_FILE_CORRUPT
+    kNoSystemResources = 1450,     // ERROR_NO_SYSTEM_RESOURCES
+    kCantResolveFilename = 1921,   // ERROR_CANT_RESOLVE_FILENAME
 };
 
 }  // namespace

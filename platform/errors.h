@@ -33,7 +33,9 @@ private:
 // system's code.
 int inOutCodeOfErrno(int error);
 constexpr int kOwnErrnoCodeBase = 0x20000000;
-constexpr int ownErrnoCode(int error) { return kOwnErrnoCodeBase + error; }
+constexpr int ownErrnoCode(int error) {
+    return kOwnErrnoCodeBase + error;
+}
 
 // A settings value could not be read or written; the message names the value.
 class RegistryError final : public Error {

@@ -136,11 +136,10 @@ TEST(NamePatternTest, DotEntryInExpression) {
         bool in;
     };
     const Case cases[] = {
-        {"*", ".", true},           {"*", "..", true},          {"<", ".", true},
-        {"<", "..", true},          {"<\"*", ".", true},        {"\"*", ".", true},
-        {"\"*", "..", true},        {"<\">", ".", true},        {">>>\">>>", ".", true},
-        {">", ".", false},          {">>", "..", false},        {"<.dbf", ".", false},
-        {"a<", ".", false},         {">.a", ".", false},
+        {"*", ".", true},        {"*", "..", true},   {"<", ".", true},    {"<", "..", true},
+        {"<\"*", ".", true},     {"\"*", ".", true},  {"\"*", "..", true}, {"<\">", ".", true},
+        {">>>\">>>", ".", true}, {">", ".", false},   {">>", "..", false}, {"<.dbf", ".", false},
+        {"a<", ".", false},      {">.a", ".", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(isDotEntryInExpression(c.expression, c.dotEntry), c.in)

@@ -22,10 +22,10 @@ using testing::TempDir;
 
 TEST(ErrnoMappingTest, Table) {
     const std::pair<int, int> cases[] = {
-        {ENOENT, 2},     {ENOTDIR, 3},      {ENAMETOOLONG, 3}, {EMFILE, 4},      {ENFILE, 4},
-        {EACCES, 5},     {EPERM, 5},        {EROFS, 5},        {EISDIR, 5},      {ETXTBSY, 32},
-        {EBUSY, 32},     {ENOSPC, 112},     {EIO, 1117},       {ETIMEDOUT, 121}, {ENOTCONN, 64},
-        {EHOSTDOWN, 53}, {ENETUNREACH, 1231}, {ESTALE, 64},    {ENXIO, 55},      {ENOSYS, 1}};
+        {ENOENT, 2},     {ENOTDIR, 3},        {ENAMETOOLONG, 3}, {EMFILE, 4},      {ENFILE, 4},
+        {EACCES, 5},     {EPERM, 5},          {EROFS, 5},        {EISDIR, 5},      {ETXTBSY, 32},
+        {EBUSY, 32},     {ENOSPC, 112},       {EIO, 1117},       {ETIMEDOUT, 121}, {ENOTCONN, 64},
+        {EHOSTDOWN, 53}, {ENETUNREACH, 1231}, {ESTALE, 64},      {ENXIO, 55},      {ENOSYS, 1}};
     for (const auto& [error, code] : cases) {
         EXPECT_EQ(inOutCodeOfErrno(error), code) << "errno " << error;
     }
@@ -225,7 +225,7 @@ TEST_F(PosixFileSystemTest, OpenFailuresCarryTheirCodes) {
         {m_dir.str() + "/plain/below", 3},
         {m_dir.str() + "/" + std::string(300, 'x'), 3},
         {m_dir.str() + "/dir", 5},  // Windows refuses a directory opened as a file
-        {"/proc/self/exe", 32},  // a running program cannot be opened for writing
+        {"/proc/self/exe", 32},     // a running program cannot be opened for writing
     };
     for (const auto& [path, code] : cases) {
         try {

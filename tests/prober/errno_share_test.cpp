@@ -110,7 +110,9 @@ protected:
             share->end();
         }
     }
-    std::string location() const { return (share->mountPoint() / "loc").string(); }
+    std::string location() const {
+        return (share->mountPoint() / "loc").string();
+    }
 
     testing::TempDir dir;
     std::unique_ptr<testing::DeadShare> share;
@@ -130,7 +132,8 @@ TEST_F(ErrnoShareTest, TheCellCheckRaisesTheCodeWindowsGivesForTheSameFailure) {
             SCOPED_TRACE("errno " + std::to_string(c.error) + ", read-only " +
                          std::to_string(mode == OpenMode::ReadOnly));
             try {
-                DateInfoCheck(env, {location(), "/" + failingName(c.error), "Searching File 1...", 2});
+                DateInfoCheck(env,
+                              {location(), "/" + failingName(c.error), "Searching File 1...", 2});
                 ADD_FAILURE() << "the open did not fail";
             } catch (const InOutError& e) {
                 EXPECT_EQ(e.code(), c.code);
@@ -152,9 +155,9 @@ TEST_F(ErrnoShareTest, TavrelCheckReportsADyingShareAsADeviceError) {
         key.writeString("FileName2", "/" + failingName(EINTR));
         key.writeString("FileName3", "/healthy.dbf");
     }
-    const auto result = testing::runShell(testing::shellQuote(TAVREL_CHECK_PROGRAM) +
-                                          " --format nagios --settings " +
-                                          testing::shellQuote(store.string()));
+    const auto result =
+        testing::runShell(testing::shellQuote(TAVREL_CHECK_PROGRAM) +
+                          " --format nagios --settings " + testing::shellQuote(store.string()));
     // Before, EIO (5) read as "File access denied" and EINTR (4) as "Too many open files".
     EXPECT_NE(result.output.find(failingName(EIO) + ": I/O error 1117"), std::string::npos)
         << result.output;
