@@ -95,6 +95,16 @@ void LocationRow::nameAfterLocation() {
         server.isEmpty() || path.isEmpty() ? server + path : server + QStringLiteral(", ") + path;
     setAccessibleName(location);
     m_hitArea->setAccessibleName(QStringLiteral("Check ") + location);
+    // The cells say what they show as their values; their names tell where they stand.
+    const QString where =
+        server.isEmpty() || path.isEmpty() ? server + path : server + QLatin1Char(' ') + path;
+    for (int f = 1; f <= kFileSlotCount; ++f) {
+        const QString column = QStringLiteral("File %1").arg(f);
+        dateCell(f)->setAccessibleName(where + QStringLiteral(", ") + column +
+                                       QStringLiteral(" date"));
+        sizeCell(f)->setAccessibleName(where + QStringLiteral(", ") + column +
+                                       QStringLiteral(" size"));
+    }
 }
 
 void LocationRow::resizeEvent(QResizeEvent* event) {

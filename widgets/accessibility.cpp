@@ -4,7 +4,9 @@
 
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QPointer>
+#include <QPushButton>
 #include <QVariant>
 #include <QWidget>
 
@@ -30,8 +32,57 @@ QString nameOf(const QWidget& widget, const QString& caption) {
     return caption.isEmpty() ? widget.toolTip() : caption;
 }
 
+// Whether a modal window other than the widget's own (or one it opened) keeps the user
+// from acting on the widget, as it keeps mouse and keyboard from it. Qt blocks the input
+// of such windows without disabling their widgets.
+bool blockedByModalWindow(const QWidget& widget) {
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr) {
+        return false;
+    }
+    for (const QWidget* w = &widget; w != nullptr; w = w->parentWidget()) {
+        if (w == modal) {
+            return false;  // inside the modal window, or a window it opened
+        }
+    }
+    if (modal->windowModality() != Qt::WindowModal) {
+        return true;
+    }
+    // A window-modal dialog blocks only the windows it belongs to.
+    for (const QWidget* w = modal->parentWidget(); w != nullptr; w = w->parentWidget()) {
+        if (w->window() == widget.window()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether an action of assistive technology may act on the widget now: as mouse and
+// keyboard could, enabled and not behind a modal window.
+bool mayAct(const QWidget& widget) {
+    return widget.isEnabled() && !blockedByModalWindow(widget);
+}
+
+// Runs the action from the event loop, so that the call of assistive technology returns
+// at once: an action that opens a modal window (a dialog, an error box) would otherwise
+// hold the screen reader until that window closes. The action runs only if the widget
+// may still be acted on by then.
+template <typename Act>
+void actLater(QWidget& widget, Act act) {
+    QMetaObject::invokeMethod(
+        &widget,
+        [target = QPointer<QWidget>(&widget), act = std::move(act)] {
+            if (target != nullptr && mayAct(*target)) {
+                act();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 // A caption reads out its text, so every date, size, server and path cell says what it
-// shows. A caption of blank text shows nothing and is left out as invisible.
+// shows. A caption of blank text shows nothing and is left out as invisible. A caption
+// named by its builder (a cell named by its location and column) says its text as its
+// value.
 class Label3DInterface final : public QAccessibleWidget {
 public:
     explicit Label3DInterface(QWidget* widget)
@@ -39,6 +90,9 @@ public:
 
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+            return isBlank() ? QString() : label().text();
+        }
+        if (t == QAccessible::Value && !widget()->accessibleName().isEmpty()) {
             return isBlank() ? QString() : label().text();
         }
         return QAccessibleWidget::text(t);
@@ -84,8 +138,10 @@ public:
     }
 
     void doAction(const QString& action) override {
-        if (action == toggleAction() && box().isEnabled()) {
-            box().click();
+        if (action == toggleAction()) {
+            if (mayAct(box())) {
+                actLater(box(), [target = &box()] { target->click(); });
+            }
             return;
         }
         QAccessibleWidget::doAction(action);
@@ -116,19 +172,12 @@ public:
         return QStringList{pressAction()} + QAccessibleWidget::actionNames();
     }
 
-    // The press returns at once and the click follows from the event loop: a click that
-    // opens a modal window would otherwise hold the assistive technology's call (and with
-    // it the screen reader) until that window closes.
+    // The press returns at once and the click follows from the event loop.
     void doAction(const QString& action) override {
-        if (action == pressAction() && button().isEnabled()) {
-            QMetaObject::invokeMethod(
-                &button(),
-                [target = QPointer<TransparentButton>(&button())] {
-                    if (target != nullptr && target->isEnabled()) {
-                        target->click();
-                    }
-                },
-                Qt::QueuedConnection);
+        if (action == pressAction()) {
+            if (mayAct(button())) {
+                actLater(button(), [target = &button()] { target->click(); });
+            }
             return;
         }
         QAccessibleWidget::doAction(action);
@@ -165,9 +214,11 @@ public:
     }
 
     void doAction(const QString& action) override {
-        if (action == toggleAction() && led().isEnabled()) {
-            // What a click does: the owner decides what it means.
-            emit led().clicked();
+        if (action == toggleAction()) {
+            if (mayAct(led())) {
+                // What a click does: the owner decides what it means.
+                actLater(led(), [target = &led()] { emit target->clicked(); });
+            }
             return;
         }
         QAccessibleWidget::doAction(action);
@@ -249,8 +300,10 @@ public:
     }
 
     void doAction(const QString& action) override {
-        if (action == showMenuAction() && list().isEnabled()) {
-            list().showPopup();
+        if (action == showMenuAction()) {
+            if (mayAct(list())) {
+                actLater(list(), [target = &list()] { target->showPopup(); });
+            }
             return;
         }
         QAccessibleWidget::doAction(action);
@@ -289,6 +342,54 @@ private:
     QString shown() const { return list().currentText(); }
 };
 
+// A push button whose press obeys modal windows and returns at once, as the picture
+// buttons' does; the toolkit's own presses a button behind a modal dialog.
+class PushButtonInterface final : public QAccessibleWidget {
+public:
+    explicit PushButtonInterface(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::Button) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) {
+            QString caption = button().text();
+            caption.remove(QLatin1Char('&'));
+            return nameOf(button(), caption);
+        }
+        if (t == QAccessible::Description && button().accessibleDescription().isEmpty()) {
+            return button().toolTip();
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.defaultButton = button().isDefault();
+        s.pressed = button().isDown();
+        if (button().isCheckable()) {
+            s.checkable = true;
+            s.checked = button().isChecked();
+        }
+        return s;
+    }
+
+    QStringList actionNames() const override {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& action) override {
+        if (action == pressAction()) {
+            if (mayAct(button())) {
+                actLater(button(), [target = &button()] { target->click(); });
+            }
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+
+private:
+    QPushButton& button() const { return *static_cast<QPushButton*>(object()); }
+};
+
 QAccessibleInterface* componentInterface(const QString& className, QObject* object) {
     if (object == nullptr || !object->isWidgetType()) {
         return nullptr;
@@ -314,6 +415,9 @@ QAccessibleInterface* componentInterface(const QString& className, QObject* obje
     }
     if (is(ColorList::staticMetaObject)) {
         return new ColorListInterface(widget);
+    }
+    if (className == QLatin1String("QPushButton")) {
+        return new PushButtonInterface(widget);
     }
     if (is(BandContainer::staticMetaObject)) {
         return new QAccessibleWidget(widget, QAccessible::Pane);

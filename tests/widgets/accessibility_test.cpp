@@ -107,13 +107,17 @@ TEST(Accessibility, AGlyphCheckBoxTogglesByItsActionAsByAClick) {
     ASSERT_NE(actions, nullptr);
     // The toggle comes first, as a button puts its press first.
     ASSERT_EQ(actions->actionNames().value(0), QAccessibleActionInterface::toggleAction());
+    // The toggle returns at once; the click follows from the event loop.
     actions->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(clicks.size(), 0) << "the click ran inside the toggle";
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(box.state(), GlyphCheckBox::State::Unchecked);
     EXPECT_EQ(clicks.size(), 1);
     EXPECT_FALSE(accessible(box)->state().checked);
 
     box.setEnabled(false);
     actions->doAction(QAccessibleActionInterface::toggleAction());
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(clicks.size(), 1) << "a disabled box does not toggle";
 }
 
@@ -159,6 +163,8 @@ TEST(Accessibility, ALedSwitchIsACheckBoxLitMeaningChecked) {
     QSignalSpy clicks(&led, &LedSwitch::clicked);
     ASSERT_NE(a->actionInterface(), nullptr);
     a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(clicks.size(), 0) << "the click ran inside the toggle";
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(clicks.size(), 1);
     EXPECT_TRUE(led.value());
 }
