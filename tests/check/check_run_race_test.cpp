@@ -181,9 +181,12 @@ TEST_F(CheckRunRaceTest, AFileRemovedAfterItsLookUpIsShownAsItWasFoundOrNotThere
         CellStatus status;
         const char* size;
     };
-    const std::vector<Case> cases = {
-        {"the file found is kept", *m_system, CellStatus::Current, "4K"},
+    std::vector<Case> cases = {
         {"the name is opened", m_fs, CellStatus::CannotAccess, "cannot access file"}};
+#ifndef _WIN32
+    // Linux's file system keeps what it found; Windows' opens the name.
+    cases.push_back({"the file found is kept", *m_system, CellStatus::Current, "4K"});
+#endif
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         setModified(m_dir.makeFile("loc1/current.dbf", 4321), utcTime(2024, 3, 9, 13));
@@ -224,7 +227,10 @@ TEST_F(CheckRunRaceTest, ALocationThatVanishesMidRowIsUnreachableInItsLaterCells
     };
     const auto cells = check(fs);
     ASSERT_EQ(cells.size(), 3u);
-    EXPECT_EQ(cells[0].status, CellStatus::Current);
+    // The first file was measured; where its date is looked up again after the open (a
+    // file system whose open does not tell it), it is gone by then.
+    EXPECT_TRUE(cells[0].status == CellStatus::Current ||
+                cells[0].status == CellStatus::CannotAccess);
     EXPECT_EQ(cells[1].result, (CellResult{"unreachable", "unreachable", false}));
     EXPECT_EQ(cells[2].result, (CellResult{"unreachable", "unreachable", false}));
 }
