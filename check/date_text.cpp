@@ -16,7 +16,19 @@ std::string twoDigits(int value) {
 std::string localeNumber(int value, const std::string& western, const LocaleConventions& c,
                          bool inLocaleDigits) {
     const auto& numbers = c.localeNumbers;
-    if (!inLocaleDigits || numbers.empty() || value < 0) {
+    if (!inLocaleDigits || value < 0) {
+        return western;
+    }
+    if (numbers.empty() && c.localeDigits.size() == 10) {
+        std::string text;
+        for (const char digit : western) {
+            text += digit >= '0' && digit <= '9'
+                        ? c.localeDigits[static_cast<std::size_t>(digit - '0')]
+                        : std::string(1, digit);
+        }
+        return text;
+    }
+    if (numbers.empty()) {
         return western;
     }
     if (static_cast<std::size_t>(value) < numbers.size() && western.size() <= 2) {

@@ -25,6 +25,9 @@ struct LocaleConventions {
     // empty for Western digits; used for the numbers of the short date and of the time
     // where the locale's own formats use them.
     std::vector<std::string> localeNumbers;
+    // Or, where the locale's numbers are its digits one for one (Windows' native digits),
+    // the ten digits 0 to 9; used as localeNumbers are.
+    std::vector<std::string> localeDigits;
     bool dateInLocaleDigits = false;
     bool timeInLocaleDigits = false;
     std::array<std::string, 12> monthNamesShort{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
