@@ -1,9 +1,11 @@
 #include "app/main_window.h"
 
+#include <iostream>
 #include <set>
 #include <string>
 
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -14,6 +16,7 @@
 #include "app/application.h"
 #include "app/error_report.h"
 #include "app/location_row.h"
+#include "app/main_window_layout.h"
 #include "colors/stored_color.h"
 #include "settings/color_names.h"
 #include "tests/app/gui_fixture.h"
@@ -396,6 +399,53 @@ TEST_F(MainWindowTest, ANewLocaleIsReadWhenTheSystemAnnouncesIt) {
     QEvent change(QEvent::LocaleChange);
     QCoreApplication::sendEvent(&m_window, &change);
     EXPECT_EQ(m_env.locale.reloads(), 1);
+}
+
+// Dates wider than their cells in the conventions of Japanese, Chinese and Egyptian Arabic
+// users: each cell keeps to its column, up to the next separator or the panel's edge, and
+// shows its whole text condensed rather than losing its last characters under the next.
+TEST_F(MainWindowTest, NoDateIsWiderThanItsColumn) {
+    start();
+    LocaleConventions east = testing::usConventions();
+    east.shortDatePattern = "yyyy'\xe5\xb9\xb4'MM'\xe6\x9c\x88'dd'\xe6\x97\xa5'";
+    east.twelveHourClock = false;
+    east.hourLeadingZero = true;
+    LocaleConventions arabic = testing::usConventions();
+    arabic.shortDatePattern = "dd' 'MMM', 'yyyy";
+    arabic.monthNamesShort[11] = "\xd8\xaf\xd9\x8a\xd8\xb3";  // ديس
+    arabic.amDesignator = "\xd8\xb5";
+    arabic.pmDesignator = "\xd9\x85";
+    arabic.hourLeadingZero = true;
+    const std::pair<const char*, LocaleConventions> locales[] = {{"ja_JP, zh_CN", east},
+                                                                 {"ar_EG", arabic}};
+    testing::TempLocations locations(m_env.dir);
+    for (const char* name : {"current.dbf", "old.dbf", "missing.dbf"}) {
+        locations.copy(1, name, 1234567890, utcTime(2024, 12, 28, 23, 58, 58));
+    }
+    m_env.registry.putString("UNC1", locations.path(1));
+    m_env.registry.putString("FileName", "/current.dbf");
+    m_env.registry.putString("FileName2", "/old.dbf");
+    m_env.registry.putString("FileName3", "/missing.dbf");
+    m_window.InitVariables();
+    for (const auto& [label, conventions] : locales) {
+        SCOPED_TRACE(label);
+        m_env.locale.setConventions(conventions);
+        clickRow(1);
+        LocationRow* row = m_window.row(1);
+        for (int f = 1; f <= 3; ++f) {
+            const Label3D* cell = row->dateCell(f);
+            const int end =
+                f < 3 ? MainWindowLayout::kSeparatorRects[static_cast<std::size_t>(f)].left()
+                      : MainWindowLayout::kRowPanelSizeAsBuilt.width() - 2;
+            const int natural = QFontMetrics(cell->font()).horizontalAdvance(cell->text());
+            std::cout << label << " file " << f << ": \"" << cell->text().toStdString() << "\" "
+                      << natural << " px in " << end - cell->x() << "\n";
+            EXPECT_LE(cell->geometry().right(), end - 1) << cell->text().toStdString();
+            EXPECT_TRUE(cell->text().endsWith(QStringLiteral("58")) ||
+                        cell->text().endsWith(QString::fromUtf8(conventions.pmDesignator)))
+                << cell->text().toStdString();
+        }
+    }
 }
 
 TEST_F(MainWindowTest, CheckAllVisitsVisibleRowsInBandOrder) {
