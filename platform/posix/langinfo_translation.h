@@ -17,7 +17,7 @@ struct DateFormatTraits {
     bool eras = false;               // ERA is set: %E conversions print the era's years
     // What %Ey adds to the Gregorian year, where one era covers every year a stamp can
     // have (1980 to 2107); nothing where eras change within them.
-    std::optional<int> eraYearOffset;
+    std::optional<int> eraYearOffset{};
 };
 
 struct LanginfoFormats {

@@ -29,6 +29,7 @@ std::string printed(const char* conversion, int year, locale_t locale) {
 // The numbers 0 to 99 as the locale's %Oy prints them, in its own digits.
 std::vector<std::string> localeNumbersOf(locale_t locale) {
     std::vector<std::string> numbers;
+    numbers.reserve(100);
     for (int n = 0; n < 100; ++n) {
         numbers.push_back(printed("%Oy", 2000 + n, locale));
     }

@@ -217,7 +217,7 @@ TEST_F(MainWindowAccessibilityTest, NoActionReachesAWindowThatAModalDialogBlocks
     start();
     m_env.store.activationBookkeeping();
     m_window.InitVariables();
-    const auto act = [this](QWidget* widget, const QString& action) {
+    const auto act = [](QWidget* widget, const QString& action) {
         ASSERT_NE(widget, nullptr);
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(widget);
         ASSERT_NE(a, nullptr);
