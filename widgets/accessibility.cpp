@@ -1,6 +1,7 @@
 #include "widgets/accessibility.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
@@ -390,6 +391,144 @@ private:
     QPushButton& button() const { return *static_cast<QPushButton*>(object()); }
 };
 
+// One colour of an open colour list: named by its caption, selected while it is the one
+// held, and chosen by its press as a click on it chooses it. (The toolkit's items of a
+// list offer a toggle of their selection, which in a drop-down list chooses nothing.)
+class ColorItemInterface final : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    ColorItemInterface(QAbstractItemView* view, int row) : m_view(view), m_row(row) {}
+
+    bool isValid() const override {
+        return m_view != nullptr && m_view->model() != nullptr &&
+               m_row < m_view->model()->rowCount();
+    }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override {
+        return m_view != nullptr ? m_view->window()->windowHandle() : nullptr;
+    }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override {
+        return m_view != nullptr ? QAccessible::queryAccessibleInterface(m_view.data()) : nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override {
+        if (t != QAccessible::Name || !isValid()) {
+            return QString();
+        }
+        return index().data(Qt::DisplayRole).toString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!isValid()) {
+            return QRect();
+        }
+        const QRect r = m_view->visualRect(index());
+        return QRect(m_view->viewport()->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        if (!isValid()) {
+            s.invalid = true;
+            return s;
+        }
+        s.selectable = true;
+        s.selected =
+            m_view->selectionModel() != nullptr && m_view->selectionModel()->isSelected(index());
+        s.invisible = !m_view->isVisible();
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+    void doAction(const QString& action) override {
+        ColorList* list = owner();
+        if (action != pressAction() || list == nullptr || !mayAct(*list)) {
+            return;
+        }
+        actLater(*list, [list, row = m_row] {
+            list->setCurrentIndex(row);
+            list->hidePopup();
+            emit list->activated(row);
+        });
+    }
+
+private:
+    QModelIndex index() const { return m_view->model()->index(m_row, 0); }
+    ColorList* owner() const {
+        for (QObject* o = m_view; o != nullptr; o = o->parent()) {
+            if (auto* list = qobject_cast<ColorList*>(o)) {
+                return list;
+            }
+        }
+        return nullptr;
+    }
+
+    QPointer<QAbstractItemView> m_view;
+    int m_row;
+};
+
+// The list of an open colour list, whose items are colours to choose.
+class ColorListViewInterface final : public QAccessibleWidget {
+public:
+    explicit ColorListViewInterface(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::List) {}
+    ~ColorListViewInterface() override {
+        for (const QAccessible::Id id : m_items) {
+            QAccessible::deleteAccessibleInterface(id);
+        }
+    }
+    ColorListViewInterface(const ColorListViewInterface&) = delete;
+    ColorListViewInterface& operator=(const ColorListViewInterface&) = delete;
+
+    // The drop-down the list belongs to, as it names the list its child (the popup frame
+    // between them is no element of its own).
+    QAccessibleInterface* parent() const override {
+        for (QObject* o = object()->parent(); o != nullptr; o = o->parent()) {
+            if (qobject_cast<ColorList*>(o) != nullptr) {
+                return QAccessible::queryAccessibleInterface(o);
+            }
+        }
+        return QAccessibleWidget::parent();
+    }
+    int childCount() const override {
+        return view().model() != nullptr ? view().model()->rowCount() : 0;
+    }
+    QAccessibleInterface* child(int index) const override {
+        if (index < 0 || index >= childCount()) {
+            return nullptr;
+        }
+        const auto at = static_cast<std::size_t>(index);
+        if (m_items.size() <= at) {
+            m_items.resize(at + 1, 0);
+        }
+        if (m_items[at] == 0) {
+            m_items[at] =
+                QAccessible::registerAccessibleInterface(new ColorItemInterface(&view(), index));
+        }
+        return QAccessible::accessibleInterface(m_items[at]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (std::size_t i = 0; i < m_items.size(); ++i) {
+            if (m_items[i] != 0 && QAccessible::accessibleInterface(m_items[i]) == child) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+
+private:
+    QAbstractItemView& view() const { return *static_cast<QAbstractItemView*>(object()); }
+    mutable std::vector<QAccessible::Id> m_items;
+};
+
 QAccessibleInterface* componentInterface(const QString& className, QObject* object) {
     if (object == nullptr || !object->isWidgetType()) {
         return nullptr;
@@ -415,6 +554,10 @@ QAccessibleInterface* componentInterface(const QString& className, QObject* obje
     }
     if (is(ColorList::staticMetaObject)) {
         return new ColorListInterface(widget);
+    }
+    if (className == QLatin1String("QListView") &&
+        widget->property(kColorListViewProperty).isValid()) {
+        return new ColorListViewInterface(widget);
     }
     if (className == QLatin1String("QPushButton")) {
         return new PushButtonInterface(widget);
