@@ -1,6 +1,9 @@
 #include "app/main_window.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -17,6 +20,7 @@
 #include "app/error_report.h"
 #include "app/location_row.h"
 #include "app/main_window_layout.h"
+#include "check/date_text.h"
 #include "colors/stored_color.h"
 #include "settings/color_names.h"
 #include "tests/app/gui_fixture.h"
@@ -26,6 +30,10 @@
 #include "widgets/glyph_check_box.h"
 #include "widgets/label3d.h"
 #include "widgets/transparent_button.h"
+
+#ifndef _WIN32
+#include "platform/posix/posix_locale_format.h"
+#endif
 
 namespace tavrel {
 namespace {
@@ -447,6 +455,68 @@ TEST_F(MainWindowTest, NoDateIsWiderThanItsColumn) {
         }
     }
 }
+
+#ifndef _WIN32
+// Of every locale the C library has, the one whose date and time is widest in a date
+// cell's font: shown in the last column, the narrowest, it keeps to that column.
+TEST_F(MainWindowTest, TheWidestDateOfEveryInstalledLocaleKeepsToItsColumn) {
+    std::vector<std::string> names;
+    const std::unique_ptr<FILE, int (*)(FILE*)> list(popen("locale -a 2>/dev/null", "r"), pclose);
+    char line[256];
+    while (list && std::fgets(line, sizeof line, list.get()) != nullptr) {
+        std::string name(line);
+        while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) {
+            name.pop_back();
+        }
+        if (name.find(".utf8") != std::string::npos || name.find(".UTF-8") != std::string::npos) {
+            names.push_back(name);
+        }
+    }
+    if (names.size() < 100) {
+        GTEST_SKIP() << "the test needs the machine's locales (package locales-all)";
+    }
+    start();
+    const QFontMetrics metrics(m_window.row(1)->dateCell(3)->font());
+    std::string widestLocale;
+    LocaleConventions widest;
+    LocalDateTime widestDate{};
+    int widestWidth = 0;
+    for (const std::string& name : names) {
+        setenv("LC_ALL", name.c_str(), 1);
+        const LocaleConventions c = PosixLocaleFormat().conventions();
+        for (int month = 1; month <= 12; ++month) {
+            for (const int hour : {10, 22}) {
+                const LocalDateTime t{2024, month, 28, hour, 58, 58};
+                const int width =
+                    metrics.horizontalAdvance(QString::fromStdString(formatDateCell(t, c)));
+                if (width > widestWidth) {
+                    widestWidth = width;
+                    widestLocale = name;
+                    widest = c;
+                    widestDate = t;
+                }
+            }
+        }
+    }
+    unsetenv("LC_ALL");
+    testing::TempLocations locations(m_env.dir);
+    locations.copy(1, "grades.dbf", 1000,
+                   utcTime(widestDate.year, widestDate.month, widestDate.day, widestDate.hour,
+                           widestDate.minute, widestDate.second));
+    m_env.registry.putString("UNC1", locations.path(1));
+    m_env.registry.putString("FileName3", "/grades.dbf");
+    m_window.InitVariables();
+    m_env.locale.setConventions(widest);
+    clickRow(1);
+    const Label3D* cell = m_window.row(1)->dateCell(3);
+    const int room = MainWindowLayout::kRowPanelSizeAsBuilt.width() - 2 - cell->x();
+    std::cout << "widest of " << names.size() << " locales: " << widestLocale << " \""
+              << cell->text().toStdString() << "\" " << widestWidth << " px, drawn in " << room
+              << "\n";
+    EXPECT_EQ(cell->text().toStdString(), formatDateCell(widestDate, widest));
+    EXPECT_LE(cell->geometry().right(), cell->x() + room - 1);
+}
+#endif
 
 TEST_F(MainWindowTest, CheckAllVisitsVisibleRowsInBandOrder) {
     start();
