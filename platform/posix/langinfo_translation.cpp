@@ -461,11 +461,13 @@ DatePatternTranslation translateDateFormat(const std::string& dateFormat, DateFo
         std::vector<PatternPart> parts;
         FieldTraits uses;
         bool trimmed = false;
+        // Blanks left out at the end are no longer what strftime prints: such a pattern is
+        // the nearest one, which must show a day, a month and a year.
         if (parseDateFormat(dateFormat, pieces, Fidelity::exact) &&
             patternParts(pieces, traits, Fidelity::exact, parts, &uses, &trimmed) &&
-            std::any_of(parts.begin(), parts.end(), [](const PatternPart& p) { return p.field; })) {
+            std::any_of(parts.begin(), parts.end(), [](const PatternPart& p) { return p.field; }) &&
+            (!trimmed || showsDayMonthAndYear(parts))) {
             DatePatternTranslation result = patternOf(parts);
-            // Blanks left out at the end are no longer what strftime prints.
             result.exact = !trimmed;
             result.localeDigits = uses.localeDigits;
             result.eraYear = uses.eraYear;

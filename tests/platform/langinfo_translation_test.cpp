@@ -149,6 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
         StrftimeCase{"%OC%Oy %b %Od %A", true, otherDigitsAndEras},
         // Blanks at the end are left out, so the pattern is no longer exact.
         StrftimeCase{"%d.%m.%Y ", false, {}, "dd/MM/yyyy", "."},
+        StrftimeCase{"%b ", false, {}, "M/d/yyyy"},
         StrftimeCase{"%EC%Ey/%m/%d", false, eras, "yyyy/MM/dd"},
         StrftimeCase{"%EY.%m.%d", false, eras, "yyyy/MM/dd", "."},
         StrftimeCase{"%d %OB %Y", false, {}, "dd' 'MMMM' 'yyyy"},
