@@ -18,6 +18,8 @@ namespace {
 constexpr QColor kBlue{0, 0, 255};
 constexpr QColor kBlack{0, 0, 0};
 constexpr QColor kGrey{128, 128, 128};
+// The double sunken edge of a row panel, which a cell does not draw over.
+constexpr int kPanelBevel = 2;
 
 Label3D* caption(QWidget* parent, const QString& name, QPoint pos, const QFont& font,
                  const QColor& color, bool opaque) {
@@ -65,6 +67,13 @@ LocationRow::LocationRow(int slot, const QString& hitAreaName, const QString& se
         m_sizeCells[i] =
             caption(m_panel, QStringLiteral("SizeCell%1_%2").arg(slot).arg(f + 1),
                     L::kSizeCellPos[i], layoutFont(FontFace::Arial, L::kSmallFontPx), kBlue, true);
+        // A cell reaches up to the next column's separator, the last one to the panel's
+        // bevel: a wider text is drawn condensed rather than cut off there.
+        const int end = i + 1 < L::kSeparatorRects.size()
+                            ? L::kSeparatorRects[i + 1].left()
+                            : L::kRowPanelSizeAsBuilt.width() - kPanelBevel;
+        m_dateCells[i]->setFitWidth(end - L::kDateCellPos[i].x());
+        m_sizeCells[i]->setFitWidth(end - L::kSizeCellPos[i].x());
     }
 
     // Above everything else of the row, so every click on the row reaches it.
@@ -95,6 +104,16 @@ void LocationRow::nameAfterLocation() {
         server.isEmpty() || path.isEmpty() ? server + path : server + QStringLiteral(", ") + path;
     setAccessibleName(location);
     m_hitArea->setAccessibleName(QStringLiteral("Check ") + location);
+    // The cells say what they show as their values; their names tell where they stand.
+    const QString where =
+        server.isEmpty() || path.isEmpty() ? server + path : server + QLatin1Char(' ') + path;
+    for (int f = 1; f <= kFileSlotCount; ++f) {
+        const QString column = QStringLiteral("File %1").arg(f);
+        dateCell(f)->setAccessibleName(where + QStringLiteral(", ") + column +
+                                       QStringLiteral(" date"));
+        sizeCell(f)->setAccessibleName(where + QStringLiteral(", ") + column +
+                                       QStringLiteral(" size"));
+    }
 }
 
 void LocationRow::resizeEvent(QResizeEvent* event) {

@@ -17,7 +17,9 @@
 // start after it answer as any other, while those already held stay held, as the calls of a
 // share that answers again may stay stuck in its client; SIGUSR2 makes it hang again. With
 // --allow-other every user may use it, not only the one who mounted it (a service's own
-// user, say). It runs in the foreground until it is ended.
+// user, say). A file whose name begins with "errno-N" (N a decimal number, then the end of
+// the name or a dot) is found and stat'ed as its backing file is, but its open answers the
+// error N, as a share failing that way does. It runs in the foreground until it is ended.
 
 #define FUSE_USE_VERSION 312
 
@@ -182,6 +184,24 @@ private:
     fuse_ino_t m_nextIno = FUSE_ROOT_ID + 1;
 };
 
+// The error a file's name tells its calls to answer ("errno-5.dbf" with the prefix
+// "errno-" gives 5), 0 for none.
+int chosenErrno(const std::string& path, const std::string& prefix) {
+    const std::string name = path.substr(path.rfind('/') + 1);
+    if (name.compare(0, prefix.size(), prefix) != 0) {
+        return 0;
+    }
+    int error = 0;
+    std::size_t i = prefix.size();
+    for (; i < name.size() && name[i] >= '0' && name[i] <= '9' && error < 100000; ++i) {
+        error = error * 10 + (name[i] - '0');
+    }
+    if (i == prefix.size() || (i < name.size() && name[i] != '.')) {
+        return 0;
+    }
+    return error;
+}
+
 SlowFs& fs(fuse_req_t req) {
     return *static_cast<SlowFs*>(fuse_req_userdata(req));
 }
@@ -288,6 +308,10 @@ void slowReadlink(fuse_req_t req, fuse_ino_t ino) {
 void slowOpen(fuse_req_t req, fuse_ino_t ino, fuse_file_info* fi) {
     const std::string path = fs(req).pathOf(ino);
     if (!arrive(req, "open", path)) {
+        return;
+    }
+    if (const int chosen = chosenErrno(path, "errno-"); chosen != 0) {
+        fuse_reply_err(req, chosen);
         return;
     }
     const int fd = ::open(fs(req).backingPath(path).c_str(), (fi->flags & ~O_NOFOLLOW) | O_CLOEXEC);

@@ -34,6 +34,9 @@ struct CheckRun::Probe {
     // the one whose date is shown with the length (nothing when it was gone by then).
     std::optional<DirEntry> verifiedEntry;
     bool verified = false;
+    // For a look-up that found nothing: the location was no directory when tested again
+    // after it, as the next cell of a check made one step after the other would find it.
+    bool locationGone = false;
     std::exception_ptr failure;  // a probe that raised; raised again where it is used
     std::shared_ptr<ProbePool::Ticket> ticket;
     std::shared_ptr<GiveUp> giveUp;  // lets the call stop waiting once nobody needs it
@@ -109,6 +112,16 @@ struct CheckRun::Shared {
         return true;
     }
 
+    // Waits until the probe is no longer pending; true when it answered without failing
+    // and the answer passes the test.
+    template <typename Test>
+    bool awaitAnswer(std::size_t index, Test test) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return probes[index].state != Probe::State::Pending; });
+        const Probe& probe = probes[index];
+        return probe.state == Probe::State::Answered && !probe.failure && test(probe);
+    }
+
     // Stops waiting for the pending probes in [first, last) that `due` picks: they take
     // the state, and their tickets are handed back for the pool to let go of.
     // Calls still running are given up, so a call waiting on a prober stops waiting.
@@ -126,6 +139,8 @@ struct CheckRun::Shared {
                     giveUps.push_back(probes[i].giveUp);
                 }
             }
+            // A worker waiting on one of them goes on.
+            changed.notify_all();
         }
         for (const auto& giveUp : giveUps) {
             if (giveUp) {
@@ -188,20 +203,25 @@ OpenAnswer openAnswerOf(FileSystem::FoundFile& file) {
 }
 
 // A worker's task for one file: its look-up, then, only when that found a file with a
-// stamp, the open of the very file found. The look-up's answer is handed on as soon as it
-// comes, so a cell that needs no open is decided at once. The date shown is that of the
-// file measured: the open's own where the file system tells it, otherwise a second
-// look-up's; should the entry have changed meanwhile (the file was replaced), the file
-// then found is opened.
-std::function<void()> fileTask(std::shared_ptr<CheckRun::Shared> shared, std::size_t lookup,
-                               std::size_t open, FileSystem& fs, const Clock& clock,
-                               std::string fullName) {
-    return [shared = std::move(shared), lookup, open, &fs, &clock, fullName = std::move(fullName)] {
+// stamp and the location's directory test has said it is a directory, the open of the
+// very file found. In a cell after the row's first, a look-up that found nothing tests the
+// location again (empty: not), so a location that went meanwhile is shown unreachable, as
+// that cell's own directory test would show it in a check made one step after the other. The
+// look-up's answer is handed on as soon as it comes, so a cell that needs no open is decided at
+// once. The date shown is that of the file measured: the open's own where the file system tells it,
+// otherwise a second look-up's; should the entry have changed meanwhile (the file was replaced),
+// the file then found is opened.
+std::function<void()> fileTask(std::shared_ptr<CheckRun::Shared> shared, std::size_t directory,
+                               std::size_t lookup, std::size_t open, FileSystem& fs,
+                               const Clock& clock, std::string location, std::string fullName) {
+    return [shared = std::move(shared), directory, lookup, open, &fs, &clock,
+            location = std::move(location), fullName = std::move(fullName)] {
         if (!shared->begin(lookup)) {
             return;
         }
         // Holds what the look-up found until it is opened; let go of when not.
         FileSystem::Found found;
+        bool locationGone = false;
         std::exception_ptr failure;
         try {
             GiveUpScope scope(shared->giveUpOf(lookup));
@@ -211,16 +231,26 @@ std::function<void()> fileTask(std::shared_ptr<CheckRun::Shared> shared, std::si
                 // what a cache remembered.
                 found.entry = found.file->lookAgain();
             }
+            if (!found.entry && !location.empty()) {
+                locationGone = !fs.isDirectory(location);
+            }
         } catch (...) {
             failure = std::current_exception();
         }
         const bool recorded = shared->answer(lookup, [&](CheckRun::Probe& p) {
             p.entry = found.entry;
+            p.locationGone = locationGone;
             p.failure = failure;
         });
         // Not there, a directory, or a stamp that cannot be packed: the cell is decided
         // without the open.
-        if (!recorded || failure || !found.entry || !worthOpening(*found.entry, clock) ||
+        if (!recorded || failure || !found.entry || !worthOpening(*found.entry, clock)) {
+            return;
+        }
+        // Nothing is opened before the location is known to be a directory: a location
+        // that names a file is never opened as one of its copies.
+        if (!shared->awaitAnswer(directory,
+                                 [](const CheckRun::Probe& p) { return p.isDirectory; }) ||
             !shared->begin(open)) {
             return;
         }
@@ -264,7 +294,15 @@ class RunProbes final : public CellProbes {
 public:
     explicit RunProbes(std::vector<CheckRun::Probe*> probes) : m_probes(std::move(probes)) {}
     std::optional<ProbeAnswer<bool>> isDirectory() override {
-        return answerOf<bool>(*m_probes[0], [](const auto& p) { return p.isDirectory; });
+        auto answer = answerOf<bool>(*m_probes[0], [](const auto& p) { return p.isDirectory; });
+        // A location that was gone when the cell's look-up found nothing is unreachable
+        // from this cell on.
+        const CheckRun::Probe& lookup = *m_probes[1];
+        if (answer && answer->value && lookup.state == CheckRun::Probe::State::Answered &&
+            !lookup.failure && !lookup.entry && lookup.locationGone) {
+            answer->value = false;
+        }
+        return answer;
     }
     std::optional<ProbeAnswer<std::optional<DirEntry>>> lookup() override {
         auto answer =
@@ -360,16 +398,22 @@ void CheckRun::start() {
                      m_shared, directoryProbe(row), [&fs, path] { return fs.isDirectory(path); },
                      [](Probe& p, bool found) { p.isDirectory = found; }),
                  directoryProbe(row)});
+            bool firstCell = true;
             for (int f = 1; f <= kFileSlotCount; ++f) {
                 if (ColumnState::isOff(m_spec.settings.columnState(f))) {
                     continue;
                 }
+                // The row's directory test stands for its first cell; a later one tests
+                // the location again where its file is not found.
+                const std::string retested = firstCell ? std::string() : path;
+                firstCell = false;
                 prepare(lookupProbe(row, f));
                 prepare(openProbe(row, f));
-                tasks.push_back({lookupProbe(row, f),
-                                 fileTask(m_shared, lookupProbe(row, f), openProbe(row, f), fs,
-                                          m_env.clock, path + m_spec.settings.fileName(f)),
-                                 openProbe(row, f)});
+                tasks.push_back(
+                    {lookupProbe(row, f),
+                     fileTask(m_shared, directoryProbe(row), lookupProbe(row, f), openProbe(row, f),
+                              fs, m_env.clock, retested, path + m_spec.settings.fileName(f)),
+                     openProbe(row, f)});
             }
         }
     }
@@ -431,6 +475,12 @@ bool CheckRun::commitNext() {
     if (outcome->status == CellStatus::Unreachable) {
         first = directoryProbe(m_nextRow);
         last = directoryProbe(m_nextRow) + kProbesPerRow;
+        // Gone for this cell, gone for the later ones of the row.
+        std::lock_guard lock(m_shared->mutex);
+        Probe& directory = m_shared->probes[directoryProbe(m_nextRow)];
+        if (directory.state == Probe::State::Answered) {
+            directory.isDirectory = false;
+        }
     }
     stopWaiting(first, last);
 

@@ -11,6 +11,44 @@ std::string twoDigits(int value) {
     return text.size() < 2 ? "0" + text : text;
 }
 
+// A number of the date or the time in the locale's own digits where it writes them so:
+// the locale's own form of a number below 100, and a larger one by its pairs of digits.
+std::string localeNumber(int value, const std::string& western, const LocaleConventions& c,
+                         bool inLocaleDigits) {
+    const auto& numbers = c.localeNumbers;
+    if (!inLocaleDigits || value < 0) {
+        return western;
+    }
+    if (numbers.empty() && c.localeDigits.size() == 10) {
+        std::string text;
+        for (const char digit : western) {
+            text += digit >= '0' && digit <= '9'
+                        ? c.localeDigits[static_cast<std::size_t>(digit - '0')]
+                        : std::string(1, digit);
+        }
+        return text;
+    }
+    if (numbers.empty()) {
+        return western;
+    }
+    if (static_cast<std::size_t>(value) < numbers.size() && western.size() <= 2) {
+        return numbers[static_cast<std::size_t>(value)];
+    }
+    if (numbers.size() < 100) {
+        return western;
+    }
+    // Four digits as two pairs, each in the locale's two-digit form.
+    std::string text;
+    std::string rest = western;
+    if (rest.size() % 2 != 0) {
+        rest.insert(0, 1, '0');
+    }
+    for (std::size_t i = 0; i < rest.size(); i += 2) {
+        text += numbers[static_cast<std::size_t>(std::stoi(rest.substr(i, 2)))];
+    }
+    return text;
+}
+
 std::size_t runLength(const std::string& text, std::size_t from, char a, char b) {
     std::size_t end = from;
     while (end < text.size() && (text[end] == a || text[end] == b)) {
@@ -37,10 +75,9 @@ std::string formatShortDate(const LocalDateTime& t, const LocaleConventions& c) 
             ++i;
         } else if (ch == 'd' || ch == 'D') {
             const auto n = runLength(pattern, i, 'd', 'D');
-            if (n == 1) {
-                out += std::to_string(t.day);
-            } else if (n == 2) {
-                out += twoDigits(t.day);
+            if (n <= 2) {
+                out += localeNumber(t.day, n == 1 ? std::to_string(t.day) : twoDigits(t.day), c,
+                                    c.dateInLocaleDigits);
             } else {
                 const auto wd = static_cast<std::size_t>(weekday(t.year, t.month, t.day));
                 out += n == 3 ? c.dayNamesShort[wd] : c.dayNamesLong[wd];
@@ -49,17 +86,18 @@ std::string formatShortDate(const LocalDateTime& t, const LocaleConventions& c) 
         } else if (ch == 'M' || ch == 'm') {
             const auto n = runLength(pattern, i, 'M', 'm');
             const auto month = static_cast<std::size_t>(t.month - 1);
-            if (n == 1) {
-                out += std::to_string(t.month);
-            } else if (n == 2) {
-                out += twoDigits(t.month);
+            if (n <= 2) {
+                out += localeNumber(t.month, n == 1 ? std::to_string(t.month) : twoDigits(t.month),
+                                    c, c.dateInLocaleDigits);
             } else {
                 out += n == 3 ? c.monthNamesShort[month] : c.monthNamesLong[month];
             }
             i += n;
         } else if (ch == 'y' || ch == 'Y') {
             const auto n = runLength(pattern, i, 'y', 'Y');
-            out += n <= 2 ? twoDigits(t.year) : std::to_string(t.year);
+            const int year = t.year + c.eraYearOffset;
+            out += n <= 2 ? localeNumber(year % 100, twoDigits(year), c, c.dateInLocaleDigits)
+                          : localeNumber(year, std::to_string(year), c, c.dateInLocaleDigits);
             i += n;
         } else {
             out += ch;
@@ -74,8 +112,12 @@ std::string formatTimeOfDay(const LocalDateTime& t, const LocaleConventions& c) 
     if (c.twelveHourClock) {
         hour = hour % 12 == 0 ? 12 : hour % 12;
     }
-    std::string text = c.hourLeadingZero ? twoDigits(hour) : std::to_string(hour);
-    text += c.timeSeparator + twoDigits(t.minute) + c.timeSeparator + twoDigits(t.second);
+    const auto number = [&c](int value, const std::string& western) {
+        return localeNumber(value, western, c, c.timeInLocaleDigits);
+    };
+    std::string text = number(hour, c.hourLeadingZero ? twoDigits(hour) : std::to_string(hour));
+    text += c.timeSeparator + number(t.minute, twoDigits(t.minute)) + c.timeSeparator +
+            number(t.second, twoDigits(t.second));
     if (c.twelveHourClock) {
         const std::string& designator = t.hour < 12 ? c.amDesignator : c.pmDesignator;
         text = c.designatorFirst ? designator + " " + text : text + " " + designator;

@@ -1,5 +1,6 @@
 #include "cli/reg_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -112,14 +113,17 @@ std::u16string decodeFile(const std::string& bytes, bool& unicode) {
     unicode = bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
               static_cast<unsigned char>(bytes[1]) == 0xFE;
     if (unicode) {
-        if (bytes.size() % 2 != 0) {
-            throw RegFileError(0, "the file ends in the middle of a UTF-16 character");
-        }
         std::u16string text;
         text.reserve(bytes.size() / 2);
         for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
             text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
                                           (static_cast<unsigned char>(bytes[i + 1]) << 8));
+        }
+        if (bytes.size() % 2 != 0) {
+            // The stray byte stands on the line after the last line break before it.
+            const auto breaks = std::count(text.begin(), text.end(), u'\n');
+            throw RegFileError(static_cast<int>(breaks) + 1,
+                               "the file ends in the middle of a UTF-16 character");
         }
         return text;
     }

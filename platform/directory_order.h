@@ -25,9 +25,20 @@ inline bool listsBefore(std::string_view a, std::string_view b) {
     return a < b;
 }
 
-// "." and "..", which a lookup with wildcards never gives.
+// "." and "..", the directory itself and its parent.
 inline bool isDotEntry(std::string_view name) {
     return name == "." || name == "..";
+}
+
+// The order of a find-first lookup's answers: "." and then "..", which Windows lists
+// before every name of a directory, then the names in the order above.
+inline bool findsBefore(std::string_view a, std::string_view b) {
+    const int rankA = a == "." ? 0 : a == ".." ? 1 : 2;
+    const int rankB = b == "." ? 0 : b == ".." ? 1 : 2;
+    if (rankA != rankB) {
+        return rankA < rankB;
+    }
+    return listsBefore(a, b);
 }
 
 }  // namespace tavrel

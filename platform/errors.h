@@ -26,6 +26,17 @@ private:
     int m_code;
 };
 
+// The Windows error code of the failure an errno value reports, as Windows gives it for the
+// same failure of a look-up, open, stat or close (ENOENT 2, EACCES 5, EIO 1117, ETIMEDOUT
+// 121, ...). An errno with no Windows counterpart gets ownErrnoCode(errno), which lies in the
+// range Windows keeps for codes that applications define, so it is never read as a
+// system's code.
+int inOutCodeOfErrno(int error);
+constexpr int kOwnErrnoCodeBase = 0x20000000;
+constexpr int ownErrnoCode(int error) {
+    return kOwnErrnoCodeBase + error;
+}
+
 // A settings value could not be read or written; the message names the value.
 class RegistryError final : public Error {
 public:

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace tavrel {
 
@@ -17,6 +18,18 @@ struct LocaleConventions {
     std::string amDesignator = "AM";
     std::string pmDesignator = "PM";
     bool designatorFirst = false;  // "AM 11:20:22" rather than "11:20:22 AM"
+    // Added to the Gregorian year where the short date shows the year of the locale's era
+    // or calendar (the Thai Buddhist era: 543, so 2026 is 2569).
+    int eraYearOffset = 0;
+    // The numbers 0 to 99 as the locale writes them in its own digits ("۰۰" ... "۹۹"),
+    // empty for Western digits; used for the numbers of the short date and of the time
+    // where the locale's own formats use them.
+    std::vector<std::string> localeNumbers;
+    // Or, where the locale's numbers are its digits one for one (Windows' native digits),
+    // the ten digits 0 to 9; used as localeNumbers are.
+    std::vector<std::string> localeDigits;
+    bool dateInLocaleDigits = false;
+    bool timeInLocaleDigits = false;
     std::array<std::string, 12> monthNamesShort{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     std::array<std::string, 12> monthNamesLong{"January",   "February", "March",    "April",

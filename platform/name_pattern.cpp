@@ -41,7 +41,11 @@ std::string findFirstExpression(std::string_view lastElement, bool verbatim) {
     return expression;
 }
 
-bool isNameInExpression(std::string_view expression, std::string_view name) {
+namespace {
+
+// The file system's algorithm; lastDot is the position of the dot that begins the name's
+// extension, npos for none.
+bool inExpression(std::string_view expression, std::string_view name, std::size_t lastDot) {
     if (name.empty() || expression.empty()) {
         return name.empty() && expression.empty();
     }
@@ -53,7 +57,6 @@ bool isNameInExpression(std::string_view expression, std::string_view name) {
     // state size() has matched the whole expression. The name is read one character at a
     // time while the set of states it can be in is carried along.
     const std::size_t end = expression.size();
-    const std::size_t lastDot = name.rfind('.');
     std::vector<char> current(end + 1, 0);
     std::vector<char> next(end + 1, 0);
     current[0] = 1;
@@ -110,6 +113,16 @@ bool isNameInExpression(std::string_view expression, std::string_view name) {
         }
         current.swap(next);
     }
+}
+
+}  // namespace
+
+bool isNameInExpression(std::string_view expression, std::string_view name) {
+    return inExpression(expression, name, name.rfind('.'));
+}
+
+bool isDotEntryInExpression(std::string_view expression, std::string_view dotEntry) {
+    return inExpression(expression, dotEntry, std::string_view::npos);
 }
 
 bool findFirstMatches(std::string_view lastElement, std::string_view name) {

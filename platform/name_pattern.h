@@ -39,6 +39,12 @@ std::string findFirstExpression(std::string_view lastElement, bool verbatim = fa
 // expression but the empty one; "*" and "*.*" take every other name.
 bool isNameInExpression(std::string_view expression, std::string_view name);
 
+// Whether a directory's "." or ".." entry is in the expression. Windows lists them, first,
+// in every directory but a volume's root, and tests them as it tests names, except that
+// their dots are the name itself and no extension's: DOS_STAR may take them, so "*."
+// finds "." as it finds a name without an extension.
+bool isDotEntryInExpression(std::string_view expression, std::string_view dotEntry);
+
 // Whether a find-first lookup of the last element finds the name: the conversion above,
 // then the test of the name against the expression.
 bool findFirstMatches(std::string_view lastElement, std::string_view name);

@@ -103,5 +103,8 @@ public:
 // terminating zero and accepts data without one.
 std::vector<std::uint8_t> encodeRegistryString(std::string_view text);
 std::string decodeRegistryString(const std::vector<std::uint8_t>& data);
+// How many bytes Windows' registry holds for a string value with this data: its UTF-16
+// code units, terminating zero included, two bytes each (on Windows, the data's own size).
+std::size_t windowsStringDataSize(const std::vector<std::uint8_t>& data);
 
 }  // namespace tavrel

@@ -84,9 +84,12 @@ std::int32_t SettingsKey::readInteger(const std::string& name) {
     if (value.status != RegistryValue::Status::Found) {
         failGet(name);
     }
-    // The data must fit a 32-bit buffer before its type is looked at, so a five-byte
-    // string fails to be read while a four-byte one is of the wrong type.
-    if (value.data.size() > 4) {
+    // The data must fit a 32-bit buffer before its type is looked at, so a string of more
+    // than four bytes fails to be read while a shorter one is of the wrong type. A string
+    // is measured as Windows holds it (UTF-16 with its terminator: "7" is four bytes,
+    // "12" six), so both stores answer alike.
+    const bool isString = value.type == kStringType || value.type == kExpandStringType;
+    if ((isString ? windowsStringDataSize(value.data) : value.data.size()) > 4) {
         failGet(name);
     }
     if (value.type != kNumberType) {

@@ -1,10 +1,13 @@
 #include "widgets/accessibility.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QPointer>
+#include <QPushButton>
 #include <QVariant>
 #include <QWidget>
 
@@ -30,8 +33,57 @@ QString nameOf(const QWidget& widget, const QString& caption) {
     return caption.isEmpty() ? widget.toolTip() : caption;
 }
 
+// Whether a modal window other than the widget's own (or one it opened) keeps the user
+// from acting on the widget, as it keeps mouse and keyboard from it. Qt blocks the input
+// of such windows without disabling their widgets.
+bool blockedByModalWindow(const QWidget& widget) {
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr) {
+        return false;
+    }
+    for (const QWidget* w = &widget; w != nullptr; w = w->parentWidget()) {
+        if (w == modal) {
+            return false;  // inside the modal window, or a window it opened
+        }
+    }
+    if (modal->windowModality() != Qt::WindowModal) {
+        return true;
+    }
+    // A window-modal dialog blocks only the windows it belongs to.
+    for (const QWidget* w = modal->parentWidget(); w != nullptr; w = w->parentWidget()) {
+        if (w->window() == widget.window()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether an action of assistive technology may act on the widget now: as mouse and
+// keyboard could, enabled and not behind a modal window.
+bool mayAct(const QWidget& widget) {
+    return widget.isEnabled() && !blockedByModalWindow(widget);
+}
+
+// Runs the action from the event loop, so that the call of assistive technology returns
+// at once: an action that opens a modal window (a dialog, an error box) would otherwise
+// hold the screen reader until that window closes. The action runs only if the widget
+// may still be acted on by then.
+template <typename Act>
+void actLater(QWidget& widget, Act act) {
+    QMetaObject::invokeMethod(
+        &widget,
+        [target = QPointer<QWidget>(&widget), act = std::move(act)] {
+            if (target != nullptr && mayAct(*target)) {
+                act();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 // A caption reads out its text, so every date, size, server and path cell says what it
-// shows. A caption of blank text shows nothing and is left out as invisible.
+// shows. A caption of blank text shows nothing and is left out as invisible. A caption
+// named by its builder (a cell named by its location and column) says its text as its
+// value.
 class Label3DInterface final : public QAccessibleWidget {
 public:
     explicit Label3DInterface(QWidget* widget)
@@ -39,6 +91,9 @@ public:
 
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+            return isBlank() ? QString() : label().text();
+        }
+        if (t == QAccessible::Value && !widget()->accessibleName().isEmpty()) {
             return isBlank() ? QString() : label().text();
         }
         return QAccessibleWidget::text(t);
@@ -84,8 +139,10 @@ public:
     }
 
     void doAction(const QString& action) override {
-        if (action == toggleAction() && box().isEnabled()) {
-            box().click();
+        if (action == toggleAction()) {
+            if (mayAct(box())) {
+                actLater(box(), [target = &box()] { target->click(); });
+            }
             return;
         }
         QAccessibleWidget::doAction(action);
@@ -116,19 +173,12 @@ public:
         return QStringList{pressAction()} + QAccessibleWidget::actionNames();
     }
 
-    // The press returns at once and the click follows from the event loop: a click that
-    // opens a modal window would otherwise hold the assistive technology's call (and with
-    // it the screen reader) until that window closes.
+    // The press returns at once and the click follows from the event loop.
     void doAction(const QString& action) override {
-        if (action == pressAction() && button().isEnabled()) {
-            QMetaObject::invokeMethod(
-                &button(),
-                [target = QPointer<TransparentButton>(&button())] {
-                    if (target != nullptr && target->isEnabled()) {
-                        target->click();
-                    }
-                },
-                Qt::QueuedConnection);
+        if (action == pressAction()) {
+            if (mayAct(button())) {
+                actLater(button(), [target = &button()] { target->click(); });
+            }
             return;
         }
         QAccessibleWidget::doAction(action);
@@ -165,9 +215,11 @@ public:
     }
 
     void doAction(const QString& action) override {
-        if (action == toggleAction() && led().isEnabled()) {
-            // What a click does: the owner decides what it means.
-            emit led().clicked();
+        if (action == toggleAction()) {
+            if (mayAct(led())) {
+                // What a click does: the owner decides what it means.
+                actLater(led(), [target = &led()] { emit target->clicked(); });
+            }
             return;
         }
         QAccessibleWidget::doAction(action);
@@ -249,8 +301,10 @@ public:
     }
 
     void doAction(const QString& action) override {
-        if (action == showMenuAction() && list().isEnabled()) {
-            list().showPopup();
+        if (action == showMenuAction()) {
+            if (mayAct(list())) {
+                actLater(list(), [target = &list()] { target->showPopup(); });
+            }
             return;
         }
         QAccessibleWidget::doAction(action);
@@ -289,6 +343,192 @@ private:
     QString shown() const { return list().currentText(); }
 };
 
+// A push button whose press obeys modal windows and returns at once, as the picture
+// buttons' does; the toolkit's own presses a button behind a modal dialog.
+class PushButtonInterface final : public QAccessibleWidget {
+public:
+    explicit PushButtonInterface(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::Button) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) {
+            QString caption = button().text();
+            caption.remove(QLatin1Char('&'));
+            return nameOf(button(), caption);
+        }
+        if (t == QAccessible::Description && button().accessibleDescription().isEmpty()) {
+            return button().toolTip();
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.defaultButton = button().isDefault();
+        s.pressed = button().isDown();
+        if (button().isCheckable()) {
+            s.checkable = true;
+            s.checked = button().isChecked();
+        }
+        return s;
+    }
+
+    QStringList actionNames() const override {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& action) override {
+        if (action == pressAction()) {
+            if (mayAct(button())) {
+                actLater(button(), [target = &button()] { target->click(); });
+            }
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+
+private:
+    QPushButton& button() const { return *static_cast<QPushButton*>(object()); }
+};
+
+// One colour of an open colour list: named by its caption, selected while it is the one
+// held, and chosen by its press as a click on it chooses it. (The toolkit's items of a
+// list offer a toggle of their selection, which in a drop-down list chooses nothing.)
+class ColorItemInterface final : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    ColorItemInterface(QAbstractItemView* view, int row) : m_view(view), m_row(row) {}
+
+    bool isValid() const override {
+        return m_view != nullptr && m_view->model() != nullptr &&
+               m_row < m_view->model()->rowCount();
+    }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override {
+        return m_view != nullptr ? m_view->window()->windowHandle() : nullptr;
+    }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override {
+        return m_view != nullptr ? QAccessible::queryAccessibleInterface(m_view.data()) : nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override {
+        if (t != QAccessible::Name || !isValid()) {
+            return QString();
+        }
+        return index().data(Qt::DisplayRole).toString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!isValid()) {
+            return QRect();
+        }
+        const QRect r = m_view->visualRect(index());
+        return QRect(m_view->viewport()->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        if (!isValid()) {
+            s.invalid = true;
+            return s;
+        }
+        s.selectable = true;
+        s.selected =
+            m_view->selectionModel() != nullptr && m_view->selectionModel()->isSelected(index());
+        s.invisible = !m_view->isVisible();
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+    void doAction(const QString& action) override {
+        ColorList* list = owner();
+        if (action != pressAction() || list == nullptr || !mayAct(*list)) {
+            return;
+        }
+        actLater(*list, [list, row = m_row] {
+            list->setCurrentIndex(row);
+            list->hidePopup();
+            emit list->activated(row);
+        });
+    }
+
+private:
+    QModelIndex index() const { return m_view->model()->index(m_row, 0); }
+    ColorList* owner() const {
+        for (QObject* o = m_view; o != nullptr; o = o->parent()) {
+            if (auto* list = qobject_cast<ColorList*>(o)) {
+                return list;
+            }
+        }
+        return nullptr;
+    }
+
+    QPointer<QAbstractItemView> m_view;
+    int m_row;
+};
+
+// The list of an open colour list, whose items are colours to choose.
+class ColorListViewInterface final : public QAccessibleWidget {
+public:
+    explicit ColorListViewInterface(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::List) {}
+    ~ColorListViewInterface() override {
+        for (const QAccessible::Id id : m_items) {
+            QAccessible::deleteAccessibleInterface(id);
+        }
+    }
+    ColorListViewInterface(const ColorListViewInterface&) = delete;
+    ColorListViewInterface& operator=(const ColorListViewInterface&) = delete;
+
+    // The drop-down the list belongs to, as it names the list its child (the popup frame
+    // between them is no element of its own).
+    QAccessibleInterface* parent() const override {
+        for (QObject* o = object()->parent(); o != nullptr; o = o->parent()) {
+            if (qobject_cast<ColorList*>(o) != nullptr) {
+                return QAccessible::queryAccessibleInterface(o);
+            }
+        }
+        return QAccessibleWidget::parent();
+    }
+    int childCount() const override {
+        return view().model() != nullptr ? view().model()->rowCount() : 0;
+    }
+    QAccessibleInterface* child(int index) const override {
+        if (index < 0 || index >= childCount()) {
+            return nullptr;
+        }
+        const auto at = static_cast<std::size_t>(index);
+        if (m_items.size() <= at) {
+            m_items.resize(at + 1, 0);
+        }
+        if (m_items[at] == 0) {
+            m_items[at] =
+                QAccessible::registerAccessibleInterface(new ColorItemInterface(&view(), index));
+        }
+        return QAccessible::accessibleInterface(m_items[at]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (std::size_t i = 0; i < m_items.size(); ++i) {
+            if (m_items[i] != 0 && QAccessible::accessibleInterface(m_items[i]) == child) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+
+private:
+    QAbstractItemView& view() const { return *static_cast<QAbstractItemView*>(object()); }
+    mutable std::vector<QAccessible::Id> m_items;
+};
+
 QAccessibleInterface* componentInterface(const QString& className, QObject* object) {
     if (object == nullptr || !object->isWidgetType()) {
         return nullptr;
@@ -314,6 +554,13 @@ QAccessibleInterface* componentInterface(const QString& className, QObject* obje
     }
     if (is(ColorList::staticMetaObject)) {
         return new ColorListInterface(widget);
+    }
+    if (className == QLatin1String("QListView") &&
+        widget->property(kColorListViewProperty).isValid()) {
+        return new ColorListViewInterface(widget);
+    }
+    if (className == QLatin1String("QPushButton")) {
+        return new PushButtonInterface(widget);
     }
     if (is(BandContainer::staticMetaObject)) {
         return new QAccessibleWidget(widget, QAccessible::Pane);

@@ -10,6 +10,9 @@ class QWidget;
 
 namespace tavrel {
 
+// Marks the list view of a colour list, whose items the factory makes choices of colour.
+inline constexpr const char* kColorListViewProperty = "tavrelColorListView";
+
 // Installs the components' interface factory; later calls do nothing.
 void installAccessibleInterfaces();
 

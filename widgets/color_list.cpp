@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QItemSelectionModel>
+#include <QListView>
 #include <QPainter>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
@@ -38,6 +39,11 @@ ColorList::ColorList(const QList<Entry>& entries, QWidget* parent)
     : QComboBox(parent), m_entries(entries) {
     installAccessibleInterfaces();
     setEditable(false);
+    // A list view of its own, whose items assistive technology sees as the colours they
+    // are, each chosen by its press (see accessibility.cpp).
+    auto* list = new QListView;
+    list->setProperty(kColorListViewProperty, true);
+    setView(list);
     setItemDelegate(new ColorItemDelegate(this));
     for (const Entry& entry : m_entries) {
         addItem(entry.caption);

@@ -30,6 +30,10 @@ void Label3D::setText(const QString& text) {
         // The text is the caption's accessible name.
         QAccessibleEvent event(this, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&event);
+    } else {
+        // A named caption says its text as its value.
+        QAccessibleValueChangeEvent event(this, m_text);
+        QAccessible::updateAccessibility(&event);
     }
     emit textChanged(m_text);
 }
@@ -112,6 +116,22 @@ int Label3D::textFlags() const {
     return static_cast<int>(m_alignment) | (m_wordWrap ? Qt::TextWordWrap : 0);
 }
 
+int Label3D::naturalTextWidth() const {
+    if (m_text.isEmpty()) {
+        return 0;
+    }
+    return QFontMetrics(font())
+        .boundingRect(QRect(0, 0, 10000, 10000), static_cast<int>(Qt::AlignLeft | Qt::AlignTop),
+                      m_text)
+        .width();
+}
+
+void Label3D::setFitWidth(int width) {
+    m_fitWidth = std::max(width, 0);
+    fitToText();
+    update();
+}
+
 QSize Label3D::sizeHint() const {
     const QFontMetrics metrics(font());
     const QSize text =
@@ -124,8 +144,11 @@ QSize Label3D::sizeHint() const {
     // A caption is as high as a line of its font, the leading below the last line
     // included, as the system's captions are.
     const int leading = std::max(metrics.leading(), 0);
-    return {text.width() + depth.left() + depth.right(),
-            text.height() + leading + depth.top() + depth.bottom()};
+    int width = text.width() + depth.left() + depth.right();
+    if (m_fitWidth > 0 && !m_wordWrap) {
+        width = std::min(width, m_fitWidth);
+    }
+    return {width, text.height() + leading + depth.top() + depth.bottom()};
 }
 
 QSize Label3D::minimumSizeHint() const {
@@ -149,8 +172,18 @@ void Label3D::paintEvent(QPaintEvent* /*event*/) {
         return;
     }
     const QMargins depth = depthMargins();
-    const QRect textRect = rect().marginsRemoved(depth);
+    QRect textRect = rect().marginsRemoved(depth);
     const int flags = textFlags();
+    // A text wider than the room it has is drawn condensed, narrower at the same height,
+    // so every character shows.
+    const int natural = naturalTextWidth();
+    if (!m_wordWrap && natural > textRect.width() && textRect.width() > 0) {
+        const qreal squeeze = static_cast<qreal>(textRect.width()) / natural;
+        painter.translate(textRect.left(), 0);
+        painter.scale(squeeze, 1.0);
+        painter.translate(-textRect.left(), 0);
+        textRect.setWidth(natural);
+    }
     const auto drawAt = [&](int dx, int dy, const QColor& color) {
         painter.setPen(color);
         painter.drawText(textRect.translated(dx, dy), flags, m_text);

@@ -52,6 +52,11 @@ public:
     bool wordWrap() const { return m_wordWrap; }
     void setWordWrap(bool wordWrap);
 
+    // The widest the label may be, 0 for no limit: a one-line text wider than that is
+    // drawn condensed to fit, at the same height, so no character is hidden beyond it.
+    int fitWidth() const { return m_fitWidth; }
+    void setFitWidth(int width);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -68,6 +73,8 @@ protected:
 
 private:
     QMargins depthMargins() const;
+    // The text's own width at the font's natural spacing.
+    int naturalTextWidth() const;
     int textFlags() const;
     void fitToText();
 
@@ -78,6 +85,7 @@ private:
     bool m_opaque = false;
     bool m_autoSize = true;
     bool m_wordWrap = false;
+    int m_fitWidth = 0;
     bool m_pressed = false;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignTop;
 };

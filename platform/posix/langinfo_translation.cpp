@@ -13,6 +13,7 @@ struct Piece {
     bool conversion = false;
     char spec = 0;
     bool noPadding = false;  // the glibc "-" flag
+    char modifier = 0;       // E or O
     std::string text;
 };
 
@@ -39,7 +40,7 @@ std::vector<Piece> parse(const std::string& format) {
             ++i;
         }
         if (i < format.size() && (format[i] == 'E' || format[i] == 'O')) {
-            ++i;
+            piece.modifier = format[i++];
         }
         if (i >= format.size()) {
             break;
@@ -177,14 +178,35 @@ bool parseDateFormat(const std::string& format, std::vector<DatePiece>& pieces, 
     return true;
 }
 
+// What the letters of a pattern take from the locale besides the numbers and names.
+struct FieldTraits {
+    bool localeDigits = false;
+    bool eraYear = false;
+};
+
 // The pattern letters of one conversion, or nothing when no letters print what strftime
 // prints for it. %C is handled with the %y after it.
-std::optional<std::string> exactFieldOf(const DatePiece& piece, DateFormatTraits traits) {
+std::optional<std::string> exactFieldOf(const DatePiece& piece, DateFormatTraits traits,
+                                        FieldTraits* uses = nullptr) {
+    if (piece.modifier == 'O' && traits.alternativeDigits &&
+        std::string("dmye").find(piece.spec) != std::string::npos) {
+        // The locale's own form of the number: the padding is that form's own.
+        if (uses != nullptr) {
+            uses->localeDigits = true;
+        }
+        return std::string(piece.spec == 'm' ? "MM" : piece.spec == 'y' ? "yy" : "dd");
+    }
     if (piece.modifier == 'O' &&
         (traits.alternativeDigits || std::string("bBh").find(piece.spec) != std::string::npos)) {
         return std::nullopt;  // other digits, or the alternative (nominative) month names
     }
     if (piece.modifier == 'E' && traits.eras) {
+        if (piece.spec == 'y' && traits.eraYearOffset && piece.padding == 0) {
+            if (uses != nullptr) {
+                uses->eraYear = true;
+            }
+            return std::string("yyyy");
+        }
         return std::nullopt;
     }
     const char pad = piece.padding;
@@ -323,7 +345,8 @@ struct PatternPart {
 };
 
 bool patternParts(const std::vector<DatePiece>& pieces, DateFormatTraits traits, Fidelity fidelity,
-                  std::vector<PatternPart>& parts) {
+                  std::vector<PatternPart>& parts, FieldTraits* uses = nullptr,
+                  bool* trimmed = nullptr) {
     const bool exact = fidelity == Fidelity::exact;
     // A conversion left out takes the literal after it along (its separator).
     bool dropLiteral = false;
@@ -362,7 +385,7 @@ bool patternParts(const std::vector<DatePiece>& pieces, DateFormatTraits traits,
             continue;
         }
         if (exact) {
-            const auto field = exactFieldOf(p, traits);
+            const auto field = exactFieldOf(p, traits, uses);
             if (!field) {
                 return false;
             }
@@ -377,6 +400,9 @@ bool patternParts(const std::vector<DatePiece>& pieces, DateFormatTraits traits,
     while (!parts.empty() && !parts.back().field &&
            parts.back().text.find_first_not_of(" \t\n") == std::string::npos) {
         parts.pop_back();
+        if (trimmed != nullptr) {
+            *trimmed = true;
+        }
     }
     return true;
 }
@@ -433,11 +459,18 @@ DatePatternTranslation translateDateFormat(const std::string& dateFormat, DateFo
     {
         std::vector<DatePiece> pieces;
         std::vector<PatternPart> parts;
+        FieldTraits uses;
+        bool trimmed = false;
+        // Blanks left out at the end are no longer what strftime prints: such a pattern is
+        // the nearest one, which must show a day, a month and a year.
         if (parseDateFormat(dateFormat, pieces, Fidelity::exact) &&
-            patternParts(pieces, traits, Fidelity::exact, parts) &&
-            std::any_of(parts.begin(), parts.end(), [](const PatternPart& p) { return p.field; })) {
+            patternParts(pieces, traits, Fidelity::exact, parts, &uses, &trimmed) &&
+            std::any_of(parts.begin(), parts.end(), [](const PatternPart& p) { return p.field; }) &&
+            (!trimmed || showsDayMonthAndYear(parts))) {
             DatePatternTranslation result = patternOf(parts);
-            result.exact = true;
+            result.exact = !trimmed;
+            result.localeDigits = uses.localeDigits;
+            result.eraYear = uses.eraYear;
             return result;
         }
     }
@@ -455,6 +488,12 @@ LocaleConventions translateLanginfo(const LanginfoFormats& formats, LocaleConven
     const auto date = translateDateFormat(formats.dateFormat, formats.traits);
     c.shortDatePattern = date.pattern;
     c.dateSeparator = date.separator;
+    c.eraYearOffset = date.eraYear ? formats.traits.eraYearOffset.value_or(0) : 0;
+    const bool haveNumbers =
+        formats.traits.alternativeDigits && formats.localeNumbers.size() >= 100;
+    c.localeNumbers = haveNumbers ? formats.localeNumbers : std::vector<std::string>{};
+    c.dateInLocaleDigits = haveNumbers && date.localeDigits;
+    c.timeInLocaleDigits = false;
 
     const auto pieces = parse(expandComposites(formats.timeFormat, formats.timeFormatAmPm));
     c.twelveHourClock = false;
@@ -473,6 +512,7 @@ LocaleConventions translateLanginfo(const LanginfoFormats& formats, LocaleConven
             c.twelveHourClock = p.spec == 'I' || p.spec == 'l';
             c.hourLeadingZero = !p.noPadding && (p.spec == 'H' || p.spec == 'I');
             c.timeSeparator = timeSeparatorAfterHour(pieces, i);
+            c.timeInLocaleDigits = haveNumbers && p.modifier == 'O';
         } else if (p.spec == 'p' || p.spec == 'P') {
             c.designatorFirst = !hourSeen;
         }

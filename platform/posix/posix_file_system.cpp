@@ -100,6 +100,22 @@ PosixFileSystem::Opened measureOpened(int fd) {
         FileSystem::Measured{static_cast<std::int64_t>(st.st_size), lastWriteOf(st)}, fd};
 }
 
+// Whether an open directory is the root of a mounted file system (or of the whole tree),
+// which on Linux stands where a share's or a drive's root stands on Windows. The kernel
+// tells it from its mount table, without asking the file system.
+bool isVolumeRoot(int directory, const std::string& path) {
+    if (path == "/") {
+        return true;
+    }
+    struct statx st {};
+    if (directory < 0 ||
+        ::statx(directory, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_TYPE, &st) != 0) {
+        return false;
+    }
+    return (st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+           (st.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+}
+
 // A found file held by its path descriptor, closed when it is let go of.
 class KeptFile final : public FileSystem::FoundFile {
 public:
@@ -127,30 +143,6 @@ private:
 };
 
 }  // namespace
-
-int inOutCodeOfErrno(int error) {
-    switch (error) {
-        case ENOENT:
-            return 2;
-        case ENOTDIR:
-        case ENAMETOOLONG:
-            return 3;
-        case EMFILE:
-        case ENFILE:
-            return 4;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-            return 5;
-        case ETXTBSY:
-        case EBUSY:
-            return 32;
-        case ENOSPC:
-            return 101;
-        default:
-            return error;
-    }
-}
 
 bool PosixFileSystem::isDirectory(const std::string& path) {
     struct stat st {};
@@ -210,6 +202,15 @@ PosixFileSystem::Kept PosixFileSystem::find(const std::string& pattern, bool kee
     std::unique_ptr<DIR, DirCloser> handle(::opendir(dir.empty() ? "." : dir.c_str()));
     if (!handle) {
         return {};
+    }
+    // A Windows server lists "." and ".." first in every directory but a share's root, so
+    // a pattern they match finds the directory itself.
+    if (!isVolumeRoot(::dirfd(handle.get()), dir)) {
+        for (const char* dotEntry : {".", ".."}) {
+            if (isDotEntryInExpression(expression, dotEntry)) {
+                return lookAt(dir + dotEntry, dotEntry, m_mode, false);
+            }
+        }
     }
     // Of all matches the one a Windows server would list first, whatever order readdir
     // gives them in.

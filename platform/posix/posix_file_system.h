@@ -60,7 +60,4 @@ private:
     OpenMode m_mode;
 };
 
-// The input/output code of an errno value, in the numbering the messages expect.
-int inOutCodeOfErrno(int error);
-
 }  // namespace tavrel

@@ -117,13 +117,15 @@ std::optional<DirEntry> Win32FileSystem::findFirst(const std::string& pattern) {
     if (search == INVALID_HANDLE_VALUE) {
         return std::nullopt;
     }
-    // Every match, and of them the first in the order an NTFS directory lists them: the
-    // system gives them in that order only on NTFS (FAT volumes and Wine give them in the
-    // order they are stored), so the least name is taken, never the first one given.
+    // Every match, and of them the first in the order an NTFS directory lists them ("."
+    // and ".." first, where the system gives them: in every directory but a volume's
+    // root): the system gives them in that order only on NTFS (FAT volumes and Wine give
+    // them in the order they are stored), so the least name is taken, never the first one
+    // given.
     std::optional<DirEntry> first;
     do {
         std::string name = toUtf8(data.cFileName);
-        if (isDotEntry(name) || (first && !listsBefore(name, first->name))) {
+        if (first && !findsBefore(name, first->name)) {
             continue;
         }
         DirEntry entry;

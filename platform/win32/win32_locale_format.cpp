@@ -133,6 +133,31 @@ LocaleConventions readUserConventions() {
     readText(LOCALE_S2359, result.pmDesignator);
     readSwitch(LOCALE_ITIMEMARKPOSN, L"1", result.designatorFirst);
 
+    // The user's calendar where its years are the Gregorian ones moved by a fixed number:
+    // the Thai Buddhist (CAL_THAI) and the Korean Tangun era (CAL_KOREA). Calendars of
+    // their own months (Hijri, Hebrew) and changing eras (Japanese) keep the Gregorian
+    // date.
+    if (const auto calendar = localeInfo(LOCALE_ICALENDARTYPE)) {
+        if (*calendar == L"7") {
+            result.eraYearOffset = 543;
+        } else if (*calendar == L"5") {
+            result.eraYearOffset = 2333;
+        }
+    }
+    // Native digits where the user's setting shows them always (digit substitution
+    // "native"), in the date and in the time.
+    const auto substitution = localeInfo(LOCALE_IDIGITSUBSTITUTION);
+    const auto digits = localeInfo(LOCALE_SNATIVEDIGITS);
+    if (substitution && *substitution == L"2" && digits && digits->size() == 10 &&
+        *digits != L"0123456789") {
+        result.localeDigits.clear();
+        for (const wchar_t digit : *digits) {
+            result.localeDigits.push_back(toUtf8(std::wstring(1, digit)));
+        }
+        result.dateInLocaleDigits = true;
+        result.timeInLocaleDigits = true;
+    }
+
     static constexpr std::array<LCTYPE, 12> monthsShort{
         LOCALE_SABBREVMONTHNAME1,  LOCALE_SABBREVMONTHNAME2,  LOCALE_SABBREVMONTHNAME3,
         LOCALE_SABBREVMONTHNAME4,  LOCALE_SABBREVMONTHNAME5,  LOCALE_SABBREVMONTHNAME6,

@@ -41,6 +41,10 @@ std::string decodeRegistryString(const std::vector<std::uint8_t>& data) {
     return win32::toUtf8(wide);
 }
 
+std::size_t windowsStringDataSize(const std::vector<std::uint8_t>& data) {
+    return data.size();
+}
+
 }  // namespace tavrel
 
 namespace tavrel::win32 {

@@ -17,6 +17,7 @@
 #include "tests/widgets/accessibility_walk.h"
 #include "widgets/glyph_check_box.h"
 #include "widgets/label3d.h"
+#include "widgets/led_switch.h"
 #include "widgets/transparent_button.h"
 
 namespace tavrel {
@@ -87,8 +88,8 @@ TEST_F(MainWindowAccessibilityTest, RolesNamesAndStatesAsBuilt) {
         {"TransparentButton10", QAccessible::Button, "Check C Drive, ???"},
         {"ServerCaption10", QAccessible::StaticText, "C Drive"},
         {"PathCaption10", QAccessible::StaticText, "???"},
-        {"DateCell1_1", QAccessible::StaticText, "???"},
-        {"SizeCell7_3", QAccessible::StaticText, "???"},
+        {"DateCell1_1", QAccessible::StaticText, "SERVER ???, File 1 date"},
+        {"SizeCell7_3", QAccessible::StaticText, "SERVER ???, File 3 size"},
         {"CoolBar3", QAccessible::Client, "Commands"},
         {"TransparentButton14", QAccessible::Button, "About"},
         {"TransparentButton13", QAccessible::Button, "The Basics"},
@@ -136,14 +137,19 @@ TEST_F(MainWindowAccessibilityTest, CellsRowsAndHeadingsSayTheirCurrentTexts) {
               QStringLiteral("Check ") + server + QStringLiteral(", ") + path);
     EXPECT_EQ(element(QStringLiteral("Label3D3")).name, QStringLiteral("current.dbf"));
     EXPECT_EQ(element(QStringLiteral("Label3D4")).name, QStringLiteral("old.dbf"));
+    // A cell is named by its location and column, and says what it shows as its value.
     for (int f = 1; f <= 3; ++f) {
+        const QString column =
+            server + QLatin1Char(' ') + path + QStringLiteral(", File %1").arg(f);
         const AccessibleElement& date = element(QStringLiteral("DateCell1_%1").arg(f));
-        EXPECT_EQ(date.name, row->dateCell(f)->text()) << f;
-        EXPECT_NE(date.name, QStringLiteral("???")) << f;
-        EXPECT_EQ(element(QStringLiteral("SizeCell1_%1").arg(f)).name, row->sizeCell(f)->text())
-            << f;
+        EXPECT_EQ(date.name, column + QStringLiteral(" date")) << f;
+        EXPECT_EQ(date.value, row->dateCell(f)->text()) << f;
+        EXPECT_NE(date.value, QStringLiteral("???")) << f;
+        const AccessibleElement& size = element(QStringLiteral("SizeCell1_%1").arg(f));
+        EXPECT_EQ(size.name, column + QStringLiteral(" size")) << f;
+        EXPECT_EQ(size.value, row->sizeCell(f)->text()) << f;
     }
-    EXPECT_EQ(element(QStringLiteral("DateCell1_3")).name, QStringLiteral("cannot access file"));
+    EXPECT_EQ(element(QStringLiteral("DateCell1_3")).value, QStringLiteral("cannot access file"));
     // The old copy is marked by its background; it says so in words.
     EXPECT_EQ(element(QStringLiteral("DateCell1_1")).description, QString());
     EXPECT_EQ(element(QStringLiteral("DateCell1_2")).description, QStringLiteral("old"));
@@ -160,6 +166,7 @@ TEST_F(MainWindowAccessibilityTest, AColumnSwitchSaysItsStateAndTheColumnsCellsT
     QAccessibleInterface* box = QAccessible::queryAccessibleInterface(m_window.columnBox(2));
     ASSERT_NE(box->actionInterface(), nullptr);
     box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(element(QStringLiteral("FileNameCBox2")).state.checked);
     EXPECT_FALSE(element(QStringLiteral("DateCell4_2")).state.disabled);
 }
@@ -201,6 +208,62 @@ TEST_F(MainWindowAccessibilityTest, APressOfAFooterButtonReturnsBeforeItsDialogO
         QCoreApplication::sendPostedEvents();
         EXPECT_EQ(order, (std::vector<std::string>{"returned", std::string("shown ") + c.dialog}));
     }
+}
+
+// While a modal dialog is up, assistive technology can act on the main window no more
+// than mouse and keyboard can: no second dialog, no check, no switch, no close. The
+// dialog's own controls act.
+TEST_F(MainWindowAccessibilityTest, NoActionReachesAWindowThatAModalDialogBlocks) {
+    start();
+    m_env.store.activationBookkeeping();
+    m_window.InitVariables();
+    const auto act = [](QWidget* widget, const QString& action) {
+        ASSERT_NE(widget, nullptr);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(a->actionInterface(), nullptr) << widget->objectName().toStdString();
+        a->actionInterface()->doAction(action);
+    };
+    const QString press = QAccessibleActionInterface::pressAction();
+    std::vector<std::string> shown;
+    bool actedInside = false;
+    m_window.setModalShower([&](QDialog& dialog) {
+        shown.push_back(dialog.metaObject()->className());
+        if (shown.size() > 1) {
+            return;  // a dialog over the first one: already a failure
+        }
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        m_env.fileSystem.clear();
+        for (const char* button : {"TransparentButton12", "TransparentButton14",
+                                   "TransparentButton13", "TransparentButton11", "CheckAllBtn"}) {
+            act(m_window.findChild<QWidget*>(QString::fromLatin1(button)), press);
+        }
+        act(m_window.columnBox(2), QAccessibleActionInterface::toggleAction());
+        act(m_window.row(1)->hitArea(), press);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        // The dialog's own switches still act.
+        auto* led = dialog.findChild<LedSwitch*>(QStringLiteral("ALedUNC3"));
+        ASSERT_NE(led, nullptr);
+        act(led, QAccessibleActionInterface::toggleAction());
+        QCoreApplication::sendPostedEvents();
+        actedInside = m_env.store.open().readString("UNC3Bar") == "False";
+        dialog.hide();
+    });
+    act(m_window.findChild<QWidget*>(QStringLiteral("TransparentButton12")), press);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(shown, (std::vector<std::string>{"tavrel::TPrefs"}));
+    EXPECT_EQ(m_env.fileSystem.calls().size(), 0u) << "a check ran behind the dialog";
+    EXPECT_EQ(m_env.store.open().readString("FileNameCheckBox2"), "true");
+    EXPECT_EQ(m_window.columnBox(2)->state(), GlyphCheckBox::State::Checked);
+    EXPECT_TRUE(m_window.isVisible()) << "closed behind the dialog";
+    EXPECT_TRUE(actedInside);
+    // Once it is gone, the main window acts again.
+    act(m_window.columnBox(2), QAccessibleActionInterface::toggleAction());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(m_env.store.open().readString("FileNameCheckBox2"), "false");
 }
 
 TEST_F(MainWindowAccessibilityTest, HiddenRowsAreLeftOutAsInvisible) {

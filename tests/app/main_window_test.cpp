@@ -1,9 +1,14 @@
 #include "app/main_window.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
 #include <set>
 #include <string>
 
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -14,6 +19,8 @@
 #include "app/application.h"
 #include "app/error_report.h"
 #include "app/location_row.h"
+#include "app/main_window_layout.h"
+#include "check/date_text.h"
 #include "colors/stored_color.h"
 #include "settings/color_names.h"
 #include "tests/app/gui_fixture.h"
@@ -28,6 +35,8 @@
 #include <windows.h>
 
 #include "platform/win32/win32_text.h"
+#else
+#include "platform/posix/posix_locale_format.h"
 #endif
 
 namespace tavrel {
@@ -335,7 +344,8 @@ TEST_F(MainWindowTest, DoubleClickOnARowChecksItTwice) {
                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(hit, &dbl);
     QTest::mouseRelease(hit, Qt::LeftButton, {}, at);
-    EXPECT_EQ(m_env.fileSystem.count("isDirectory"), 2);  // one row check each
+    // One row check each: the location, and again after the look-up of missing file 3.
+    EXPECT_EQ(m_env.fileSystem.count("isDirectory"), 4);
     EXPECT_EQ(size(6, 1), QStringLiteral("4K"));
 }
 
@@ -354,8 +364,9 @@ TEST_F(MainWindowTest, SwitchedOffColumn) {
     EXPECT_EQ(date(1, 1), QStringLiteral("unchecked "));
     EXPECT_EQ(size(1, 1), QString());
     // The other two columns only: one directory test for the row and each file's look-up;
-    // file 2 is there, so it is opened and looked up again; the missing file 3 is not opened.
-    EXPECT_EQ(m_env.fileSystem.count("isDirectory"), 1);
+    // file 2 is there, so it is opened and looked up again; the missing file 3 is not opened,
+    // and its location is tested again.
+    EXPECT_EQ(m_env.fileSystem.count("isDirectory"), 2);
     EXPECT_EQ(m_env.fileSystem.count("findFirst"), 3);
     EXPECT_EQ(m_env.fileSystem.count("openForLength"), 1);
 
@@ -390,7 +401,7 @@ TEST_F(MainWindowTest, KeyboardReachesTheSwitchesAndCheckAllOnly) {
     m_env.fileSystem.clear();
     checkAll->setFocus();
     QTest::keyClick(checkAll, Qt::Key_Return);
-    EXPECT_EQ(m_env.fileSystem.count("isDirectory"), 10);
+    EXPECT_EQ(m_env.fileSystem.count("isDirectory"), 20);  // file 3 is missing everywhere
     EXPECT_EQ(checkAll->toolTip(), QStringLiteral("Click to Check all locations"));
     EXPECT_EQ(m_window.findChild<QWidget*>(QStringLiteral("TransparentButton13"))->toolTip(),
               QStringLiteral("The Basics"));
@@ -402,6 +413,115 @@ TEST_F(MainWindowTest, ANewLocaleIsReadWhenTheSystemAnnouncesIt) {
     EXPECT_EQ(m_env.locale.reloads(), 1);
 }
 
+// Dates wider than their cells in the conventions of Japanese, Chinese and Egyptian Arabic
+// users: each cell keeps to its column, up to the next separator or the panel's edge, and
+// shows its whole text condensed rather than losing its last characters under the next.
+TEST_F(MainWindowTest, NoDateIsWiderThanItsColumn) {
+    start();
+    LocaleConventions east = testing::usConventions();
+    east.shortDatePattern = "yyyy'\xe5\xb9\xb4'MM'\xe6\x9c\x88'dd'\xe6\x97\xa5'";
+    east.twelveHourClock = false;
+    east.hourLeadingZero = true;
+    LocaleConventions arabic = testing::usConventions();
+    arabic.shortDatePattern = "dd' 'MMM', 'yyyy";
+    arabic.monthNamesShort[11] = "\xd8\xaf\xd9\x8a\xd8\xb3";  // ديس
+    arabic.amDesignator = "\xd8\xb5";
+    arabic.pmDesignator = "\xd9\x85";
+    arabic.hourLeadingZero = true;
+    const std::pair<const char*, LocaleConventions> locales[] = {{"ja_JP, zh_CN", east},
+                                                                 {"ar_EG", arabic}};
+    testing::TempLocations locations(m_env.dir);
+    for (const char* name : {"current.dbf", "old.dbf", "missing.dbf"}) {
+        locations.copy(1, name, 1234567890, utcTime(2024, 12, 28, 23, 58, 58));
+    }
+    m_env.registry.putString("UNC1", locations.path(1));
+    m_env.registry.putString("FileName", "/current.dbf");
+    m_env.registry.putString("FileName2", "/old.dbf");
+    m_env.registry.putString("FileName3", "/missing.dbf");
+    m_window.InitVariables();
+    for (const auto& [label, conventions] : locales) {
+        SCOPED_TRACE(label);
+        m_env.locale.setConventions(conventions);
+        clickRow(1);
+        LocationRow* row = m_window.row(1);
+        for (int f = 1; f <= 3; ++f) {
+            const Label3D* cell = row->dateCell(f);
+            const int end =
+                f < 3 ? MainWindowLayout::kSeparatorRects[static_cast<std::size_t>(f)].left()
+                      : MainWindowLayout::kRowPanelSizeAsBuilt.width() - 2;
+            const int natural = QFontMetrics(cell->font()).horizontalAdvance(cell->text());
+            std::cout << label << " file " << f << ": \"" << cell->text().toStdString() << "\" "
+                      << natural << " px in " << end - cell->x() << "\n";
+            EXPECT_LE(cell->geometry().right(), end - 1) << cell->text().toStdString();
+            EXPECT_TRUE(cell->text().endsWith(QStringLiteral("58")) ||
+                        cell->text().endsWith(QString::fromUtf8(conventions.pmDesignator)))
+                << cell->text().toStdString();
+        }
+    }
+}
+
+#ifndef _WIN32
+// Of every locale the C library has, the one whose date and time is widest in a date
+// cell's font: shown in the last column, the narrowest, it keeps to that column.
+TEST_F(MainWindowTest, TheWidestDateOfEveryInstalledLocaleKeepsToItsColumn) {
+    std::vector<std::string> names;
+    const std::unique_ptr<FILE, int (*)(FILE*)> list(popen("locale -a 2>/dev/null", "r"), pclose);
+    char line[256];
+    while (list && std::fgets(line, sizeof line, list.get()) != nullptr) {
+        std::string name(line);
+        while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) {
+            name.pop_back();
+        }
+        if (name.find(".utf8") != std::string::npos || name.find(".UTF-8") != std::string::npos) {
+            names.push_back(name);
+        }
+    }
+    if (names.size() < 100) {
+        GTEST_SKIP() << "the test needs the machine's locales (package locales-all)";
+    }
+    start();
+    const QFontMetrics metrics(m_window.row(1)->dateCell(3)->font());
+    std::string widestLocale;
+    LocaleConventions widest;
+    LocalDateTime widestDate{};
+    int widestWidth = 0;
+    for (const std::string& name : names) {
+        setenv("LC_ALL", name.c_str(), 1);
+        const LocaleConventions c = PosixLocaleFormat().conventions();
+        for (int month = 1; month <= 12; ++month) {
+            for (const int hour : {10, 22}) {
+                const LocalDateTime t{2024, month, 28, hour, 58, 58};
+                const int width =
+                    metrics.horizontalAdvance(QString::fromStdString(formatDateCell(t, c)));
+                if (width > widestWidth) {
+                    widestWidth = width;
+                    widestLocale = name;
+                    widest = c;
+                    widestDate = t;
+                }
+            }
+        }
+    }
+    unsetenv("LC_ALL");
+    testing::TempLocations locations(m_env.dir);
+    locations.copy(1, "grades.dbf", 1000,
+                   utcTime(widestDate.year, widestDate.month, widestDate.day, widestDate.hour,
+                           widestDate.minute, widestDate.second));
+    m_env.registry.putString("UNC1", locations.path(1));
+    m_env.registry.putString("FileName3", "/grades.dbf");
+    m_window.InitVariables();
+    m_env.locale.setConventions(widest);
+    clickRow(1);
+    const Label3D* cell = m_window.row(1)->dateCell(3);
+    const int room = MainWindowLayout::kRowPanelSizeAsBuilt.width() - 2 - cell->x();
+    std::cout << "widest of " << names.size() << " locales: " << widestLocale << " \""
+              << cell->text().toStdString() << "\" " << widestWidth << " px, drawn in " << room
+              << "\n";
+    EXPECT_EQ(cell->text().toStdString(), formatDateCell(widestDate, widest));
+    EXPECT_LE(cell->geometry().right(), cell->x() + room - 1);
+}
+#endif
+
 TEST_F(MainWindowTest, CheckAllVisitsVisibleRowsInBandOrder) {
     start();
     useTempLocations();
@@ -409,15 +529,15 @@ TEST_F(MainWindowTest, CheckAllVisitsVisibleRowsInBandOrder) {
     m_window.InitVariables();
     m_env.fileSystem.clear();
     QTest::mouseClick(m_window.findChild<QWidget*>(QStringLiteral("CheckAllBtn")), Qt::LeftButton);
-    // One directory test for each visible row and none for the hidden one; the probes
-    // run in parallel, the rows are shown in band order (the core's tests show that).
-    std::multiset<std::string> tested;
+    // Directory tests of each visible row and none of the hidden one; the probes run in
+    // parallel, the rows are shown in band order (the core's tests show that).
+    std::set<std::string> tested;
     for (const auto& call : m_env.fileSystem.calls()) {
         if (call.kind == "isDirectory") {
             tested.insert(call.path);
         }
     }
-    std::multiset<std::string> expected;
+    std::set<std::string> expected;
     for (int slot : {7, 1, 2, 3, 10, 4, 6, 8, 9}) {
         expected.insert(m_window.checkSettings().path(slot));
     }

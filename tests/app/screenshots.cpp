@@ -27,6 +27,10 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+#else
+#include <cstdlib>
+
+#include "platform/posix/posix_locale_format.h"
 #endif
 
 using namespace tavrel;
@@ -131,6 +135,19 @@ int main(int argc, char** argv) {
         window.InitVariables();
         window.CheckAllBtnClick();
         save(window, QStringLiteral("main-check-all"));
+#ifndef Q_OS_WIN
+        // Dates as users of other locales read them: their eras, digits and scripts.
+        for (const char* locale : {"th_TH.UTF-8", "fa_IR.UTF-8", "ja_JP.UTF-8", "ar_EG.UTF-8"}) {
+            setenv("LC_ALL", locale, 1);
+            g.locale.setConventions(PosixLocaleFormat().conventions());
+            window.CheckAllBtnClick();
+            save(window, QStringLiteral("main-check-all-") +
+                             QString::fromLatin1(locale).section(QLatin1Char('.'), 0, 0));
+        }
+        unsetenv("LC_ALL");
+        g.locale.setConventions(testing::usConventions());
+        window.CheckAllBtnClick();
+#endif
 
         QTest::mouseClick(window.columnBox(3), Qt::LeftButton, {}, QPoint(5, 8));
         g.registry.putString("UNC8Bar", "False");

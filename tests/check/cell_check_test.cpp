@@ -112,6 +112,19 @@ TEST_F(CellCheckTest, WildcardNameFindsAFileButCannotBeOpened) {
     EXPECT_EQ(m_fs.count("openForLength"), 1);
 }
 
+// A pattern that Windows' listing answers with the directory's own "." entry finds a
+// directory, so the cell says "cannot access file" and no open is tried.
+TEST_F(CellCheckTest, APatternThatFindsTheDirectoryItselfCannotAccessTheFile) {
+    file("cstatus.dbf", 999, utcTime(2024, 3, 9, 13));
+    for (const char* name : {"\\*", "\\*.*", "\\*.", "\\.*"}) {
+        m_fs.clear();
+        EXPECT_EQ(check(storedPath(m_dir.path()), name),
+                  (CellResult{"cannot access file", "cannot access file", false}))
+            << "file name '" << name << "'";
+        EXPECT_EQ(m_fs.count("openForLength"), 0);
+    }
+}
+
 struct AgeCase {
     const char* label;
     std::chrono::system_clock::time_point written;

@@ -1,7 +1,11 @@
 // Files that change while a run checks them: what is shown is what checking them one
 // step after the other could show.
 
+#include <atomic>
+#include <condition_variable>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,14 +20,37 @@ namespace {
 using testing::setModified;
 using testing::utcTime;
 
-// Changes the files under the check at the moment a call on them is made.
+// Changes the files under the check at the moment a call on them is made. Its look-ups go
+// the way the file system below takes them (findFirstToOpen, with what it keeps of the
+// file found), and the open of what they found passes beforeOpen first.
 class ChangingFileSystem final : public FileSystem {
 public:
     explicit ChangingFileSystem(FileSystem& inner) : m_inner(inner) {}
+    std::function<void(const std::string&)> beforeDirectory;
     std::function<void(const std::string&)> beforeLookup;
+    std::function<void(const std::string&)> afterLookup;
     std::function<void(const std::string&)> beforeOpen;
+    std::function<void(const std::string&)> afterOpen;
 
-    bool isDirectory(const std::string& path) override { return m_inner.isDirectory(path); }
+    bool isDirectory(const std::string& path) override {
+        if (beforeDirectory) {
+            beforeDirectory(path);
+        }
+        return m_inner.isDirectory(path);
+    }
+    Found findFirstToOpen(const std::string& pattern) override {
+        if (beforeLookup) {
+            beforeLookup(pattern);
+        }
+        Found found = m_inner.findFirstToOpen(pattern);
+        if (afterLookup) {
+            afterLookup(pattern);
+        }
+        if (found.file) {
+            found.file = std::make_unique<File>(*this, pattern, std::move(found.file));
+        }
+        return found;
+    }
     std::optional<DirEntry> findFirst(const std::string& pattern) override {
         if (beforeLookup) {
             beforeLookup(pattern);
@@ -37,11 +64,56 @@ public:
         if (beforeOpen) {
             beforeOpen(path);
         }
-        return m_inner.openForLengthWithStamp(path);
+        const Measured measured = m_inner.openForLengthWithStamp(path);
+        if (afterOpen) {
+            afterOpen(path);
+        }
+        return measured;
     }
 
 private:
+    class File final : public FoundFile {
+    public:
+        File(ChangingFileSystem& fs, std::string pattern, std::unique_ptr<FoundFile> inner)
+            : m_fs(fs), m_pattern(std::move(pattern)), m_inner(std::move(inner)) {}
+        Measured open() override {
+            if (m_fs.beforeOpen) {
+                m_fs.beforeOpen(m_pattern);
+            }
+            const Measured measured = m_inner->open();
+            if (m_fs.afterOpen) {
+                m_fs.afterOpen(m_pattern);
+            }
+            return measured;
+        }
+        std::optional<DirEntry> lookAgain() override { return m_inner->lookAgain(); }
+
+    private:
+        ChangingFileSystem& m_fs;
+        std::string m_pattern;
+        std::unique_ptr<FoundFile> m_inner;
+    };
+
     FileSystem& m_inner;
+};
+
+// A flag one worker raises and others wait for.
+class Signal final {
+public:
+    void raise() {
+        std::lock_guard lock(m_mutex);
+        m_raised = true;
+        m_changed.notify_all();
+    }
+    void wait() {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_raised; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_raised = false;
 };
 
 class CheckRunRaceTest : public ::testing::Test, protected testing::CheckPlatform {
@@ -98,18 +170,89 @@ TEST_F(CheckRunRaceTest, AFileCreatedWhileItsLookUpRunsIsShownAndNoFailure) {
     EXPECT_EQ(cells[2].result.sizeText, "3K");
 }
 
-TEST_F(CheckRunRaceTest, AFileRemovedAfterItsLookUpIsNotThere) {
-    ChangingFileSystem fs(m_fs);
-    fs.beforeOpen = [&](const std::string& path) {
+TEST_F(CheckRunRaceTest, AFileRemovedAfterItsLookUpIsShownAsItWasFoundOrNotThere) {
+    // The system's file system holds on to the file its look-up found: the open measures
+    // that file, removed or not, so the cell shows it as it was found, as a check made a
+    // moment earlier would. One that holds nothing opens the name, which is gone: as a
+    // check that looked it up after it went would show, no input/output error.
+    struct Case {
+        const char* what;
+        FileSystem& inner;
+        CellStatus status;
+        const char* size;
+    };
+    std::vector<Case> cases = {
+        {"the name is opened", m_fs, CellStatus::CannotAccess, "cannot access file"}};
+#ifndef _WIN32
+    // Linux's file system keeps what it found; Windows' opens the name.
+    cases.push_back({"the file found is kept", *m_system, CellStatus::Current, "4K"});
+#endif
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setModified(m_dir.makeFile("loc1/current.dbf", 4321), utcTime(2024, 3, 9, 13));
+        ChangingFileSystem fs(c.inner);
+        bool removed = false;
+        fs.beforeOpen = [&](const std::string& path) {
+            if (path.ends_with("current.dbf") && !removed) {
+                removed = std::filesystem::remove(m_dir.path() / "loc1" / "current.dbf");
+            }
+        };
+        const auto cells = check(fs);
+        ASSERT_EQ(cells.size(), 3u);
+        EXPECT_TRUE(removed);
+        EXPECT_EQ(cells[0].status, c.status);
+        EXPECT_EQ(cells[0].result.sizeText, c.size);
+        if (c.status == CellStatus::Current) {
+            EXPECT_EQ(cells[0].result.dateText, "3/9/2024 1:00:00 PM");
+        }
+        EXPECT_EQ(cells[1].status, CellStatus::Old);
+    }
+}
+
+// The location goes once the first file has been measured, before the look-ups of the
+// others: those cells are unreachable, as their own directory tests would have said.
+TEST_F(CheckRunRaceTest, ALocationThatVanishesMidRowIsUnreachableInItsLaterCells) {
+    ChangingFileSystem fs(*m_system);
+    Signal gone;
+    fs.afterOpen = [&](const std::string& path) {
         if (path.ends_with("current.dbf")) {
-            std::filesystem::remove(path);
+            std::filesystem::remove_all(m_dir.path() / "loc1");
+            gone.raise();
+        }
+    };
+    fs.beforeLookup = [&](const std::string& path) {
+        if (!path.ends_with("current.dbf")) {
+            gone.wait();
         }
     };
     const auto cells = check(fs);
     ASSERT_EQ(cells.size(), 3u);
-    // As a check that looked it up after it went would show: no input/output error.
-    EXPECT_EQ(cells[0].status, CellStatus::CannotAccess);
-    EXPECT_EQ(cells[1].status, CellStatus::Old);
+    // The first file was measured; where its date is looked up again after the open (a
+    // file system whose open does not tell it), it is gone by then.
+    EXPECT_TRUE(cells[0].status == CellStatus::Current ||
+                cells[0].status == CellStatus::CannotAccess);
+    EXPECT_EQ(cells[1].result, (CellResult{"unreachable", "unreachable", false}));
+    EXPECT_EQ(cells[2].result, (CellResult{"unreachable", "unreachable", false}));
+}
+
+// A location that names a file, with an empty file name: the look-up finds the location
+// itself, but it is never opened, not even while its directory test is still running.
+TEST_F(CheckRunRaceTest, NothingIsOpenedBeforeTheDirectoryTestSaysItIsADirectory) {
+    std::filesystem::remove_all(m_dir.path() / "loc1");
+    setModified(m_dir.makeFile("loc1", 500), utcTime(2024, 3, 9, 13));
+    m_settings.fileNames = {"", "", ""};
+    ChangingFileSystem fs(*m_system);
+    Signal lookedUp;
+    std::atomic<int> opens = 0;
+    fs.afterLookup = [&](const std::string&) { lookedUp.raise(); };
+    fs.beforeDirectory = [&](const std::string&) { lookedUp.wait(); };
+    fs.beforeOpen = [&](const std::string&) { ++opens; };
+    const auto cells = check(fs);
+    ASSERT_EQ(cells.size(), 3u);
+    for (const auto& cell : cells) {
+        EXPECT_EQ(cell.result, (CellResult{"unreachable", "unreachable", false}));
+    }
+    EXPECT_EQ(opens, 0);
 }
 
 TEST_F(CheckRunRaceTest, WhatIsNotAFileWithAStampIsNeverOpened) {

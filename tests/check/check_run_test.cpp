@@ -123,7 +123,7 @@ TEST_F(CheckRunTest, OutcomesCarryTheFactsBehindTheTexts) {
     EXPECT_FALSE(observer.outcomes[3].timedOut);
 }
 
-TEST_F(CheckRunTest, EachLocationIsTestedOnceAndEveryLookUpStartsAtOnce) {
+TEST_F(CheckRunTest, EachLocationIsTestedAtOnceWithEveryLookUp) {
     // Nothing answers until the directory test and the three look-ups of both rows have
     // been asked: they all run together. A file is opened only once its look-up found it.
     m_fs.holdCalls("loc");
@@ -136,7 +136,9 @@ TEST_F(CheckRunTest, EachLocationIsTestedOnceAndEveryLookUpStartsAtOnce) {
     EXPECT_EQ(observer.log.size(), 1u);  // the first row's texts only
     m_fs.releaseHeld();
     run.runToEnd();
-    EXPECT_EQ(m_fs.count("isDirectory"), 2);
+    // Each location once, and once more after the look-up of the missing file 3, which
+    // tells whether the location was still there for that cell.
+    EXPECT_EQ(m_fs.count("isDirectory"), 4);
     // Files 1 and 2 are there: each is opened, then looked up again to show the length
     // with its own date. File 3 is missing and is never opened.
     EXPECT_EQ(m_fs.count("findFirst"), 10);

@@ -95,5 +95,29 @@ TEST(DateTextTest, SeparatorsComeFromTheConventions) {
     EXPECT_EQ(formatTimeOfDay({1998, 7, 23, 11, 20, 22}, c), "11.20.22 vorm.");
 }
 
+// The era's year and the locale's digits: numbers below 100 in the locale's own form (as
+// the C library has them), or its ten digits one for one (as Windows has them).
+TEST(DateTextTest, EraYearsAndTheLocalesDigits) {
+    auto c = conventions("dd/MM/yyyy", "/", false, true);
+    c.eraYearOffset = 543;
+    EXPECT_EQ(formatDateCell({2026, 12, 22, 9, 5, 0}, c), "22/12/2569 09:05:00");
+    c.eraYearOffset = 0;
+    for (int n = 0; n < 100; ++n) {
+        c.localeNumbers.push_back("<" + std::to_string(n) + ">");
+    }
+    c.dateInLocaleDigits = true;
+    EXPECT_EQ(formatShortDate({2026, 1, 2, 0, 0, 0}, c), "<2>/<1>/<20><26>");
+    c.timeInLocaleDigits = true;
+    EXPECT_EQ(formatTimeOfDay({2026, 1, 2, 9, 5, 0}, c), "<9>:<5>:<0>");
+    c.localeNumbers.clear();
+    for (const char* digit : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}) {
+        c.localeDigits.push_back(std::string("d") + digit);
+    }
+    EXPECT_EQ(formatShortDate({2026, 1, 2, 0, 0, 0}, c), "d0d2/d0d1/d2d0d2d6");
+    EXPECT_EQ(formatTimeOfDay({2026, 1, 2, 9, 5, 0}, c), "d0d9:d0d5:d0d0");
+    c.dateInLocaleDigits = false;
+    EXPECT_EQ(formatShortDate({2026, 1, 2, 0, 0, 0}, c), "02/01/2026");
+}
+
 }  // namespace
 }  // namespace tavrel

@@ -187,15 +187,15 @@ TEST_F(RowCheckTest, CheckAllVisitsVisibleBandsInOrder) {
     runToEnd(RowCheck::ofAllRows(m_settings, view));
     EXPECT_EQ(view.checkedSlots, (std::vector<int>{7, 1, 2, 4, 5, 6, 8, 9}));
     EXPECT_EQ(view.events, (std::vector<std::string>{"show", "start", "stop", "hide"}));
-    // One directory test for each visible location and none for the hidden ones; the
-    // probes run in parallel, so their order is not the rows' order.
-    std::multiset<std::string> dirs;
+    // Directory tests of each visible location and none of the hidden ones; the probes
+    // run in parallel, so their order is not the rows' order.
+    std::set<std::string> dirs;
     for (const auto& call : m_fs.calls()) {
         if (call.kind == "isDirectory") {
             dirs.insert(call.path);
         }
     }
-    std::multiset<std::string> expected;
+    std::set<std::string> expected;
     for (int slot : view.checkedSlots) {
         expected.insert(m_settings.path(slot));
     }

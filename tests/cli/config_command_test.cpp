@@ -372,6 +372,15 @@ TEST_F(ConfigCommandTest, AnUnreadableLineIsAnErrorWithItsNumberAndNothingIsWrit
         EXPECT_NE(result.err.find("nothing was written"), std::string::npos) << c.what;
         EXPECT_EQ(stored("FileName").data, stringBytes("\\pstudent.dbf")) << c.what;
     }
+    // A UTF-16 file cut in the middle of a character: the line it was cut on.
+    const fs::path cut = writeFile(
+        "cut.reg",
+        utf16File("Windows Registry Editor Version 5.00\r\n\r\n" + key + good + "\"U") + "N");
+    const Outcome cutResult = run({"import", cut.string()});
+    EXPECT_EQ(cutResult.status, kConfigFailed);
+    EXPECT_NE(cutResult.err.find("line 5: the file ends in the middle of a UTF-16 character"),
+              std::string::npos)
+        << cutResult.err;
     const fs::path notRegistry = writeFile("bad.reg", "FileName=x\n");
     const Outcome result = run({"import", notRegistry.string()});
     EXPECT_EQ(result.status, kConfigFailed);

@@ -145,6 +145,7 @@ TEST_F(DialogAccessibilityTest, TheDialogsValuesAndStatesFollowItsControls) {
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(led);
     ASSERT_NE(a->actionInterface(), nullptr);
     a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(find("ALedUNC3").state.checked);
     EXPECT_EQ(store.open().readString("UNC3Bar"), "False");
 

@@ -2,9 +2,10 @@
 // The find-first lookups that every file-system backend must answer alike, as Windows
 // answers them: FindFirstFile drops the trailing dots and spaces of the name, turns "*",
 // "?" and "." into the DOS wildcards, and the file system tests each name against that
-// expression without regard to ASCII case; "." and ".." never match, and of several matches
-// the first in the order an NTFS directory lists them (names compared after ASCII
-// upper-casing) is the one found.
+// expression without regard to ASCII case. Of several matches the first in the order an
+// NTFS directory lists them is the one found: "." and ".." first (listed in every
+// directory but a volume's root, their dots taken as no extension's), then the names
+// compared after ASCII upper-casing.
 
 #include <algorithm>
 #include <filesystem>
@@ -34,7 +35,7 @@ struct FindFirstCase {
 inline const std::vector<FindFirstCase>& findFirstCases() {
     static const std::vector<FindFirstCase> cases = {
         {"star-dot-star-without-extension", {"pstudent"}, "p*.*", "pstudent"},
-        {"star-dot-star-with-extension", {"pstudent.dbf"}, "*.*", "pstudent.dbf"},
+        {"star-dot-star-with-extension", {"pstudent.dbf"}, "p*.*", "pstudent.dbf"},
         {"trailing-dot-star", {"pstudent"}, "pstudent.*", "pstudent"},
         {"trailing-dot-star-extension",
          {"pstudent.dbf", "pstudent.bak"},
@@ -43,10 +44,10 @@ inline const std::vector<FindFirstCase>& findFirstCases() {
         {"first-in-upper-case-order", {"b.dbf", "C.dbf", "a.dbf"}, "*.dbf", "a.dbf"},
         {"case-does-not-order",
          {"Zeta.dbf", "beta.dbf", "Alpha.dbf", "gamma.dbf"},
-         "*",
+         "*.dbf",
          "Alpha.dbf"},
         {"underscore-after-letters", {"a_b", "aBc"}, "a*", "aBc"},
-        {"dot-before-letters", {"b", ".profile"}, "*", ".profile"},
+        {"dot-before-letters", {"bile", ".profile"}, "*ile", ".profile"},
         {"digits-before-letters",
          {"data_x.bin", "data2.bin", "data1.bin"},
          "data?.bin",
@@ -55,17 +56,21 @@ inline const std::vector<FindFirstCase>& findFirstCases() {
         {"case-insensitive-match", {"x.dbf"}, "X?DBF", nullptr, false, true, "x.dbf"},
         {"question-mark-is-one-character", {"abc", "ab"}, "a?", "ab"},
         {"star-inside", {"cherry", "banana"}, "*an*", "banana"},
-        {"directory-first-in-order", {"tail.dbf", "sub/"}, "*", "sub", true},
-        {"no-dot-entries-for-star", {}, "*", nullptr},
-        {"no-dot-entries-for-star-dot-star", {}, "*.*", nullptr},
-        {"no-dot-entries-for-dot-star", {}, ".*", nullptr},
+        {"directory-first-in-order", {"tail.dbf", "sub/"}, "*b*", "sub", true},
+        // The directory itself comes first, before names that sort before a dot.
+        {"dot-entry-for-star", {}, "*", ".", true},
+        {"dot-entry-before-every-name", {"!first", " space", "#hash"}, "*", ".", true},
+        {"dot-entry-for-star-dot-star", {"pstudent.dbf"}, "*.*", ".", true},
+        {"dot-entry-for-dot-star", {}, ".*", ".", true},
+        {"dot-entry-for-star-dot", {"b"}, "*.", ".", true},
+        {"no-dot-entry-for-an-extension", {"x.dbf"}, "*.dbf", "x.dbf"},
         {"nothing-matches", {"x.txt"}, "*.dbf", nullptr},
         {"case-insensitive-match-within-a-part", {"x.dbf"}, "X.D?F", "x.dbf"},
         {"stray-trailing-space", {"pstudent.dbf"}, "pstudent.dbf ", "pstudent.dbf"},
         {"trailing-dots-and-spaces", {"pstudent.dbf"}, "pstudent.dbf. .", "pstudent.dbf"},
         {"trailing-space-after-wildcards", {"pstudent.dbf"}, "p*.d?f ", "pstudent.dbf"},
         {"only-dots-and-spaces", {"pstudent.dbf"}, " .", nullptr},
-        {"star-dot-without-extension-first", {"a.a", "b"}, "*.", "b", false, true, "a.a"},
+        {"star-dot-without-extension-first", {"a.a", "ab"}, "a*.", "ab", false, true, "a.a"},
         {"question-marks-before-a-dot",
          {"abcd", "abc.d", "ab"},
          "???.",
@@ -218,6 +223,25 @@ inline const std::vector<PatternRow>& patternRows() {
     return rows;
 }
 
+// The patterns of the table that find a directory's "." or "..": the entry Windows finds
+// and the one Wine finds (nullptr for none). Wine lists both and matches them as it
+// matches names, its "?" taking a dot too.
+struct DotEntryRow {
+    const char* pattern;
+    const char* found;
+    const char* foundOnWine;
+};
+
+inline const std::vector<DotEntryRow>& dotEntryRows() {
+    static const std::vector<DotEntryRow> rows = {
+        {"*", ".", "."},           {"*.*", ".", "."},   {"*.", ".", "."},    {"* .", ".", "."},
+        {"*. ", ".", "."},         {"*..*", ".", "."},  {"*.?", ".", ".."},  {"*.??", ".", nullptr},
+        {"???.???", ".", nullptr}, {"<", ".", nullptr}, {"?", nullptr, "."}, {"??", nullptr, ".."},
+        {"??.", nullptr, ".."},
+    };
+    return rows;
+}
+
 // Tries every row of the pattern table against the backend, each pattern in the directory
 // of each name: pathOf gives the path by which the backend names a directory.
 inline void expectPatternTable(
@@ -238,6 +262,22 @@ inline void expectPatternTable(
         for (const std::string listed : finds) {
             EXPECT_NE(std::find(names.begin(), names.end(), listed), names.end())
                 << listed << " is not one of the table's names";
+        }
+        const char* dotEntry = nullptr;
+        for (const auto& dot : dotEntryRows()) {
+            if (std::string(dot.pattern) == row.pattern) {
+                dotEntry = rules == FindFirstRules::wine ? dot.foundOnWine : dot.found;
+            }
+        }
+        if (dotEntry != nullptr) {
+            // Listed first in every directory, the dot entry is what each look-up finds.
+            for (const auto& path : dirs) {
+                const auto entry = fs.findFirst(path + "\\" + row.pattern);
+                ASSERT_TRUE(entry.has_value()) << path;
+                EXPECT_EQ(entry->name, dotEntry);
+                EXPECT_TRUE(entry->isDirectory);
+            }
+            continue;
         }
         std::string expected;
         std::string found;

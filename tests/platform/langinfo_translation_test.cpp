@@ -106,9 +106,9 @@ TEST_P(TranslatedPatternTest, FormatsDatesAsStrftimeDoes) {
     }
 }
 
-constexpr DateFormatTraits eras{false, true};
-constexpr DateFormatTraits otherDigits{true, false};
-constexpr DateFormatTraits otherDigitsAndEras{true, true};
+// Eras that change within the years a stamp can have: no one offset gives their years.
+const DateFormatTraits eras{false, true, std::nullopt};
+const DateFormatTraits otherDigitsAndEras{true, true, std::nullopt};
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, TranslatedPatternTest,
@@ -137,16 +137,19 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      "'\xd8\xaf 'yyyy' \xd8\xaf 'MMMM' 'd"},  // ps_AF
         StrftimeCase{"%d/%_m/%-y", false, {}, "dd/M/yy"},
-        // Centuries, modifiers and traits of the locale: other digits become Western
-        // ones, the year of an era the Gregorian year.
+        // Centuries, modifiers and traits of the locale: the year of eras that change
+        // becomes the Gregorian year, a century in other digits the Western one (the
+        // locale's own digits and a single era's year: LocaleDigitsAndEraYears below).
         StrftimeCase{"%C%y-%m-%d", true}, StrftimeCase{"%OC%Oy %b %Od %A", true},
         StrftimeCase{"%d/%m/%Ey", true}, StrftimeCase{"%Oy/%Om/%Od", true},
-        StrftimeCase{"%d/%m/%Ey", false, eras, "dd/MM/yyyy"},         // th_TH
-        StrftimeCase{"%Oy/%Om/%Od", false, otherDigits, "yy/MM/dd"},  // fa_IR
-        StrftimeCase{"%Od-%Om-%Oy", false, otherDigits, "dd/MM/yy", "-"},
-        StrftimeCase{"%OC%Oy %b %Od %A", false, otherDigits, "yyyy' 'MMM' 'dd' 'dddd"},
-        StrftimeCase{"%OC%Oy\xe5\xb9\xb4%B%Od\xe6\x97\xa5", false, otherDigitsAndEras,
-                     "yyyy'\xe5\xb9\xb4'MMMMdd'\xe6\x97\xa5'"},
+        StrftimeCase{"%d/%m/%Ey", false, eras, "dd/MM/yyyy"},
+        // In the locale's digits, the century and the year print as the two halves of
+        // the four-digit year.
+        StrftimeCase{"%OC%Oy\xe5\xb9\xb4%B%Od\xe6\x97\xa5", true, otherDigitsAndEras},
+        StrftimeCase{"%OC%Oy %b %Od %A", true, otherDigitsAndEras},
+        // Blanks at the end are left out, so the pattern is no longer exact.
+        StrftimeCase{"%d.%m.%Y ", false, {}, "dd/MM/yyyy", "."},
+        StrftimeCase{"%b ", false, {}, "M/d/yyyy"},
         StrftimeCase{"%EC%Ey/%m/%d", false, eras, "yyyy/MM/dd"},
         StrftimeCase{"%EY.%m.%d", false, eras, "yyyy/MM/dd", "."},
         StrftimeCase{"%d %OB %Y", false, {}, "dd' 'MMMM' 'yyyy"},
@@ -211,6 +214,50 @@ INSTANTIATE_TEST_SUITE_P(
                       TimeFormatCase{"%H.%M:%S", "", false, true, ":", false},
                       TimeFormatCase{"kl. %H.%M %z", "", false, true, ".", false},  // da_DK
                       TimeFormatCase{"%H h %M", "", false, true, " h ", false}));
+
+// The locale's own digits (%O with ALT_DIGITS) and the year of an era that covers every
+// year a stamp can have (%Ey) are followed exactly: the pattern says which fields take them.
+TEST(LanginfoTranslationTest, LocaleDigitsAndEraYears) {
+    const DateFormatTraits thai{false, true, 543};
+    const DateFormatTraits otherDigits{true, false, std::nullopt};
+    const struct {
+        const char* format;
+        DateFormatTraits traits;
+        const char* pattern;
+        const char* separator;
+        bool localeDigits;
+        bool eraYear;
+    } cases[] = {
+        {"%d/%m/%Ey", thai, "dd/MM/yyyy", "/", false, true},         // th_TH
+        {"%Oy/%Om/%Od", otherDigits, "yy/MM/dd", "/", true, false},  // fa_IR
+        {"%Od-%Om-%Oy", otherDigits, "dd/MM/yy", "-", true, false},
+        {"%d/%m/%EY", thai, "dd/MM/yyyy", "/", false, false},  // era name: Gregorian
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        const auto t = translateDateFormat(c.format, c.traits);
+        EXPECT_EQ(t.pattern, c.pattern);
+        EXPECT_EQ(t.separator, c.separator);
+        EXPECT_EQ(t.localeDigits, c.localeDigits);
+        EXPECT_EQ(t.eraYear, c.eraYear);
+        EXPECT_EQ(t.exact, c.localeDigits || c.eraYear);
+    }
+    // The conventions carry the offset and the numbers only where the pattern uses them.
+    LanginfoFormats thaiFormats{"%d/%m/%Ey", "%H:%M:%S", "", "AM", "PM", thai};
+    EXPECT_EQ(translateLanginfo(thaiFormats).eraYearOffset, 543);
+    thaiFormats.dateFormat = "%d/%m/%Y";
+    EXPECT_EQ(translateLanginfo(thaiFormats).eraYearOffset, 0);
+    std::vector<std::string> numbers;
+    for (int n = 0; n < 100; ++n) {
+        numbers.push_back("<" + std::to_string(n) + ">");
+    }
+    const LanginfoFormats persian{"%Oy/%Om/%Od", "%OH:%OM:%OS", "",     "AM",
+                                  "PM",          otherDigits,   numbers};
+    const LocaleConventions c = translateLanginfo(persian);
+    EXPECT_TRUE(c.dateInLocaleDigits);
+    EXPECT_TRUE(c.timeInLocaleDigits);
+    EXPECT_EQ(formatDateCell({2026, 12, 22, 15, 20, 22}, c), "<26>/<12>/<22> <15>:<20>:<22>");
+}
 
 TEST(LanginfoTranslationTest, DesignatorsAndBaseNamesCarryOver) {
     LocaleConventions base;

@@ -128,6 +128,27 @@ TEST(NamePatternTest, NameInExpression) {
     }
 }
 
+// A directory's own entries have no extension: DOS_STAR may take their dots.
+TEST(NamePatternTest, DotEntryInExpression) {
+    struct Case {
+        const char* expression;
+        const char* dotEntry;
+        bool in;
+    };
+    const Case cases[] = {
+        {"*", ".", true},        {"*", "..", true},   {"<", ".", true},    {"<", "..", true},
+        {"<\"*", ".", true},     {"\"*", ".", true},  {"\"*", "..", true}, {"<\">", ".", true},
+        {">>>\">>>", ".", true}, {">", ".", false},   {">>", "..", false}, {"<.dbf", ".", false},
+        {"a<", ".", false},      {">.a", ".", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isDotEntryInExpression(c.expression, c.dotEntry), c.in)
+            << '"' << c.expression << "\" ~ \"" << c.dotEntry << '"';
+    }
+    // As names, the same entries have an extension that DOS_STAR leaves alone.
+    EXPECT_FALSE(isNameInExpression("<", "."));
+}
+
 // Patterns as they are stored, through the conversion and the algorithm.
 TEST(NamePatternTest, FindFirstMatchesAsWindowsDoes) {
     struct Case {

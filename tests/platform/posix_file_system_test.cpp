@@ -1,6 +1,7 @@
 #include "platform/posix/posix_file_system.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
@@ -23,11 +24,27 @@ using testing::TempDir;
 
 TEST(ErrnoMappingTest, Table) {
     const std::pair<int, int> cases[] = {
-        {ENOENT, 2},   {ENOTDIR, 3},     {ENAMETOOLONG, 3}, {EMFILE, 4},   {ENFILE, 4},
-        {EACCES, 5},   {EPERM, 5},       {EROFS, 5},        {ETXTBSY, 32}, {EBUSY, 32},
-        {ENOSPC, 101}, {EISDIR, EISDIR}, {EIO, EIO}};
+        {ENOENT, 2},     {ENOTDIR, 3},        {ENAMETOOLONG, 3}, {EMFILE, 4},      {ENFILE, 4},
+        {EACCES, 5},     {EPERM, 5},          {EROFS, 5},        {EISDIR, 5},      {ETXTBSY, 32},
+        {EBUSY, 32},     {ENOSPC, 112},       {EIO, 1117},       {ETIMEDOUT, 121}, {ENOTCONN, 64},
+        {EHOSTDOWN, 53}, {ENETUNREACH, 1231}, {ESTALE, 64},      {ENXIO, 55},      {ENOSYS, 1}};
     for (const auto& [error, code] : cases) {
         EXPECT_EQ(inOutCodeOfErrno(error), code) << "errno " << error;
+    }
+}
+
+// Whatever the kernel answers, the message never names another failure's cause: an errno
+// without a counterpart gets a code of the range Windows leaves to applications.
+TEST(ErrnoMappingTest, NoErrnoPassesThroughAsAnUnrelatedCode) {
+    for (int error = 1; error < 4096; ++error) {
+        const int code = inOutCodeOfErrno(error);
+        if (code >= kOwnErrnoCodeBase) {
+            EXPECT_EQ(code, ownErrnoCode(error));
+            EXPECT_EQ(InOutError(code).what(), "I/O error " + std::to_string(code));
+        }
+    }
+    for (const int error : {EINTR, EXDEV, EEXIST, ENOTEMPTY}) {
+        EXPECT_EQ(inOutCodeOfErrno(error), ownErrnoCode(error)) << "errno " << error;
     }
 }
 
@@ -86,6 +103,28 @@ TEST_F(PosixFileSystemTest, FindFirstPatternsFindTheNamesWindowsFinds) {
         testing::FindFirstRules::linux);
 }
 
+// A volume's root lists no "." or "..": on Linux the root of the tree and of every mount.
+TEST_F(PosixFileSystemTest, AVolumeRootFindsNoDotEntry) {
+    for (const char* root : {"/", "/proc/"}) {
+        SCOPED_TRACE(root);
+        struct statx st {};
+        if (::statx(AT_FDCWD, root, 0, STATX_TYPE, &st) != 0 ||
+            (std::string(root) != "/" && (st.stx_attributes & STATX_ATTR_MOUNT_ROOT) == 0)) {
+            continue;  // not a mount here
+        }
+        const auto entry = m_fs.findFirst(std::string(root) + "*");
+        ASSERT_TRUE(entry.has_value());
+        EXPECT_NE(entry->name, ".");
+        EXPECT_NE(entry->name, "..");
+    }
+    // Below the root, the directory itself is found first.
+    m_dir.makeFile("below/!first", 1);
+    const auto below = m_fs.findFirst(m_dir.str() + "/below/*");
+    ASSERT_TRUE(below.has_value());
+    EXPECT_EQ(below->name, ".");
+    EXPECT_TRUE(below->isDirectory);
+}
+
 // Names Windows cannot hold (a trailing dot or space, a wildcard character) can exist on
 // Linux: a name that exists exactly as written is the one found, and otherwise the name as
 // Win32 reads it.
@@ -103,8 +142,8 @@ TEST_F(PosixFileSystemTest, FindFirstTakesANameThatExistsAsWrittenFirst) {
         {"exact-with-dot", {"a.", "a"}, "a.", "a."},
         {"trimmed-dot-when-absent", {"a"}, "a.", "a"},
         {"stored-name-is-not-trimmed", {"a."}, "a", nullptr},
-        // "*." becomes DOS_STAR alone, which never takes a name's last dot.
-        {"no-extension-skips-trailing-dot", {"a.", "ab"}, "*.", "ab"},
+        // "a*." ends in DOS_STAR, which never takes a name's last dot.
+        {"no-extension-skips-trailing-dot", {"a.", "ab"}, "a*.", "ab"},
         {"star-finds-trailing-space-first", {"a ", "a.b"}, "a*", "a "},
         {"literal-question-mark", {"a?", "a0"}, "a?", "a?"},
         {"question-mark-without-literal", {"a0", "a1"}, "a?", "a0"},
@@ -187,8 +226,8 @@ TEST_F(PosixFileSystemTest, OpenFailuresCarryTheirCodes) {
         {m_dir.str() + "/missing", 2},
         {m_dir.str() + "/plain/below", 3},
         {m_dir.str() + "/" + std::string(300, 'x'), 3},
-        {m_dir.str() + "/dir", EISDIR},
-        {"/proc/self/exe", 32},  // a running program cannot be opened for writing
+        {m_dir.str() + "/dir", 5},  // Windows refuses a directory opened as a file
+        {"/proc/self/exe", 32},     // a running program cannot be opened for writing
     };
     for (const auto& [path, code] : cases) {
         try {

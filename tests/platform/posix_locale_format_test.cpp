@@ -29,7 +29,8 @@ class PosixLocaleFormatTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         s_dir = new testing::TempDir;
-        for (const char* name : {"en_US", "de_DE", "ja_JP", "ko_KR", "zh_CN"}) {
+        for (const char* name :
+             {"en_US", "de_DE", "ja_JP", "ko_KR", "zh_CN", "th_TH", "fa_IR", "ar_EG"}) {
             const std::string command = "localedef -i " + std::string(name) + " -f UTF-8 '" +
                                         s_dir->str() + "/" + name + ".UTF-8' >/dev/null 2>&1";
             s_ok = s_ok && std::system(command.c_str()) == 0;
@@ -100,6 +101,50 @@ TEST_F(PosixLocaleFormatTest, EastAsianTimesTakeAColon) {
         EXPECT_EQ(formatDateCell({1998, 7, 23, 13, 42, 36}, locale.conventions()), c.expected)
             << c.locale;
     }
+}
+
+// Dates as the locale's own short date (%x) writes them: the Thai Buddhist era's year,
+// Persian digits (in the time too, as the locale's %X has them), the Japanese and Arabic
+// forms; the day, the month and the year in the locale's order.
+TEST_F(PosixLocaleFormatTest, DatesAsTheLocalesOwnShortDateWritesThem) {
+    const struct {
+        const char* locale;
+        const char* date;  // 22 December 2026, as %x prints it
+    } cases[] = {
+        {"th_TH.UTF-8", "22/12/2569"},
+        {"fa_IR.UTF-8", "\xdb\xb2\xdb\xb6/\xdb\xb1\xdb\xb2/\xdb\xb2\xdb\xb2"},
+        {"ja_JP.UTF-8",
+         "2026\xe5\xb9\xb4"
+         "12\xe6\x9c\x88"
+         "22\xe6\x97\xa5"},
+        {"ar_EG.UTF-8", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        setenv("LC_ALL", c.locale, 1);
+        locale_t locale = newlocale(LC_ALL_MASK, c.locale, static_cast<locale_t>(0));
+        ASSERT_NE(locale, static_cast<locale_t>(0));
+        const PosixLocaleFormat format;
+        const LocaleConventions conventions = format.conventions();
+        for (const LocalDateTime& t :
+             {LocalDateTime{2026, 12, 22, 0, 0, 0}, LocalDateTime{1980, 1, 3, 0, 0, 0},
+              LocalDateTime{2107, 7, 9, 0, 0, 0}, LocalDateTime{2001, 10, 31, 0, 0, 0}}) {
+            std::tm tm = testing::tmOf(t);
+            char buffer[256];
+            const std::size_t n = strftime_l(buffer, sizeof buffer, "%x", &tm, locale);
+            EXPECT_EQ(formatShortDate(t, conventions), std::string(buffer, n))
+                << conventions.shortDatePattern;
+        }
+        if (c.date != nullptr) {
+            EXPECT_EQ(formatShortDate({2026, 12, 22, 0, 0, 0}, conventions), c.date);
+        }
+        freelocale(locale);
+    }
+    // The time in Persian digits too, with the locale's own separators.
+    setenv("LC_ALL", "fa_IR.UTF-8", 1);
+    const LocaleConventions persian = PosixLocaleFormat().conventions();
+    EXPECT_EQ(formatTimeOfDay({2026, 12, 22, 15, 20, 8}, persian),
+              "\xdb\xb1\xdb\xb5:\xdb\xb2\xdb\xb0:\xdb\xb0\xdb\xb8");
 }
 
 TEST_F(PosixLocaleFormatTest, UnknownLocaleFallsBackToC) {
@@ -201,7 +246,9 @@ TEST(EveryInstalledLocaleTest, ShortDatesComeOutAsStrftimeFormatsThem) {
         EXPECT_EQ(localeOrder.size(), 3u) << format;
         EXPECT_EQ(ourOrder, localeOrder) << format << " as " << conventions.shortDatePattern;
 
-        if (translation.exact) {
+        // The reader knows the era's year and the locale's digits, which these traits do not
+        // tell: where it uses them, the pattern is exact too.
+        if (translation.exact || conventions.eraYearOffset != 0 || conventions.dateInLocaleDigits) {
             ++exact;
             for (const LocalDateTime& date : dates) {
                 ASSERT_EQ(formatDateCell(date, conventions), strftimeIn(locale, format, date))

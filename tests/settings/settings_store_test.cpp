@@ -43,7 +43,7 @@ std::vector<std::uint8_t> unterminated(const std::string& text) {
 // UTF-8, "a" as UTF-16), and one that does not fit.
 std::string fourByteText() {
     for (const char* text : {"abc", "ab", "a"}) {
-        if (encodeRegistryString(text).size() <= 4) {
+        if (windowsStringDataSize(encodeRegistryString(text)) <= 4) {
             return text;
         }
     }
@@ -172,14 +172,20 @@ INSTANTIATE_TEST_SUITE_P(
                     ""},
         IntegerCase{"short_number", MemoryRegistry::Entry{kNumber, {7}}, 7, ""},
         IntegerCase{"missing", std::nullopt, 0, "Failed to get data for 'NumDayTooOld'"},
-        // "abc" with its terminating zero fills exactly four bytes.
-        IntegerCase{"four_byte_string",
-                    MemoryRegistry::Entry{kString, bytes(std::string("abc\0", 4))}, 0,
+        // A string counts as Windows holds it, in UTF-16 with its zero: "7" fills exactly
+        // four bytes; "12" takes six and does not fit, and the size is looked at first.
+        IntegerCase{"one_character_string", MemoryRegistry::Entry{kString, encoded("7")}, 0,
                     "Invalid data type for 'NumDayTooOld'"},
-        // "abcd" and its zero do not fit, and the size is looked at first.
-        IntegerCase{"five_byte_string",
-                    MemoryRegistry::Entry{kString, bytes(std::string("abcd\0", 5))}, 0,
+        IntegerCase{"two_character_string", MemoryRegistry::Entry{kString, encoded("12")}, 0,
                     "Failed to get data for 'NumDayTooOld'"},
+        IntegerCase{"five_character_string", MemoryRegistry::Entry{kString, encoded("12345")}, 0,
+                    "Failed to get data for 'NumDayTooOld'"},
+        // One code unit, however many bytes of UTF-8; a character beyond the basic plane
+        // takes two.
+        IntegerCase{"accented_character", MemoryRegistry::Entry{kString, encoded("\xC3\xA9")}, 0,
+                    "Invalid data type for 'NumDayTooOld'"},
+        IntegerCase{"astral_character", MemoryRegistry::Entry{kString, encoded("\xF0\x9F\x98\x80")},
+                    0, "Failed to get data for 'NumDayTooOld'"},
         IntegerCase{"eight_byte_number", MemoryRegistry::Entry{kNumber, {1, 0, 0, 0, 0, 0, 0, 0}},
                     0, "Failed to get data for 'NumDayTooOld'"},
         IntegerCase{"four_byte_binary", MemoryRegistry::Entry{kBinary, {2, 0, 0, 0}}, 0,

@@ -173,6 +173,28 @@ protected:
     fs::path file = dir.path() / "settings.db";
 };
 
+// The size Windows' registry gives a string kept here in UTF-8: two bytes a UTF-16 code
+// unit, the zero included; a byte that starts no valid character is one unit, as Windows'
+// conversion replaces it.
+TEST(RegistryStringsTest, WindowsSizeOfAStringIsItsUtf16Size) {
+    const std::pair<std::string, std::size_t> cases[] = {
+        {"", 2},
+        {"7", 4},
+        {"12", 6},
+        {"12345", 12},
+        {"\xC3\xA9", 4},          // é
+        {"\xE2\x82\xAC", 4},      // €
+        {"\xF0\x9F\x98\x80", 6},  // beyond the basic plane: a surrogate pair
+        {"\xFF", 4},              // not UTF-8
+        {"\xC3", 4},              // cut short
+        {"\xED\xA0\x80", 8},      // a surrogate written in UTF-8: three bad bytes
+        {"\xE0\x80\x80", 8},      // overlong
+    };
+    for (const auto& [text, size] : cases) {
+        EXPECT_EQ(windowsStringDataSize(encodeRegistryString(text)), size) << text;
+    }
+}
+
 TEST_F(SqliteRegistryTest, StoresTypesAndBytesAsGiven) {
     SqliteRegistry registry(file);
     {
@@ -288,8 +310,10 @@ TEST_F(SqliteRegistryTest, SettingsStoreRunsOnIt) {
     EXPECT_EQ(key.readInteger("Launched"), 2);
     EXPECT_EQ(key.readInteger("WindowSize"), 342);
     EXPECT_EQ(key.readString("unc10bar"), "True");
-    key.writeString("ColorOld", "abc");
-    key.writeString("ColorDefault", "abcd");
+    // Measured as Windows holds them: "7" and its zero in UTF-16 fill four bytes, "12"
+    // takes six (three here).
+    key.writeString("ColorOld", "7");
+    key.writeString("ColorDefault", "12");
     EXPECT_EQ(registryErrorOf([&] { key.readInteger("ColorOld"); }),
               "Invalid data type for 'ColorOld'");
     EXPECT_EQ(registryErrorOf([&] { key.readInteger("ColorDefault"); }),

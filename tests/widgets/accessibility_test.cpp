@@ -107,13 +107,17 @@ TEST(Accessibility, AGlyphCheckBoxTogglesByItsActionAsByAClick) {
     ASSERT_NE(actions, nullptr);
     // The toggle comes first, as a button puts its press first.
     ASSERT_EQ(actions->actionNames().value(0), QAccessibleActionInterface::toggleAction());
+    // The toggle returns at once; the click follows from the event loop.
     actions->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(clicks.size(), 0) << "the click ran inside the toggle";
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(box.state(), GlyphCheckBox::State::Unchecked);
     EXPECT_EQ(clicks.size(), 1);
     EXPECT_FALSE(accessible(box)->state().checked);
 
     box.setEnabled(false);
     actions->doAction(QAccessibleActionInterface::toggleAction());
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(clicks.size(), 1) << "a disabled box does not toggle";
 }
 
@@ -159,6 +163,8 @@ TEST(Accessibility, ALedSwitchIsACheckBoxLitMeaningChecked) {
     QSignalSpy clicks(&led, &LedSwitch::clicked);
     ASSERT_NE(a->actionInterface(), nullptr);
     a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(clicks.size(), 0) << "the click ran inside the toggle";
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(clicks.size(), 1);
     EXPECT_TRUE(led.value());
 }
@@ -294,6 +300,41 @@ TEST(Accessibility, TheColourListFollowsAndAnnouncesAChoiceOfColour) {
         EXPECT_EQ(AccessibleEventRecorder::valuesOf(list),
                   std::vector<QString>{QStringLiteral("Navy")});
     }
+}
+
+// The colours of an open list are its items, named by their captions; each offers only the
+// action that does something, its press, which chooses that colour as a click does.
+TEST(Accessibility, AColourOfTheListIsChosenByItsPress) {
+    QWidget window;
+    auto* list = new ColorList(colorListEntries(), &window);
+    window.show();
+    list->setItemIndex(3);
+    QSignalSpy changed(list, &ColorList::changed);
+    QAccessibleInterface* view = accessible(*list)->child(0);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->role(), QAccessible::List);
+    ASSERT_EQ(view->childCount(), list->count());
+    QAccessibleInterface* blue = nullptr;
+    for (int i = 0; i < view->childCount(); ++i) {
+        QAccessibleInterface* item = view->child(i);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->role(), QAccessible::ListItem);
+        EXPECT_EQ(view->indexOfChild(item), i);
+        ASSERT_NE(item->actionInterface(), nullptr);
+        EXPECT_EQ(item->actionInterface()->actionNames(),
+                  QStringList{QAccessibleActionInterface::pressAction()});
+        if (item->text(QAccessible::Name) == QStringLiteral("Blue")) {
+            blue = item;
+        }
+    }
+    ASSERT_NE(blue, nullptr);
+    blue->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(changed.size(), 0) << "chosen inside the press";
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(list->currentText(), QStringLiteral("Blue"));
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(list->color(), widgetColor(0x00FF0000));
+    EXPECT_TRUE(blue->state().selected);
 }
 
 TEST(Accessibility, ContainersTakeTheRoleTheirBuilderGives) {

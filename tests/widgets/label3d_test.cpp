@@ -44,6 +44,41 @@ TEST(Label3D, WithoutAutoSizeKeepsItsSize) {
     EXPECT_EQ(label.geometry(), QRect(193, 28, 36, 24));
 }
 
+// A text wider than the label may be is drawn condensed: the label keeps to its width and
+// the text's last character still shows inside it.
+TEST(Label3D, ATextWiderThanItsRoomIsDrawnCondensedToFit) {
+    Label3D label(QStringLiteral("2024\u5e7412\u670829\u65e5 23:59:58"));
+    label.setStyle(Label3D::Style::Flat);
+    label.setTextColor(QColor(0, 0, 0));
+    const int natural = label.sizeHint().width();
+    const int room = natural * 4 / 5;
+    label.setFitWidth(room);
+    EXPECT_EQ(label.width(), room);
+    EXPECT_EQ(label.sizeHint().width(), room);
+    const auto lastInkColumn = [&label] {
+        QImage image(label.size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        label.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        int last = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            for (int y = 0; y < image.height(); ++y) {
+                if (qGray(image.pixel(x, y)) < 128) {
+                    last = x;
+                }
+            }
+        }
+        return last;
+    };
+    // The last "8" ends near the right edge, drawn, not cut off beyond it.
+    EXPECT_GE(lastInkColumn(), room - 4);
+    // A text that fits is drawn as it is.
+    label.setText(QStringLiteral("4K"));
+    EXPECT_LT(label.width(), room);
+    label.setFitWidth(0);
+    label.setText(QStringLiteral("2024\u5e7412\u670829\u65e5 23:59:58"));
+    EXPECT_EQ(label.width(), natural);
+}
+
 TEST(Label3D, OpaqueFillsWithItsBackgroundColour) {
     Label3D label(QStringLiteral("???"));
     label.setStyle(Label3D::Style::Flat);

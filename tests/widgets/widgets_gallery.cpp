@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QEnterEvent>
@@ -171,6 +172,12 @@ void colorList() {
     }
     painter.end();
     save(items, QStringLiteral("colorlist_items"), 2);
+    // The list open, as its popup shows it.
+    list.show();
+    list.showPopup();
+    QApplication::processEvents();
+    save(list.view()->window()->grab().toImage(), QStringLiteral("colorlist_open"), 2);
+    list.hidePopup();
 }
 
 void bands() {

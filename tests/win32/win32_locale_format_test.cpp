@@ -169,5 +169,37 @@ TEST_F(Win32LocaleReload, ReloadReadsTheChangedSettingsAndOnlyThen) {
     EXPECT_EQ(after.pmDesignator, before.pmDesignator);
 }
 
+// The user's Thai calendar and native digits: the year of the Buddhist era, in Thai digits.
+TEST_F(Win32LocaleReload, TheUsersCalendarAndNativeDigits) {
+    std::vector<std::pair<LCTYPE, std::wstring>> saved;
+    for (const LCTYPE item :
+         {LOCALE_ICALENDARTYPE, LOCALE_IDIGITSUBSTITUTION, LOCALE_SNATIVEDIGITS}) {
+        wchar_t value[100] = {};
+        ASSERT_GT(GetLocaleInfoW(LOCALE_USER_DEFAULT, item, value, 100), 0);
+        saved.emplace_back(item, value);
+    }
+    const bool set =
+        SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, L"dd/MM/yyyy") &&
+        SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDATE, L"/") &&
+        SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ICALENDARTYPE, L"7") &&
+        SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IDIGITSUBSTITUTION, L"2") &&
+        SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SNATIVEDIGITS,
+                       L"\x0e50\x0e51\x0e52\x0e53\x0e54\x0e55\x0e56\x0e57\x0e58\x0e59");
+    wchar_t calendar[10] = {};
+    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ICALENDARTYPE, calendar, 10);
+    const LocaleConventions c = Win32LocaleFormat().conventions();
+    for (const auto& [item, value] : saved) {
+        SetLocaleInfoW(LOCALE_USER_DEFAULT, item, value.c_str());
+    }
+    if (!set || std::wstring(calendar) != L"7") {
+        GTEST_SKIP() << "this system keeps no Thai calendar and native digits for the user";
+    }
+    EXPECT_EQ(c.eraYearOffset, 543);
+    EXPECT_TRUE(c.dateInLocaleDigits);
+    EXPECT_TRUE(c.timeInLocaleDigits);
+    ASSERT_EQ(c.localeDigits.size(), 10u);
+    EXPECT_EQ(c.localeDigits[2], "\xe0\xb9\x92");  // ๒
+}
+
 }  // namespace
 }  // namespace tavrel::testing
