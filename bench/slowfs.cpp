@@ -2,7 +2,7 @@
 // call only after a fixed latency, as a share at the far end of a slow link does.
 //
 //   tavrel_slowfs BACKING MOUNTPOINT [--latency-ms N] [--log FILE] [--ready-fd N]
-//                 [--hung-fd N] [--allow-other]
+//                 [--hung-fd N] [--switched-fd N] [--allow-other]
 //
 // It caches nothing: entries and attributes expire at once and files are opened for
 // direct I/O, so every look-up, stat and open the kernel is asked for reaches it. It
@@ -15,7 +15,8 @@
 // descriptor each time a call starts to hang (never blocking: a full pipe loses the
 // byte, not the call), so a test knows a caller is held. SIGUSR1 revives "hung": calls that
 // start after it answer as any other, while those already held stay held, as the calls of a
-// share that answers again may stay stuck in its client; SIGUSR2 makes it hang again. With
+// share that answers again may stay stuck in its client; SIGUSR2 makes it hang again; with
+// --switched-fd it writes one byte to that descriptor once either switch is made. With
 // --allow-other every user may use it, not only the one who mounted it (a service's own
 // user, say). A file whose name begins with "errno-N" (N a decimal number, then the end of
 // the name or a dot) is found and stat'ed as its backing file is, but its open answers the
@@ -47,11 +48,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Set by SIGUSR1: "hung" answers from now on; cleared by SIGUSR2.
-volatile std::sig_atomic_t g_revived = 0;
+// Set by SIGUSR1: "hung" answers from now on; cleared by SIGUSR2. Read by every thread
+// of the file system, so an atomic (lock-free, and so safe to set in a handler).
+std::atomic<int> g_revived{0};
+// Where the handler says, with one byte, that the switch has been made (--switched-fd):
+// a signal is only queued when kill returns, and another thread may take a call first.
+int g_switchedFd = -1;
 
 void revive(int signal) {
-    g_revived = signal == SIGUSR1 ? 1 : 0;
+    g_revived.store(signal == SIGUSR1 ? 1 : 0);
+    if (g_switchedFd >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t written = ::write(g_switchedFd, &byte, 1);
+    }
 }
 
 struct Options {
@@ -134,7 +143,7 @@ public:
     // until the file system ends (false then), any other waits the latency (true).
     bool arrive(const char* call, const std::string& path) {
         log(call, path);
-        if (isHung(path) && g_revived == 0) {
+        if (isHung(path) && g_revived.load() == 0) {
             if (m_options.hungFd >= 0) {
                 const char held = 1;
                 [[maybe_unused]] const ssize_t written = ::write(m_options.hungFd, &held, 1);
@@ -446,7 +455,7 @@ int usage(const char* program) {
     std::fprintf(
         stderr,
         "usage: %s BACKING MOUNTPOINT [--latency-ms N] [--log FILE] [--ready-fd N] [--hung-fd N]"
-        " [--allow-other]\n",
+        " [--switched-fd N] [--allow-other]\n",
         program);
     return 2;
 }
@@ -468,6 +477,9 @@ int main(int argc, char** argv) {
             options.hungFd = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
             // Never blocks a call of the file system on a reader that is not there.
             ::fcntl(options.hungFd, F_SETFL, ::fcntl(options.hungFd, F_GETFL) | O_NONBLOCK);
+        } else if (arg == "--switched-fd" && i + 1 < argc) {
+            g_switchedFd = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
+            ::fcntl(g_switchedFd, F_SETFL, ::fcntl(g_switchedFd, F_GETFL) | O_NONBLOCK);
         } else if (arg == "--allow-other") {
             options.allowOther = true;
         } else if (!arg.empty() && arg[0] == '-') {

@@ -49,6 +49,7 @@ DeadShare::DeadShare(const fs::path& program, const fs::path& backing, const fs:
     fs::create_directories(mountPoint);
     int ready[2];
     int hung[2];
+    int switched[2];
     if (::pipe2(ready, O_CLOEXEC) != 0) {
         m_problem = std::strerror(errno);
         return;
@@ -59,11 +60,30 @@ DeadShare::DeadShare(const fs::path& program, const fs::path& backing, const fs:
         ::close(ready[1]);
         return;
     }
+    if (::pipe2(switched, O_CLOEXEC) != 0) {
+        m_problem = std::strerror(errno);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        ::close(hung[0]);
+        ::close(hung[1]);
+        return;
+    }
     m_hungCalls = hung[0];
+    m_switched = switched[0];
+    // The write ends are moved above the numbers the server gets them at: a dup2 onto the
+    // descriptor itself would leave it close-on-exec, and one onto another end would lose it.
+    for (int* end : {&ready[1], &hung[1], &switched[1]}) {
+        const int moved = ::fcntl(*end, F_DUPFD_CLOEXEC, 20);
+        if (moved >= 0) {
+            ::close(*end);
+            *end = moved;
+        }
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ready[1], 9);
     posix_spawn_file_actions_adddup2(&actions, hung[1], 10);
+    posix_spawn_file_actions_adddup2(&actions, switched[1], 11);
     const std::string programText = program.string();
     std::vector<std::string> words = {programText,
                                       backing.string(),
@@ -73,7 +93,9 @@ DeadShare::DeadShare(const fs::path& program, const fs::path& backing, const fs:
                                       "--ready-fd",
                                       "9",
                                       "--hung-fd",
-                                      "10"};
+                                      "10",
+                                      "--switched-fd",
+                                      "11"};
     std::vector<char*> argv;
     for (auto& word : words) {
         argv.push_back(word.data());
@@ -84,6 +106,7 @@ DeadShare::DeadShare(const fs::path& program, const fs::path& backing, const fs:
     posix_spawn_file_actions_destroy(&actions);
     ::close(ready[1]);
     ::close(hung[1]);
+    ::close(switched[1]);
     if (spawned != 0) {
         ::close(ready[0]);
         m_server = -1;
@@ -106,6 +129,9 @@ DeadShare::~DeadShare() {
     if (m_hungCalls >= 0) {
         ::close(m_hungCalls);
     }
+    if (m_switched >= 0) {
+        ::close(m_switched);
+    }
 }
 
 bool DeadShare::waitForHungCall(int timeoutMs) {
@@ -117,16 +143,28 @@ bool DeadShare::waitForHungCall(int timeoutMs) {
     return ::poll(&waitFor, 1, timeoutMs) == 1 && ::read(m_hungCalls, &byte, 1) == 1;
 }
 
-void DeadShare::revive() {
-    if (m_server > 0) {
-        ::kill(m_server, SIGUSR1);
+namespace {
+
+// Signals the server and waits until it says the switch is made, so no call the test makes
+// afterwards can be taken by one of its threads before that.
+bool switchServer(pid_t server, int switched, int signal) {
+    constexpr int kPatienceMs = 60000;  // a generous bound: only a server that never answers
+    if (server <= 0 || switched < 0 || ::kill(server, signal) != 0) {
+        return false;
     }
+    pollfd waitFor{switched, POLLIN, 0};
+    char byte = 0;
+    return ::poll(&waitFor, 1, kPatienceMs) == 1 && ::read(switched, &byte, 1) == 1;
+}
+
+}  // namespace
+
+void DeadShare::revive() {
+    EXPECT_TRUE(switchServer(m_server, m_switched, SIGUSR1)) << "the share was not revived";
 }
 
 void DeadShare::kill() {
-    if (m_server > 0) {
-        ::kill(m_server, SIGUSR2);
-    }
+    EXPECT_TRUE(switchServer(m_server, m_switched, SIGUSR2)) << "the share still answers";
 }
 
 void DeadShare::end() {

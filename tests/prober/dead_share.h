@@ -41,6 +41,8 @@ private:
     pid_t m_server = -1;
     // One byte per call that started to hang, written by the file system.
     int m_hungCalls = -1;
+    // One byte each time the server has made a switch asked of it (revive, kill).
+    int m_switched = -1;
     std::string m_problem;
 };
 
