@@ -240,10 +240,11 @@ awk -v e="$exposure" 'BEGIN { exit !(e != "" && e < 3) }' ||
 in_container systemctl stop tavrel-textfile.timer
 wait_for "the last timer run ends" eval '[ "$(show ActiveState)" = inactive ]'
 before=$(in_container cat "$textfile")
-# The check cannot run (it cannot read the store): status 3, published as such.
-in_container chmod 0600 /var/lib/tavrel/settings.db
+# The check cannot run (it cannot read the store): status 3, published as such. The
+# service's user is no member of group tavrel, so it reads the readers' copy of the store.
+in_container chmod 0600 /var/lib/tavrel/settings.db.readers
 in_container systemctl start tavrel-textfile.service && fail "a check that could not run succeeded"
-in_container chmod 0664 /var/lib/tavrel/settings.db
+in_container chmod 0664 /var/lib/tavrel/settings.db.readers
 echo "a check that cannot run: unit $(show ActiveState), result $(show Result), status $(show ExecMainStatus)"
 [ "$(show ActiveState)" = failed ] && [ "$(show ExecMainStatus)" = 3 ] ||
     fail "a check that could not run did not fail the unit"
