@@ -18,9 +18,9 @@ Exits 0 when every check holds, 1 when one fails and 77 (skipped) when the machi
 what the test needs.
 """
 
+import importlib
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -58,7 +58,7 @@ def check(condition, message):
 # The desktop: Xvfb and openbox, then a D-Bus session for the rest.
 
 
-def start_desktop(work):
+def start_desktop():
     """Starts Xvfb and openbox; gives the X server's process, openbox's and the display."""
     read_end, write_end = os.pipe()
     server = subprocess.Popen(
@@ -111,9 +111,8 @@ def outer(argv):
         if shutil.which(tool) is None:
             skip(tool + " is not installed (scripts/deps-test lists it)")
     try:
-        import dbus  # noqa: F401
-        import dbus.mainloop.glib  # noqa: F401
-        from gi.repository import GLib  # noqa: F401
+        for module in ("dbus", "dbus.mainloop.glib", "gi.repository.GLib"):
+            importlib.import_module(module)
     except ImportError as e:
         skip("%s has no D-Bus or GLib bindings (python3-dbus, python3-gi): %s"
              % (sys.executable, e))
@@ -121,12 +120,15 @@ def outer(argv):
         skip("no AT-SPI bus to start (at-spi2-core is not installed)")
     if os.geteuid() != 0:
         skip("needs root to mount the store that may only be read")
+    if subprocess.call(["unshare", "--mount", "--propagation", "private", "true"],
+                       stderr=subprocess.DEVNULL) != 0:
+        skip("no mount namespace can be made here for the store that may only be read")
     work = tempfile.mkdtemp(prefix="tavrel-screen-reader-")
     try:
         # Where the session's buses put their sockets, and the program its runtime files.
         runtime = os.path.join(work, "run")
         os.mkdir(runtime, 0o700)
-        server, manager, display = start_desktop(work)
+        server, manager, display = start_desktop()
         try:
             environment = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=runtime,
                                HOME=work, XDG_CONFIG_HOME=os.path.join(work, "config"),
@@ -163,7 +165,8 @@ class Element:
         return self.desk.bus.get_object(self.bus_name, self.path, introspect=False)
 
     def __eq__(self, other):
-        return (self.bus_name, self.path) == (other.bus_name, other.path)
+        return isinstance(other, Element) and (self.bus_name, self.path) == (
+            other.bus_name, other.path)
 
     def __hash__(self):
         return hash((self.bus_name, self.path))
@@ -473,6 +476,12 @@ def the_main_window_acts_once_the_dialog_is_closed(desk, tavrel, store, location
         check(cell is not None, "no date cell named %r: %s" % (cell_name, sorted(
             e.name() for e in main.descendants() if e.role() == "label")))
         print("ok: a date cell is named %r" % cell.name())
+        # A colour of a colour list is chosen by its press; no toggle that does nothing.
+        colours = [e for e in dialog.descendants() if e.role() == "list item"]
+        check(colours, "no colour to choose in the dialog")
+        offered = sorted(set(tuple(e.actions()) for e in colours))
+        check(offered == [("Press",)], "the colours offer %s" % offered)
+        print("ok: the %d colours of the dialog's lists offer their Press alone" % len(colours))
         # The dialog's own controls act; once it is gone the main window acts again.
         close = dialog.find("push button", "Close")
         check(close is not None, "the dialog has no Close button: %s"
