@@ -21,6 +21,7 @@ what the test needs.
 import importlib
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -136,9 +137,20 @@ def outer(argv):
             environment[INSIDE_SESSION] = work
             environment.pop("DBUS_SESSION_BUS_ADDRESS", None)
             environment.pop("AT_SPI_BUS_ADDRESS", None)
-            return subprocess.call(
+            # The session, its buses and the programs started in it form a process group
+            # of their own, which is ended whatever way the test ends.
+            session = subprocess.Popen(
                 ["dbus-run-session", "--", sys.executable, os.path.abspath(__file__)]
-                + argv[1:], env=environment, stdin=subprocess.DEVNULL)
+                + argv[1:], env=environment, stdin=subprocess.DEVNULL,
+                start_new_session=True)
+            try:
+                return session.wait()
+            finally:
+                try:
+                    os.killpg(session.pid, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
+                session.wait()
         finally:
             end(manager)
             end(server)
@@ -325,8 +337,10 @@ class Program:
         self.app = desk.application_of(self.process.pid)
 
     def windows(self):
-        """The program's windows shown, as (role, name, element)."""
-        return [(w.role(), w.name(), w) for w in self.app.children()]
+        """The program's windows shown, as (role, name, element); a tooltip that the
+        pointer's place may bring up is none."""
+        shown = [(w.role(), w.name(), w) for w in self.app.children()]
+        return [(r, n, w) for r, n, w in shown if r != "tool tip"]
 
     def window(self, role, name):
         for r, n, w in self.windows():
@@ -384,7 +398,15 @@ def act_and_wait_for(desk, element, action, what, condition):
     """Invokes the action and waits until condition() holds; gives the call, whose state
     is as it was the moment the condition was first seen to hold."""
     call = element.act(action)
-    desk.wait_until(what, condition)
+
+    def seen_or_failed():
+        # A call that failed can show nothing: it is reported below rather than waited on.
+        return condition() or (call.returned and (call.error is not None or not call.result))
+
+    desk.wait_until(what, seen_or_failed)
+    check(call.error is None, "the call of %s failed: %s" % (call.what, call.error))
+    check(not call.returned or call.result,
+          "the call of %s answered that nothing was done" % call.what)
     # Every answer that came before the one that showed the condition is handed out.
     desk.settle()
     seen = Call(call.what)
@@ -509,7 +531,7 @@ def error_box_does_not_hold_the_toggle(desk, tavrel, store, folder):
                                  lambda: main.find("check box", "File 1 column"))
 
         def error_box():
-            boxes = [w for r, n, w in program.windows() if (r, n) != ("frame", "Tavrel")]
+            boxes = [w for r, _, w in program.windows() if r == "alert message"]
             return boxes[0] if boxes else None
 
         seen, call = act_and_wait_for(desk, switch, "Toggle", "an error box is shown",
@@ -579,7 +601,14 @@ def inner(argv):
     return 1 if failures else 0
 
 
+def stop_on_signal(number, frame):
+    # Ended by the test runner (a timeout) or a user: the clean-up of each step runs.
+    raise SystemExit(128 + number)
+
+
 if __name__ == "__main__":
+    signal.signal(signal.SIGTERM, stop_on_signal)
+    signal.signal(signal.SIGHUP, stop_on_signal)
     if os.environ.get(INSIDE_SESSION):
         sys.exit(inner(sys.argv))
     sys.exit(outer(sys.argv))
