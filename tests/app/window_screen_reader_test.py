@@ -11,7 +11,8 @@ invokes its actions over D-Bus, as a screen reader does:
     still open;
   * with an error box up (a column switch refused by a store that may only be read), the
     switch's toggle has returned before the box is seen, and the box is still shown;
-  * a date cell is named by its location and its column.
+  * a date cell is named by its location and its column, and a colour of a colour list
+    offers its press alone (no toggle that would do nothing).
 
 Usage: window_screen_reader_test.py TAVREL TAVREL_CONFIG
 Exits 0 when every check holds, 1 when one fails and 77 (skipped) when the machine lacks
@@ -578,24 +579,28 @@ def inner(argv):
         stores.append(store)
         return store
 
-    cases = [(no_action_acts_behind_a_modal_dialog, (desk, tavrel, new_store(), location, case))
+    cases = [("%s %s behind the Preferences dialog" % (case[2], case[1]),
+              no_action_acts_behind_a_modal_dialog,
+              (desk, tavrel, new_store(), location, case))
              for case in BLOCKED_ACTIONS]
-    cases.append((the_main_window_acts_once_the_dialog_is_closed,
+    cases.append(("the main window once the dialog is closed",
+                  the_main_window_acts_once_the_dialog_is_closed,
                   (desk, tavrel, new_store(), location)))
     # A store the program finds it may only read: a column switch is refused with an
     # error box.
     read_only = new_store()
     folder = os.path.dirname(read_only.path)
-    cases.append((error_box_does_not_hold_the_toggle, (desk, tavrel, read_only, folder)))
+    cases.append(("a toggle that brings up an error box", error_box_does_not_hold_the_toggle,
+                  (desk, tavrel, read_only, folder)))
     failures = 0
-    for test, arguments in cases:
+    for label, test, arguments in cases:
         try:
             test(*arguments)
         except Failure as e:
             print("FAILED: " + str(e))
             failures += 1
         except desk.dbus.DBusException as e:
-            print("FAILED: %s: the program stopped answering: %s" % (test.__name__, e))
+            print("FAILED: %s: the program stopped answering: %s" % (label, e))
             failures += 1
     print("%d passed, %d failed" % (len(cases) - failures, failures))
     return 1 if failures else 0
