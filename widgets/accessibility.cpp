@@ -80,15 +80,58 @@ void actLater(QWidget& widget, Act act) {
         Qt::QueuedConnection);
 }
 
+// The read-only text a control shows, as a screen reader reads it over a text interface
+// (the platform bridges send no value of a static text): no selection, no cursor.
+class ShownTextInterface : public QAccessibleTextInterface {
+public:
+    QString text(int startOffset, int endOffset) const override {
+        const QString all = shownText();
+        const int start = std::clamp(startOffset, 0, static_cast<int>(all.size()));
+        const int end = endOffset < 0 ? static_cast<int>(all.size())
+                                      : std::clamp(endOffset, start, static_cast<int>(all.size()));
+        return all.mid(start, end - start);
+    }
+    int characterCount() const override { return static_cast<int>(shownText().size()); }
+    void selection(int /*selectionIndex*/, int* startOffset, int* endOffset) const override {
+        *startOffset = 0;
+        *endOffset = 0;
+    }
+    int selectionCount() const override { return 0; }
+    void addSelection(int /*startOffset*/, int /*endOffset*/) override {}
+    void removeSelection(int /*selectionIndex*/) override {}
+    void setSelection(int /*selectionIndex*/, int /*startOffset*/, int /*endOffset*/) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int /*position*/) override {}
+    QRect characterRect(int /*offset*/) const override { return QRect(); }
+    int offsetAtPoint(const QPoint& /*point*/) const override { return -1; }
+    void scrollToSubstring(int /*startIndex*/, int /*endIndex*/) override {}
+    QString attributes(int offset, int* startOffset, int* endOffset) const override {
+        *startOffset = offset;
+        *endOffset = offset;
+        return QString();
+    }
+
+protected:
+    virtual QString shownText() const = 0;
+};
+
 // A caption reads out its text, so every date, size, server and path cell says what it
 // shows. A caption of blank text shows nothing and is left out as invisible. A caption
 // named by its builder (a cell named by its location and column) says its text as its
 // value.
-class Label3DInterface final : public QAccessibleWidget {
+class Label3DInterface final : public QAccessibleWidget, public ShownTextInterface {
 public:
     explicit Label3DInterface(QWidget* widget)
         : QAccessibleWidget(widget, QAccessible::StaticText) {}
 
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) {
+            return static_cast<QAccessibleTextInterface*>(this);
+        }
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    using ShownTextInterface::text;
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
             return isBlank() ? QString() : label().text();
@@ -106,6 +149,11 @@ public:
         }
         return s;
     }
+
+protected:
+    // What the caption shows: a cell named by its location and column reads its date or
+    // size here.
+    QString shownText() const override { return isBlank() ? QString() : label().text(); }
 
 private:
     const Label3D& label() const { return *static_cast<const Label3D*>(object()); }
@@ -257,7 +305,7 @@ public:
 // current text on this desktop and leaves the caption to a label that must be a QLabel;
 // the lists' captions are 3-D captions, so the list carries its caption as its own name.
 // A change of colour is announced by the drop-down itself (a value change).
-class ColorListInterface final : public QAccessibleWidget, public QAccessibleTextInterface {
+class ColorListInterface final : public QAccessibleWidget, public ShownTextInterface {
 public:
     explicit ColorListInterface(QWidget* widget)
         : QAccessibleWidget(widget, QAccessible::ComboBox) {}
@@ -269,6 +317,7 @@ public:
         return QAccessibleWidget::interface_cast(type);
     }
 
+    using ShownTextInterface::text;
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Value) {
             return shown();
@@ -310,33 +359,9 @@ public:
         QAccessibleWidget::doAction(action);
     }
 
-    // The text shown in the closed box: the colour's caption, read-only.
-    QString text(int startOffset, int endOffset) const override {
-        const QString all = shown();
-        const int start = std::clamp(startOffset, 0, static_cast<int>(all.size()));
-        const int end = endOffset < 0 ? static_cast<int>(all.size())
-                                      : std::clamp(endOffset, start, static_cast<int>(all.size()));
-        return all.mid(start, end - start);
-    }
-    int characterCount() const override { return static_cast<int>(shown().size()); }
-    void selection(int /*selectionIndex*/, int* startOffset, int* endOffset) const override {
-        *startOffset = 0;
-        *endOffset = 0;
-    }
-    int selectionCount() const override { return 0; }
-    void addSelection(int /*startOffset*/, int /*endOffset*/) override {}
-    void removeSelection(int /*selectionIndex*/) override {}
-    void setSelection(int /*selectionIndex*/, int /*startOffset*/, int /*endOffset*/) override {}
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int /*position*/) override {}
-    QRect characterRect(int /*offset*/) const override { return QRect(); }
-    int offsetAtPoint(const QPoint& /*point*/) const override { return -1; }
-    void scrollToSubstring(int /*startIndex*/, int /*endIndex*/) override {}
-    QString attributes(int offset, int* startOffset, int* endOffset) const override {
-        *startOffset = offset;
-        *endOffset = offset;
-        return QString();
-    }
+protected:
+    // The text shown in the closed box: the colour's caption.
+    QString shownText() const override { return shown(); }
 
 private:
     ColorList& list() const { return *static_cast<ColorList*>(object()); }

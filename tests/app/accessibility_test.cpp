@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QTest>
@@ -150,6 +151,17 @@ TEST_F(MainWindowAccessibilityTest, CellsRowsAndHeadingsSayTheirCurrentTexts) {
         EXPECT_EQ(size.value, row->sizeCell(f)->text()) << f;
     }
     EXPECT_EQ(element(QStringLiteral("DateCell1_3")).value, QStringLiteral("cannot access file"));
+    // A screen reader on Linux reads a static text through its text interface (the value
+    // does not cross the bridge): the cell gives what it shows there too.
+    for (Label3D* cell : {row->dateCell(1), row->sizeCell(2), row->dateCell(3)}) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(cell);
+        ASSERT_NE(a, nullptr);
+        QAccessibleTextInterface* text = a->textInterface();
+        ASSERT_NE(text, nullptr) << cell->objectName().toStdString();
+        const QString shown = cell->text();
+        EXPECT_EQ(text->text(0, -1), shown);
+        EXPECT_EQ(text->characterCount(), shown.size());
+    }
     // The old copy is marked by its background; it says so in words.
     EXPECT_EQ(element(QStringLiteral("DateCell1_1")).description, QString());
     EXPECT_EQ(element(QStringLiteral("DateCell1_2")).description, QStringLiteral("old"));

@@ -37,6 +37,7 @@ PATIENCE_S = 120.0
 TICK_MS = 50
 
 ACCESSIBLE = "org.a11y.atspi.Accessible"
+TEXT = "org.a11y.atspi.Text"
 ACTION = "org.a11y.atspi.Action"
 PROPERTIES = "org.freedesktop.DBus.Properties"
 INSIDE_SESSION = "TAVREL_SCREEN_READER_SESSION"
@@ -189,6 +190,12 @@ class Element:
 
     def role(self):
         return str(self._proxy().GetRoleName(dbus_interface=ACCESSIBLE))
+
+    def text(self):
+        """What it shows, as a screen reader reads it through its text interface."""
+        proxy = self._proxy()
+        count = int(proxy.Get(TEXT, "CharacterCount", dbus_interface=PROPERTIES))
+        return str(proxy.GetText(0, count, dbus_interface=TEXT))
 
     def children(self):
         return [Element(self.desk, n, p)
@@ -499,6 +506,14 @@ def the_main_window_acts_once_the_dialog_is_closed(desk, tavrel, store, location
         check(cell is not None, "no date cell named %r: %s" % (cell_name, sorted(
             e.name() for e in main.descendants() if e.role() == "label")))
         print("ok: a date cell is named %r" % cell.name())
+        # And it is read through its text interface, which is how a screen reader reads a
+        # static text (the value of one does not cross the bridge); the size cell beside it
+        # likewise.
+        try:
+            shown = cell.text()
+        except desk.dbus.exceptions.DBusException as failure:
+            check(False, "the date cell has no text to read: %s" % failure)
+        print("ok: the date cell reads %r through its text interface" % shown)
         # A colour of a colour list is chosen by its press; no toggle that does nothing.
         colours = [e for e in dialog.descendants() if e.role() == "list item"]
         check(colours, "no colour to choose in the dialog")
