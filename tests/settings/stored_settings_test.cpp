@@ -207,6 +207,75 @@ TEST(StoredSettingsTest, AnEmptyStoreReadsEmptyTextsUntilTheThreshold) {
     EXPECT_EQ(transcript.lines().back(), "path10=");
 }
 
+TEST(StoredSettingsTest, AValueNoOneTakesIsNotReadAndOneTakenTwiceIsHandedInTheOrderTaken) {
+    MemoryRegistry registry;
+    fill(registry);
+    // Neither is a number: reading either would fail.
+    registry.putString("WindowSize", "tall");
+    registry.putString("Launched", "often");
+    SettingsStore store(registry);
+    SettingsKey key = store.open();
+    StoredSettingsReader reader;
+    std::vector<std::string> handed;
+    reader.take(Setting::kDaysTooOld,
+                [&](std::int32_t days) { handed.push_back("first=" + std::to_string(days)); });
+    reader.take(Setting::kColorWarning, [&](const std::string& name) { handed.push_back(name); });
+    reader.take(Setting::kDaysTooOld,
+                [&](std::int32_t days) { handed.push_back("second=" + std::to_string(days)); });
+    reader.take(Setting::kColumnSwitches, [&](int f, const std::string& text) {
+        handed.push_back("column" + std::to_string(f) + "=" + text);
+    });
+    EXPECT_NO_THROW(readStoredSettings(key, reader));
+    EXPECT_THAT(handed, ElementsAre("clLime", "first=3", "second=3", "column1=true",
+                                    "column2=false", "column3=true"));
+}
+
+TEST(StoredSettingsTest, TheRowSwitchesAreShownOnlyForTheExactText) {
+    MemoryRegistry registry;
+    SettingsStore store(registry);
+    const struct {
+        const char* stored;
+        bool shown;
+    } cases[] = {{"True", true}, {"true", false}, {"False", false}, {"", false}, {"True ", false}};
+    for (const auto& c : cases) {
+        registry.putString(std::string(Setting::rowSwitch(5).name), c.stored);
+        SettingsKey key = store.open();
+        StoredSettingsReader reader;
+        std::vector<bool> shown(Setting::kLocationCount + 1);
+        reader.takeRowSwitches([&](int n, bool on) { shown.at(static_cast<std::size_t>(n)) = on; });
+        readStoredSettings(key, reader);
+        EXPECT_EQ(shown.at(5), c.shown) << '"' << c.stored << '"';
+    }
+}
+
+TEST(SettingValuesTest, TheNumberedDeclarationsNameAndMeanEachNumber) {
+    const struct {
+        const NumberedTextSetting& declared;
+        int number;
+        const char* name;
+        const char* meaningPart;
+    } cases[] = {
+        {Setting::kFileNames, 1, "FileName", "file 1,"},
+        {Setting::kFileNames, 3, "FileName3", "file 3,"},
+        {Setting::kLocationPaths, 10, "UNC10", "location 10"},
+        {Setting::kRowSwitches, 8, "UNC8Bar", "location 10"},
+        {Setting::kRowSwitches, 10, "UNC10Bar", "location 8"},
+        {Setting::kRowSwitches, 1, "UNC1Bar", "location 1 "},
+        {Setting::kColumnSwitches, 2, "FileNameCheckBox2", "column 2"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.declared.nameOf(c.number), c.name);
+        EXPECT_NE(c.declared.meaningOf(c.number).find(c.meaningPart), std::string::npos)
+            << c.declared.meaningOf(c.number);
+    }
+    EXPECT_THROW(Setting::kFileNames.nameOf(4), std::out_of_range);
+    EXPECT_THROW(Setting::kRowSwitches.nameOf(0), std::out_of_range);
+    // The crossing is its own inverse: the switch of a location's row governs that row.
+    for (int slot = 1; slot <= Setting::kLocationCount; ++slot) {
+        EXPECT_EQ(Setting::slotGovernedByRowSwitch(Setting::slotGovernedByRowSwitch(slot)), slot);
+    }
+}
+
 TEST(SettingValuesTest, TheNumberedDeclarationsCarryTheNamesAndStartUpDefaults) {
     EXPECT_EQ(Setting::fileName(1).name, "FileName");
     EXPECT_EQ(Setting::fileName(3).name, "FileName3");
