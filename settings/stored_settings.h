@@ -45,11 +45,11 @@ private:
     std::vector<std::pair<const NumberedTextSetting*, TakeNumbered>> m_numbered;
 };
 
-// Reads, in this order, the values the reader takes: the three file names, the ten paths,
-// the colours "ColorOld", "ColorDefault", "ColorHeading", "ColorWarning" and
-// "ColorHeading3D", "Launched", "NumDayTooOld", "WindowSize", the location timeout,
-// "UNC1Bar" .. "UNC10Bar", "FileNameCheckBox1" .. "FileNameCheckBox3". Tests nothing for
-// existence: each caller decides what a store without "FileName" means. Never writes.
+// Reads, in this order, the values the reader takes (named by their declarations in
+// Setting::): kFileNames, kLocationPaths, kColorOld, kColorDefault, kColorHeading,
+// kColorWarning, kHeading3D, kLaunched, kDaysTooOld, kWindowSize, kLocationTimeout,
+// kRowSwitches, kColumnSwitches. Tests nothing for existence: each caller decides what a
+// store without Setting::fileName(1) means. Never writes.
 void readStoredSettings(SettingsKey& key, const StoredSettingsReader& reader);
 
 }  // namespace tavrel
