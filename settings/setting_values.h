@@ -142,6 +142,9 @@ inline constexpr NumberedTextSetting kRowSwitches{"UNC", "Bar", kLocationCount, 
 inline constexpr NumberSetting kBuild{"Build", 1, SettingRule::Integer, "build marker, kept at 1 or more by every start"};
 inline constexpr NumberSetting kLocationTimeout{"LocationTimeout", Optional<std::int32_t>{20}, SettingRule::Seconds, "seconds a check waits for a location or file"};
 // clang-format on
+static_assert(!ruleReadsANumber(kFileNames.rule) && !ruleReadsANumber(kLocationPaths.rule) &&
+                  !ruleReadsANumber(kColumnSwitches.rule) && !ruleReadsANumber(kRowSwitches.rule),
+              "the numbered values are texts");
 
 // The numbered values one by one; each throws std::out_of_range outside its numbers.
 const TextSetting& fileName(int fileSlot);      // "FileName", "FileName2", "FileName3"
