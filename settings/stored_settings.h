@@ -34,12 +34,13 @@ public:
     // The row switches by number; shown when the text is exactly Setting::kRowShown.
     void takeRowSwitches(const TakeRowSwitch& taker);
 
+private:
+    friend void readStoredSettings(SettingsKey& key, const StoredSettingsReader& reader);
     bool wants(const void* declaration) const;
     void hand(const TextSetting& setting, const std::string& text) const;
     void hand(const NumberSetting& setting, std::int32_t value) const;
     void hand(const NumberedTextSetting& settings, int number, const std::string& text) const;
 
-private:
     std::vector<std::pair<const TextSetting*, TakeText>> m_texts;
     std::vector<std::pair<const NumberSetting*, TakeNumber>> m_numbers;
     std::vector<std::pair<const NumberedTextSetting*, TakeNumbered>> m_numbered;
