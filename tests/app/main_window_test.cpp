@@ -160,7 +160,7 @@ TEST_F(MainWindowTest, FirstStartOnACleanStore) {
     for (int f = 1; f <= 3; ++f) {
         EXPECT_EQ(m_window.checkSettings().columnState(f), ColumnState::searching(f));
         EXPECT_EQ(m_window.columnBox(f)->state(), GlyphCheckBox::State::Checked);
-        EXPECT_EQ(stored(SlotTable::columnSwitchSetting(f)), "true");
+        EXPECT_EQ(stored(std::string(Setting::columnSwitch(f).name)), "true");
     }
     for (int i = 1; i <= 5; ++i) {
         EXPECT_EQ(m_window.heading(i)->style(), Label3D::Style::Raised);
@@ -628,7 +628,7 @@ TEST_F(MainWindowTest, WindowStaysAliveWhileALocationDoesNotAnswer) {
 TEST_F(MainWindowTest, ADeadLocationEndsAtTheStoredDeadline) {
     start();
     useTempLocations();
-    m_env.registry.putNumber("LocationTimeout", 1);
+    m_env.registry.putNumber(std::string(Setting::kLocationTimeout.name), 1);
     m_window.InitVariables();
     m_env.fileSystem.holdCalls("loc3");
     QElapsedTimer took;
@@ -646,7 +646,7 @@ TEST_F(MainWindowTest, ADeadLocationEndsAtTheStoredDeadline) {
         EXPECT_EQ(storedColor(m_window.row(3)->dateCell(f)->textColor()), kRed);
     }
     // The store value is only ever read.
-    EXPECT_EQ(storedInt("LocationTimeout"), 1);
+    EXPECT_EQ(storedInt(std::string(Setting::kLocationTimeout.name)), 1);
     m_env.fileSystem.releaseHeld();
 }
 

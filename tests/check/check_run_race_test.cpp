@@ -266,8 +266,8 @@ TEST_F(CheckRunRaceTest, WhatIsNotAFileWithAStampIsNeverOpened) {
         {"stamped before 1980",
          [&] { setModified(m_dir.makeFile("loc1/missing.dbf", 10), utcTime(1979, 6, 1, 12)); }},
     };
-    m_settings.columnStates[0] = ColumnState::kColumnOff;
-    m_settings.columnStates[1] = ColumnState::kColumnOff;
+    m_settings.columnStates[0] = ColumnState::kUnchecked;
+    m_settings.columnStates[1] = ColumnState::kUnchecked;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(m_dir.path() / "loc1" / "missing.dbf");

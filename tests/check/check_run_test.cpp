@@ -104,7 +104,7 @@ TEST_F(CheckRunTest, HandsOnWhatCheckingOneCellAfterTheOtherGives) {
 }
 
 TEST_F(CheckRunTest, OutcomesCarryTheFactsBehindTheTexts) {
-    m_settings.columnStates[2] = ColumnState::kColumnOff;
+    m_settings.columnStates[2] = ColumnState::kUnchecked;
     m_settings.paths[1] = (m_dir.path() / "gone").string();
     RecordingObserver observer;
     CheckRun run(m_pool, env(), spec({1, 2}), observer);
@@ -289,8 +289,8 @@ TEST_F(CheckRunTest, ACancelledRunHandsOnNothingMore) {
 }
 
 TEST_F(CheckRunTest, ColumnsThatAreOffAreNeverProbed) {
-    m_settings.columnStates = {ColumnState::kColumnOff, ColumnState::searching(2),
-                               ColumnState::kColumnOff};
+    m_settings.columnStates = {ColumnState::kUnchecked, ColumnState::searching(2),
+                               ColumnState::kUnchecked};
     RecordingObserver observer;
     CheckRun run(m_pool, env(), spec({5}), observer);
     run.runToEnd();
@@ -298,7 +298,7 @@ TEST_F(CheckRunTest, ColumnsThatAreOffAreNeverProbed) {
     EXPECT_EQ(m_fs.count("findFirst"), 2);  // the look-up, and again after the open
     EXPECT_EQ(m_fs.count("openForLength"), 1);
     m_fs.clear();
-    m_settings.columnStates.fill(ColumnState::kColumnOff);
+    m_settings.columnStates.fill(ColumnState::kUnchecked);
     RecordingObserver none;
     CheckRun off(m_pool, env(), spec({5}), none);
     off.runToEnd();

@@ -158,7 +158,7 @@ TEST_F(RowCheckTest, OldBackgroundDoesNotSurviveALaterUnreachableCheck) {
 }
 
 TEST_F(RowCheckTest, AllColumnsOffTouchesNoFile) {
-    m_settings.columnStates.fill(ColumnState::kColumnOff);
+    m_settings.columnStates.fill(ColumnState::kUnchecked);
     RecordingRow row;
     runToEnd(RowCheck::ofRow(4, m_settings, row));
     EXPECT_TRUE(m_fs.calls().empty());

@@ -83,7 +83,7 @@ TEST(SettingDeclarations, NumbersFollowTheIntegerRule) {
     } catch (const ConvertError& refused) {
         EXPECT_STREQ(refused.what(), "'1.5' is not a valid integer value");
     }
-    const SettingDeclaration& timeout = *findSettingDeclaration("LocationTimeout");
+    const SettingDeclaration& timeout = *findSettingDeclaration(Setting::kLocationTimeout.name);
     EXPECT_EQ(settingNumber(timeout, "1"), 1);
     EXPECT_THROW(settingNumber(timeout, "601"), Error);
 }
