@@ -22,6 +22,7 @@ struct DirEntry {
     std::string name;  // the entry's own name, without its directory
     bool isDirectory = false;
     FileTime lastWriteUtc;
+    friend bool operator==(const DirEntry&, const DirEntry&) = default;
 };
 
 // How a file is opened for its length: for reading and writing, as the window has always

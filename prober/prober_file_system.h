@@ -5,6 +5,7 @@
 // waiting at once and the prober is told. The prober is started at the first call and
 // again after it has ended.
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -13,6 +14,8 @@
 #include "platform/file_system.h"
 
 namespace tavrel::prober {
+
+enum class Kind : std::uint8_t;  // a message's kind (channel.h)
 
 class ProberFileSystem final : public FileSystem {
 public:
@@ -52,9 +55,9 @@ private:
     std::shared_ptr<Connection> connection();
     struct Reply;
     class KeptByProber;
-    Reply call(int kind, const std::string& path);
+    Reply call(Kind kind, const std::string& path);
     // Makes the call on that connection; raises Error when it has ended.
-    static Reply callOn(const std::shared_ptr<Connection>& connection, int kind,
+    static Reply callOn(const std::shared_ptr<Connection>& connection, Kind kind,
                         const std::string& path, std::uint32_t kept);
 
     std::string m_program;

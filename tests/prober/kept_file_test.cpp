@@ -276,7 +276,7 @@ public:
     RawChannel() : m_fd(startProber(TAVREL_PROBER_PROGRAM, OpenMode::ReadOnly)) {
         const auto hello = next();
         if (hello && hello->kind == Kind::Hello) {
-            m_pid = static_cast<long>(hello->length);
+            m_pid = hello->processId;
         }
     }
     ~RawChannel() { ::close(m_fd); }
