@@ -214,7 +214,6 @@ std::vector<unsigned char> encode(const Request& request) {
     Writer w = startBody(request.id, request.kind);
     switch (request.kind) {
         case Kind::IsDirectory:
-        case Kind::FindFirst:
         case Kind::FindToOpen:
         case Kind::OpenForLength:
         case Kind::ReadContent:
@@ -275,7 +274,6 @@ std::optional<Request> decodeRequest(const std::vector<unsigned char>& body) {
     return decodeBody<Request>(body, [](Reader& r, Request& request) {
         switch (request.kind) {
             case Kind::IsDirectory:
-            case Kind::FindFirst:
             case Kind::FindToOpen:
             case Kind::OpenForLength:
             case Kind::ReadContent:

@@ -29,18 +29,17 @@ inline constexpr std::size_t kMaxPath = kMaxBody - 64;
 enum class Kind : std::uint8_t {
     // Program to prober.
     IsDirectory = 1,
-    FindFirst = 2,
-    OpenForLength = 3,
-    GiveUp = 4,  // the program no longer waits for that call
-    // A FindFirst that keeps what a plain name found for an open that may follow; the
-    // answer tells whether something is kept, under the call's number.
+    OpenForLength = 3,  // the open of a name, for what a look-up did not keep
+    GiveUp = 4,         // the program no longer waits for that call
+    // The find-first look-up, which keeps what a plain name found for an open that may
+    // follow; the answer tells whether something is kept, under the call's number.
     FindToOpen = 5,
     OpenKept = 6,   // opens the kept file of call `kept` and lets it go: answered by Length
     LookAgain = 7,  // the kept file's entry asked anew: answered by Entry
     LetGo = 8,      // the kept file of call `id` is no longer needed; not answered
     // Prober to program.
     Directory = 11,  // the answer of IsDirectory
-    Entry = 12,      // the answer of FindFirst
+    Entry = 12,      // the answer of FindToOpen and LookAgain
     Length = 13,     // the answer of OpenForLength
     GaveUp = 14,     // the call was given up before it was made
     Failure = 15,    // the prober could not make the call; the text says why
@@ -59,7 +58,7 @@ enum class Kind : std::uint8_t {
 struct Request {
     std::uint32_t id = 0;
     Kind kind = Kind::IsDirectory;
-    std::string path;        // IsDirectory, FindFirst, FindToOpen, OpenForLength, ReadContent
+    std::string path;        // IsDirectory, FindToOpen, OpenForLength, ReadContent
     std::uint32_t kept = 0;  // OpenKept, LookAgain: the call whose found file is meant
     friend bool operator==(const Request&, const Request&) = default;
 };

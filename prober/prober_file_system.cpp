@@ -270,7 +270,7 @@ public:
         m_spent = reply.sent;
         return measuredOf(reply);
     }
-    std::optional<DirEntry> lookAgain() override {
+    std::optional<DirEntry> confirmed() override {
         if (m_spent) {
             return std::nullopt;
         }
@@ -324,19 +324,7 @@ bool ProberFileSystem::isDirectory(const std::string& path) {
     return !reply.givenUp && reply.answer.kind == Kind::Directory && reply.answer.isDirectory;
 }
 
-std::optional<DirEntry> ProberFileSystem::findFirst(const std::string& pattern) {
-    const Reply reply = call(Kind::FindFirst, pattern);
-    if (reply.givenUp || reply.answer.kind != Kind::Entry) {
-        return std::nullopt;
-    }
-    return reply.answer.entry;
-}
-
-std::int64_t ProberFileSystem::openForLength(const std::string& path) {
-    return openForLengthWithStamp(path).length;
-}
-
-FileSystem::Measured ProberFileSystem::openForLengthWithStamp(const std::string& path) {
+FileSystem::Measured ProberFileSystem::openForLength(const std::string& path) {
     return KeptByProber::measuredOf(call(Kind::OpenForLength, path));
 }
 
@@ -357,7 +345,7 @@ FileSystem::Content ProberFileSystem::readContent(const std::string& path) {
     return content;
 }
 
-FileSystem::Found ProberFileSystem::findFirstToOpen(const std::string& pattern) {
+FileSystem::Found ProberFileSystem::findFirst(const std::string& pattern) {
     GiveUp* giveUp = currentGiveUp();
     if (giveUp && giveUp->triggered()) {
         return {};
@@ -369,11 +357,10 @@ FileSystem::Found ProberFileSystem::findFirstToOpen(const std::string& pattern) 
         return found;
     }
     found.entry = reply.answer.entry;
-    found.fromCache = reply.answer.kept;
     if (reply.answer.kept) {
         found.file = std::make_unique<KeptByProber>(c, reply.answer.id);
     } else if (found.entry) {
-        found.file = foundByName(pattern);
+        found.file = foundByName(*found.entry, [this, pattern] { return openForLength(pattern); });
     }
     return found;
 }

@@ -29,13 +29,15 @@ public:
     // keep no locks (it then makes no call). A path longer than the channel carries is
     // not there (no directory, no entry, no file).
     bool isDirectory(const std::string& path) override;
-    std::optional<DirEntry> findFirst(const std::string& pattern) override;
-    std::int64_t openForLength(const std::string& path) override;
-    Measured openForLengthWithStamp(const std::string& path) override;
-    // A plain name's file is kept by the prober: its open opens exactly the file found.
-    Found findFirstToOpen(const std::string& pattern) override;
+    // What the prober's file system keeps (a plain name's file) the prober keeps for this
+    // program: its open opens exactly the file found, and confirming its entry asks the
+    // prober; what it does not keep is opened by the pattern, through the prober.
+    Found findFirst(const std::string& pattern) override;
     // Read by the prober, which stops reading once the call is given up.
     Content readContent(const std::string& path) override;
+
+    // The prober opens the file at a path for its length, as its file system does.
+    Measured openForLength(const std::string& path);
 
     // Starts the prober now, on a thread of its own, instead of at the first call, so that
     // its start overlaps with what the program does before it checks. Never raises: a

@@ -352,11 +352,6 @@ private:
                 answer.isDirectory = m_fs.isDirectory(request.path);
                 send(answer);
                 return;
-            case Kind::FindFirst:
-                answer.kind = Kind::Entry;
-                answer.entry = m_fs.findFirst(request.path);
-                send(answer);
-                return;
             case Kind::FindToOpen: {
                 answer.kind = Kind::Entry;
                 PosixFileSystem::Kept found = m_fs.findFirstKept(request.path);

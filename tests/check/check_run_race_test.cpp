@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "check/check_run.h"
+#include "platform/errors.h"
 #include "tests/check/check_platform.h"
 
 namespace tavrel {
@@ -16,32 +17,47 @@ namespace {
 using testing::setModified;
 using testing::utcTime;
 
-// Changes the files under the check at the moment a call on them is made.
+// Changes the files under the check at the moment a call on them is made. What it finds
+// it opens by its name, as a file system that holds nothing does: the file then named is
+// the one measured, with its date or, as some file systems do, without it.
 class ChangingFileSystem final : public FileSystem {
 public:
-    explicit ChangingFileSystem(FileSystem& inner) : m_inner(inner) {}
+    explicit ChangingFileSystem(FileSystem& inner, bool opensTellTheDate = true)
+        : m_inner(inner), m_opensTellTheDate(opensTellTheDate) {}
     std::function<void(const std::string&)> beforeLookup;
     std::function<void(const std::string&)> beforeOpen;
 
     bool isDirectory(const std::string& path) override { return m_inner.isDirectory(path); }
-    std::optional<DirEntry> findFirst(const std::string& pattern) override {
+    Found findFirst(const std::string& pattern) override {
         if (beforeLookup) {
             beforeLookup(pattern);
         }
-        return m_inner.findFirst(pattern);
+        Found found = m_inner.findFirst(pattern);
+        if (found.entry) {
+            found.file = foundByName(*found.entry, [this, pattern] { return openByName(pattern); });
+        }
+        return found;
     }
-    std::int64_t openForLength(const std::string& path) override {
-        return openForLengthWithStamp(path).length;
-    }
-    Measured openForLengthWithStamp(const std::string& path) override {
+    Content readContent(const std::string& path) override { return m_inner.readContent(path); }
+
+private:
+    Measured openByName(const std::string& path) {
         if (beforeOpen) {
             beforeOpen(path);
         }
-        return m_inner.openForLengthWithStamp(path);
+        Found now = m_inner.findFirst(path);
+        if (!now.entry || now.entry->isDirectory) {
+            throw InOutError(2);  // as the open of a name that names no file fails
+        }
+        Measured measured = now.file->open();
+        if (!m_opensTellTheDate) {
+            measured.lastWriteUtc.reset();
+        }
+        return measured;
     }
 
-private:
     FileSystem& m_inner;
+    bool m_opensTellTheDate;
 };
 
 class CheckRunRaceTest : public ::testing::Test, protected testing::CheckPlatform {
@@ -61,14 +77,13 @@ TEST_F(CheckRunRaceTest, AFileReplacedAfterItsLookUpShowsTheNewDateWithTheNewSiz
     // that does not (the file is then looked up again after it was opened).
     struct Case {
         const char* what;
-        FileSystem& inner;
+        bool opensTellTheDate;
     };
-    const std::vector<Case> cases = {{"the open tells the date", *m_system},
-                                     {"looked up again", m_fs}};
+    const std::vector<Case> cases = {{"the open tells the date", true}, {"looked up again", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         setModified(m_dir.makeFile("loc1/current.dbf", 4321), utcTime(2024, 3, 9, 13));
-        ChangingFileSystem fs(c.inner);
+        ChangingFileSystem fs(*m_system, c.opensTellTheDate);
         bool replaced = false;
         fs.beforeOpen = [&](const std::string& path) {
             if (!replaced && path.ends_with("current.dbf")) {
@@ -133,7 +148,7 @@ TEST_F(CheckRunRaceTest, WhatIsNotAFileWithAStampIsNeverOpened) {
         const auto cells = check(m_fs);
         ASSERT_EQ(cells.size(), 3u);
         EXPECT_EQ(cells[2].status, CellStatus::CannotAccess);
-        EXPECT_EQ(m_fs.count("openForLength"), 0);
+        EXPECT_EQ(m_fs.count("open"), 0);
     }
 }
 

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/file_system.h"
+#include "tests/fixtures/found_entry.h"
 #include "tests/fixtures/temp_dir.h"
 
 namespace tavrel::testing {
@@ -102,7 +103,7 @@ inline void expectFindFirstCases(
     const std::function<std::string(const std::filesystem::path&)>& pathOf, FindFirstRules rules) {
     for (const auto& c : findFirstCases()) {
         SCOPED_TRACE(c.label);
-        const auto entry = fs.findFirst(pathOf(makeEntries(dir, c)) + "\\" + c.pattern);
+        const auto entry = entryOf(fs, pathOf(makeEntries(dir, c)) + "\\" + c.pattern);
         const char* found =
             rules == FindFirstRules::wine && c.wineFindsOtherwise ? c.foundOnWine : c.found;
         if (found == nullptr) {
@@ -246,7 +247,7 @@ inline void expectPatternTable(
             if (std::find(finds.begin(), finds.end(), name) != finds.end()) {
                 expected += name + " ";
             }
-            const auto entry = fs.findFirst(dirs[i] + "\\" + row.pattern);
+            const auto entry = entryOf(fs, dirs[i] + "\\" + row.pattern);
             if (entry.has_value()) {
                 EXPECT_EQ(entry->name, name);
                 found += name + " ";

@@ -35,9 +35,9 @@ std::vector<Request> everyRequest() {
         r.kind = kind;
         return r;
     };
-    return {withPath(Kind::IsDirectory), withPath(Kind::FindFirst),  withPath(Kind::OpenForLength),
-            bare(Kind::GiveUp),          withPath(Kind::FindToOpen), withKept(Kind::OpenKept),
-            withKept(Kind::LookAgain),   bare(Kind::LetGo),          withPath(Kind::ReadContent)};
+    return {withPath(Kind::IsDirectory), withPath(Kind::OpenForLength), bare(Kind::GiveUp),
+            withPath(Kind::FindToOpen),  withKept(Kind::OpenKept),      withKept(Kind::LookAgain),
+            bare(Kind::LetGo),           withPath(Kind::ReadContent)};
 }
 
 std::vector<Answer> everyAnswer() {
