@@ -29,7 +29,8 @@ struct DirEntry {
 
 // How a found file is opened for its length: for reading and writing, as the window has
 // always done, or for reading only, as a check that must take the least privilege does.
-// In either mode only a regular file is opened; anything else counts as not there.
+// A device, pipe or socket named like a copy is never opened where the system tells one
+// (on Linux in either mode, on Windows read-only): it counts as not there.
 enum class OpenMode { ReadWrite, ReadOnly };
 
 class FileSystem {
@@ -54,9 +55,10 @@ public:
     class FoundFile {
     public:
         virtual ~FoundFile() = default;
-        // Opens the file in the file system's open mode, sharing it for reading and
-        // writing, takes its length and closes it again; nothing is read or written. At
-        // most once. Throws InOutError with the operating-system code when any step fails.
+        // Opens the file in the file system's open mode (see OpenMode), takes its length
+        // and closes it again; nothing is read or written, and others may read and write
+        // it meanwhile. At most once. Throws InOutError with the operating-system code
+        // when any step fails.
         virtual Measured open() = 0;
         // The file's entry as its file system tells it now. An entry the look-up took from
         // what the kernel already knew of the file is asked again, past any cache; one the

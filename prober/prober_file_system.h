@@ -25,8 +25,9 @@ public:
     ProberFileSystem(const ProberFileSystem&) = delete;
     ProberFileSystem& operator=(const ProberFileSystem&) = delete;
 
-    // These raise Error when the prober cannot be started, ends before it answers, or can
-    // keep no locks (it then makes no call). A path longer than the channel carries is
+    // These raise Error when the prober cannot be started, is of another version than the
+    // program (its hello says so), ends before it answers, or can keep no locks (it then
+    // makes no call). A path longer than the channel carries is
     // not there (no directory, no entry, no file).
     bool isDirectory(const std::string& path) override;
     // What the prober's file system keeps (a plain name's file) the prober keeps for this

@@ -196,6 +196,11 @@ TEST_F(Win32FileSystemTest, ACallGivenUpAfterItReturnedLeavesLaterCallsAlone) {
         EXPECT_TRUE(m_fs.isDirectory(dir()));
         EXPECT_TRUE(entryOf(m_fs, at("given.dbf")).has_value());
         EXPECT_EQ(m_fs.openForLength(at("given.dbf")), 1234);
+        // The open of a file found, as the check makes it, is such a call too.
+        const FileSystem::Found found = m_fs.findFirst(at("given.dbf"));
+        ASSERT_TRUE(found.file);
+        EXPECT_EQ(found.file->open().length, 1234);
+        EXPECT_EQ(found.file->confirmed(), found.entry);
     }
     // Given up once it is over: nothing is cancelled, the thread's next calls answer.
     giveUp->trigger();
@@ -231,7 +236,7 @@ TEST_F(Win32FileSystemTest, OpenForLengthLeavesTheFileClosedAndUnchanged) {
     EXPECT_EQ(entry->lastWriteUtc, win32::fromFiletime(written));
 }
 
-int openFailureCode(FileSystem& fs, const std::string& path) {
+int openFailureCode(Win32FileSystem& fs, const std::string& path) {
     try {
         fs.openForLength(path);
     } catch (const InOutError& e) {

@@ -129,8 +129,9 @@ TEST_F(Win32LocationFormsTest, UncPathsInEveryFormFindTheirCopies) {
 
 TEST_F(Win32LocationFormsTest, ARunOfSeparatorsInTheVerbatimFormNamesNoEmptyDirectory) {
     const std::string doubled = "\\\\?\\" + m_plain + "\\\\\\copy.dbf";
-    EXPECT_TRUE(entryOf(m_fs, doubled).has_value());
-    EXPECT_EQ(m_fs.openForLength(doubled), 1500);
+    const FileSystem::Found found = m_fs.findFirst(doubled);
+    ASSERT_TRUE(found.file);
+    EXPECT_EQ(found.file->open().length, 1500);
     const std::string slashes = "\\\\?\\" + m_plain + "/copy.dbf";
     EXPECT_TRUE(entryOf(m_fs, slashes).has_value());
 }
