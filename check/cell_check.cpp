@@ -7,26 +7,43 @@
 
 namespace tavrel {
 
+bool worthOpening(const DirEntry& entry, const Clock& clock) {
+    return !entry.isDirectory && packDosStamp(clock.utcToLocal(entry.lastWriteUtc)).has_value();
+}
+
 namespace {
 
 // The probes answered on the spot, through the file system, as each step asks.
 class DirectProbes final : public CellProbes {
 public:
-    DirectProbes(FileSystem& fileSystem, std::string path, std::string fullName)
-        : m_fs(fileSystem), m_path(std::move(path)), m_fullName(std::move(fullName)) {}
+    DirectProbes(FileSystem& fileSystem, const Clock& clock, std::string path, std::string fullName)
+        : m_fs(fileSystem),
+          m_clock(clock),
+          m_path(std::move(path)),
+          m_fullName(std::move(fullName)) {}
 
     std::optional<ProbeAnswer<bool>> isDirectory() override {
         return ProbeAnswer<bool>{m_fs.isDirectory(m_path)};
     }
     std::optional<ProbeAnswer<std::optional<DirEntry>>> lookup() override {
-        return ProbeAnswer<std::optional<DirEntry>>{m_fs.findFirst(m_fullName)};
+        m_found = m_fs.findFirst(m_fullName);
+        if (m_found.entry && !worthOpening(*m_found.entry, m_clock)) {
+            // Not opening it is decided on what the file system says now.
+            m_found.entry = m_found.file->confirmed();
+        }
+        return ProbeAnswer<std::optional<DirEntry>>{m_found.entry};
     }
     std::optional<ProbeAnswer<OpenAnswer>> openForLength() override {
-        return ProbeAnswer<OpenAnswer>{openForLengthAnswer(m_fs, m_fullName)};
+        if (!m_found.file) {
+            return ProbeAnswer<OpenAnswer>{OpenAnswer{0, 2, std::nullopt}};
+        }
+        return ProbeAnswer<OpenAnswer>{openAnswerOf(*m_found.file)};
     }
 
 private:
     FileSystem& m_fs;
+    const Clock& m_clock;
+    FileSystem::Found m_found;  // what the look-up found, held for its open
     std::string m_path;
     std::string m_fullName;
 };
@@ -42,9 +59,9 @@ CellOutcome statusOutcome(CellStatus status, const char* text, bool timedOut) {
 
 }  // namespace
 
-OpenAnswer openForLengthAnswer(FileSystem& fileSystem, const std::string& path) {
+OpenAnswer openAnswerOf(FileSystem::FoundFile& file) {
     try {
-        const FileSystem::Measured measured = fileSystem.openForLengthWithStamp(path);
+        const FileSystem::Measured measured = file.open();
         return OpenAnswer{measured.length, 0, measured.lastWriteUtc};
     } catch (const InOutError& failure) {
         return OpenAnswer{0, failure.code(), std::nullopt};
@@ -135,7 +152,7 @@ std::optional<CellOutcome> decideCell(const CellCheckInput& input, CellProbes& p
 }
 
 CellResult DateInfoCheck(const CellCheckEnvironment& env, const CellCheckInput& input) {
-    DirectProbes probes(env.fileSystem, input.path, input.path + input.fileName);
+    DirectProbes probes(env.fileSystem, env.clock, input.path, input.path + input.fileName);
     // Every answer is at hand at once, so there is always an outcome.
     const CellOutcome outcome = *decideCell(input, probes, env.clock, env.locale);
     if (outcome.status == CellStatus::Failed) {

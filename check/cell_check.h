@@ -46,9 +46,13 @@ struct OpenAnswer {
     std::optional<FileTime> stamp;
 };
 
-// Opens the file for its length through the file system; an input/output failure is
-// given as its code rather than raised.
-OpenAnswer openForLengthAnswer(FileSystem& fileSystem, const std::string& path);
+// Whether a file the look-up found is opened: a directory is not, nor a file whose stamp
+// cannot be shown (its cell is decided without the length).
+bool worthOpening(const DirEntry& entry, const Clock& clock);
+
+// Opens the file a look-up found for its length; an input/output failure is given as its
+// code rather than raised.
+OpenAnswer openAnswerOf(FileSystem::FoundFile& file);
 
 // Where the cell check gets its three facts from. Each call gives the answer, or nothing
 // while the probe is still running; the check asks only for what its steps reach.

@@ -21,6 +21,12 @@ std::u16string u16(std::string_view ascii) {
 std::u16string quoted(std::u16string_view text) {
     std::u16string result = u"\"";
     for (const char16_t c : text) {
+        // A line break or a zero is written as the escape the reader takes for it, so that
+        // a name holding one does not break its line.
+        if (c == u'\n' || c == u'\r' || c == u'\0') {
+            result += c == u'\n' ? u"\\n" : c == u'\r' ? u"\\r" : u"\\0";
+            continue;
+        }
         if (c == u'\\' || c == u'"') {
             result += u'\\';
         }

@@ -78,7 +78,6 @@ PosixFileSystem::Kept lookAt(const std::string& path, const std::string& name, O
         ::close(descriptor);
         return look;
     }
-    look.fromCache = true;
     look.descriptor = descriptor;
     return look;
 }
@@ -132,7 +131,7 @@ public:
         }
         return opened.measured;
     }
-    std::optional<DirEntry> lookAgain() override {
+    std::optional<DirEntry> confirmed() override {
         return m_fileSystem.lookAgainKept(m_descriptor, m_name);
     }
 
@@ -147,10 +146,6 @@ private:
 bool PosixFileSystem::isDirectory(const std::string& path) {
     struct stat st {};
     return ::stat(toNativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::optional<DirEntry> PosixFileSystem::findFirst(const std::string& pattern) {
-    return find(pattern, false).entry;
 }
 
 namespace {
@@ -303,29 +298,24 @@ std::optional<DirEntry> PosixFileSystem::lookAgainKept(int descriptor,
     return entryOfDescriptor(descriptor, name, m_mode, AT_STATX_FORCE_SYNC);
 }
 
-FileSystem::Found PosixFileSystem::findFirstToOpen(const std::string& pattern) {
+FileSystem::Found PosixFileSystem::findFirst(const std::string& pattern) {
     Kept kept = findFirstKept(pattern);
     Found found;
     found.entry = kept.entry;
-    found.fromCache = kept.fromCache;
     if (kept.descriptor >= 0) {
         found.file = std::make_unique<KeptFile>(*this, kept.descriptor, kept.entry->name);
     } else if (kept.entry) {
-        found.file = foundByName(pattern);
+        found.file = foundByName(*kept.entry, [this, pattern] { return openForLength(pattern); });
     }
     return found;
 }
 
-FileSystem::Measured PosixFileSystem::openForLengthWithStamp(const std::string& path) {
+FileSystem::Measured PosixFileSystem::openForLength(const std::string& path) const {
     const Opened opened = openAndMeasure(path);
     if (::close(opened.descriptor) != 0) {
         throw InOutError(inOutCodeOfErrno(errno));
     }
     return opened.measured;
-}
-
-std::int64_t PosixFileSystem::openForLength(const std::string& path) {
-    return openForLengthWithStamp(path).length;
 }
 
 }  // namespace tavrel

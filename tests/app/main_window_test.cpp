@@ -364,11 +364,15 @@ TEST_F(MainWindowTest, SwitchedOffColumn) {
     EXPECT_EQ(date(1, 1), QStringLiteral("unchecked "));
     EXPECT_EQ(size(1, 1), QString());
     // The other two columns only: one directory test for the row and each file's look-up;
-    // file 2 is there, so it is opened and looked up again; the missing file 3 is not opened,
-    // and its location is tested again.
+    // file 2 is there, so it is opened (and looked up again where its open tells no date);
+    // the missing file 3 is not opened, and its location is tested again.
     EXPECT_EQ(m_env.fileSystem.count("isDirectory"), 2);
+#ifdef _WIN32
     EXPECT_EQ(m_env.fileSystem.count("findFirst"), 3);
-    EXPECT_EQ(m_env.fileSystem.count("openForLength"), 1);
+#else
+    EXPECT_EQ(m_env.fileSystem.count("findFirst"), 2);
+#endif
+    EXPECT_EQ(m_env.fileSystem.count("open"), 1);
 
     // The heading flips it back.
     QTest::mouseClick(m_window.heading(3), Qt::LeftButton);

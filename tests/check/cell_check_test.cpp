@@ -48,7 +48,7 @@ TEST_F(CellCheckTest, PresentFileGivesDateSizeAndOneCallOfEachKind) {
     EXPECT_EQ(result, (CellResult{"7/23/1998 11:20:22 AM", "12K", true}));
     EXPECT_EQ(m_fs.count("isDirectory"), 1);
     EXPECT_EQ(m_fs.count("findFirst"), 1);
-    EXPECT_EQ(m_fs.count("openForLength"), 1);
+    EXPECT_EQ(m_fs.count("open"), 1);
     EXPECT_EQ(m_fs.calls().size(), 3u);
 }
 
@@ -85,7 +85,7 @@ TEST_F(CellCheckTest, FilesThatCannotBeHad) {
         EXPECT_EQ(check(path, name),
                   (CellResult{"cannot access file", "cannot access file", false}))
             << "file name '" << name << "'";
-        EXPECT_EQ(m_fs.count("openForLength"), 0);
+        EXPECT_EQ(m_fs.count("open"), 0);
     }
 }
 
@@ -109,7 +109,7 @@ TEST_F(CellCheckTest, WildcardNameFindsAFileButCannotBeOpened) {
     // the pattern itself, which names no file, and fails.
     EXPECT_THROW(check(storedPath(m_dir.path()), "\\cst?tus.*"), InOutError);
     EXPECT_EQ(m_fs.count("findFirst"), 1);
-    EXPECT_EQ(m_fs.count("openForLength"), 1);
+    EXPECT_EQ(m_fs.count("open"), 1);
 }
 
 // A pattern that Windows' listing answers with the directory's own "." entry finds a

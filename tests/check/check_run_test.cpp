@@ -131,7 +131,7 @@ TEST_F(CheckRunTest, EachLocationIsTestedAtOnceWithEveryLookUp) {
     CheckRun run(m_pool, env(), spec({7, 1}), observer);
     run.start();
     ASSERT_TRUE(m_fs.waitForHeld(8, kPatience)) << "held now: " << m_fs.heldNow();
-    EXPECT_EQ(m_fs.count("openForLength"), 0);
+    EXPECT_EQ(m_fs.count("open"), 0);
     EXPECT_FALSE(run.advance());
     EXPECT_EQ(observer.log.size(), 1u);  // the first row's texts only
     m_fs.releaseHeld();
@@ -139,10 +139,14 @@ TEST_F(CheckRunTest, EachLocationIsTestedAtOnceWithEveryLookUp) {
     // Each location once, and once more after the look-up of the missing file 3, which
     // tells whether the location was still there for that cell.
     EXPECT_EQ(m_fs.count("isDirectory"), 4);
-    // Files 1 and 2 are there: each is opened, then looked up again to show the length
-    // with its own date. File 3 is missing and is never opened.
+    // Files 1 and 2 are there: each is opened, and looked up again to show the length with
+    // its own date where the open tells none. File 3 is missing and is never opened.
+#ifdef _WIN32
     EXPECT_EQ(m_fs.count("findFirst"), 10);
-    EXPECT_EQ(m_fs.count("openForLength"), 4);
+#else
+    EXPECT_EQ(m_fs.count("findFirst"), 6);
+#endif
+    EXPECT_EQ(m_fs.count("open"), 4);
     EXPECT_EQ(observer.log.size(), 8u);
 }
 
@@ -295,8 +299,12 @@ TEST_F(CheckRunTest, ColumnsThatAreOffAreNeverProbed) {
     CheckRun run(m_pool, env(), spec({5}), observer);
     run.runToEnd();
     EXPECT_EQ(m_fs.count("isDirectory"), 1);
+#ifdef _WIN32
     EXPECT_EQ(m_fs.count("findFirst"), 2);  // the look-up, and again after the open
-    EXPECT_EQ(m_fs.count("openForLength"), 1);
+#else
+    EXPECT_EQ(m_fs.count("findFirst"), 1);  // the open tells the date: no second look-up
+#endif
+    EXPECT_EQ(m_fs.count("open"), 1);
     m_fs.clear();
     m_settings.columnStates.fill(ColumnState::kUnchecked);
     RecordingObserver none;

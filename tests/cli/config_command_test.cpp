@@ -425,6 +425,28 @@ TEST_F(ConfigCommandTest, ImportReadsFoldedListsCommentsAndOtherToolsEscapes) {
     EXPECT_EQ(stored("").data, stringBytes("default"));
 }
 
+// A value name may hold what would break its line (another tool's escapes wrote it): it
+// is written with those escapes, so the file reads back to the same names.
+TEST(RegFileTest, NamesWithLineBreaksAndZerosReadBackAsTheyWere) {
+    RegFileKey key;
+    key.path = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvantis\\Tavrel";
+    for (const std::string& name : {std::string("one\ntwo"), std::string("cr\rhere"),
+                                    std::string("z\0ero", 5), std::string("end\\\"\r\n")}) {
+        RegFileValue value;
+        value.name = name;
+        value.type = 4;
+        value.bytes = {1, 2, 3, 4};
+        key.values.push_back(value);
+    }
+    const std::vector<RegFileKey> back = readRegFile(writeRegFile({key}));
+    ASSERT_EQ(back.size(), 1u);
+    ASSERT_EQ(back[0].values.size(), key.values.size());
+    for (std::size_t i = 0; i < key.values.size(); ++i) {
+        EXPECT_EQ(back[0].values[i].name, key.values[i].name);
+        EXPECT_EQ(back[0].values[i].bytes, key.values[i].bytes);
+    }
+}
+
 TEST_F(ConfigCommandTest, UsageErrorsSayWhatIsWrong) {
     struct Case {
         std::vector<std::string> arguments;

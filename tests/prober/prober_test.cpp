@@ -16,6 +16,7 @@
 #include "prober/channel.h"
 #include "prober/prober_file_system.h"
 #include "tests/cli/program_runner.h"
+#include "tests/fixtures/found_entry.h"
 #include "tests/fixtures/temp_dir.h"
 #include "tests/prober/dead_share.h"
 
@@ -23,6 +24,7 @@ namespace tavrel::prober {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::entryOf;
 using testing::TempDir;
 
 // Long enough for anything that must happen on a loaded machine; only a bound on a hang.
@@ -84,8 +86,8 @@ TEST_F(ProberTest, AnswersAsTheFileSystemOfThisProcessDoes) {
         for (const auto& c : cases) {
             SCOPED_TRACE(c.what);
             EXPECT_EQ(prober.isDirectory(c.path), here.isDirectory(c.path));
-            const auto expected = here.findFirst(c.path);
-            const auto got = prober.findFirst(c.path);
+            const auto expected = entryOf(here, c.path);
+            const auto got = entryOf(prober, c.path);
             ASSERT_EQ(got.has_value(), expected.has_value());
             if (expected) {
                 EXPECT_EQ(got->name, expected->name);
@@ -95,16 +97,16 @@ TEST_F(ProberTest, AnswersAsTheFileSystemOfThisProcessDoes) {
             int expectedCode = 0;
             std::int64_t expectedLength = -1;
             try {
-                expectedLength = here.openForLength(c.path);
+                expectedLength = here.openForLength(c.path).length;
             } catch (const InOutError& failure) {
                 expectedCode = failure.code();
             }
             if (expectedCode == 0) {
-                EXPECT_EQ(prober.openForLengthWithStamp(c.path).lastWriteUtc,
-                          here.openForLengthWithStamp(c.path).lastWriteUtc);
+                EXPECT_EQ(prober.openForLength(c.path).lastWriteUtc,
+                          here.openForLength(c.path).lastWriteUtc);
             }
             try {
-                EXPECT_EQ(prober.openForLength(c.path), expectedLength);
+                EXPECT_EQ(prober.openForLength(c.path).length, expectedLength);
                 EXPECT_EQ(expectedCode, 0);
             } catch (const InOutError& failure) {
                 EXPECT_EQ(failure.code(), expectedCode);
@@ -179,7 +181,7 @@ TEST_F(ProberTest, APathTooLongForTheChannelIsNotThereAndTheProberGoesOn) {
     const auto pid = prober.proberProcessId();
     const std::string huge = dir.str() + "/" + std::string(kMaxBody + 1, 'a');
     EXPECT_FALSE(prober.isDirectory(huge));
-    EXPECT_FALSE(prober.findFirst(huge + "/pstudent.dbf").has_value());
+    EXPECT_FALSE(entryOf(prober, huge + "/pstudent.dbf").has_value());
     EXPECT_THROW(prober.openForLength(huge + "/pstudent.dbf"), InOutError);
     EXPECT_TRUE(prober.isDirectory(dir.str()));
     EXPECT_EQ(prober.proberProcessId(), pid);
@@ -252,10 +254,10 @@ TEST_F(ProberTest, ASpecialFileIsNotThereAndIsNeverOpened) {
     for (const OpenMode mode : {OpenMode::ReadOnly, OpenMode::ReadWrite}) {
         OpenWatch watch(fifo);
         ProberFileSystem prober(TAVREL_PROBER_PROGRAM, mode);
-        EXPECT_FALSE(prober.findFirst(fifo.string()).has_value());
-        EXPECT_FALSE(prober.findFirst(dir.str() + "/queue.*").has_value());
+        EXPECT_FALSE(entryOf(prober, fifo.string()).has_value());
+        EXPECT_FALSE(entryOf(prober, dir.str() + "/queue.*").has_value());
         // Nor is it kept for an open: what a look-up keeps is a path, never an open file.
-        EXPECT_FALSE(prober.findFirstToOpen(fifo.string()).entry.has_value());
+        EXPECT_FALSE(prober.findFirst(fifo.string()).entry.has_value());
         try {
             prober.openForLength(fifo.string());
             ADD_FAILURE() << "a FIFO was measured";
@@ -283,7 +285,7 @@ TEST_F(ProberTest, ContentIsReadByTheProberAsHereAndOnlyFromRegularFiles) {
         EXPECT_EQ(abc.bytesRead, 3);
         EXPECT_EQ(abc.length, 3);
         ASSERT_TRUE(abc.lastWriteUtc.has_value());
-        EXPECT_EQ(*abc.lastWriteUtc, here.findFirst(dir.str() + "/abc.dbf")->lastWriteUtc);
+        EXPECT_EQ(*abc.lastWriteUtc, entryOf(here, dir.str() + "/abc.dbf")->lastWriteUtc);
         EXPECT_EQ(fileSystem->readContent(dir.str() + "/empty.dbf").bytesRead, 0);
         for (const std::string& path :
              {dir.str() + "/missing.dbf", dir.str() + "/sub.dbf", fifo.string()}) {
@@ -325,7 +327,7 @@ TEST_F(ProberTest, AReadOfADeadShareGivenUpReturnsAtOnce) {
 TEST(ChannelTest, MalformedBodiesAreRefused) {
     Request request;
     request.id = 7;
-    request.kind = Kind::FindFirst;
+    request.kind = Kind::FindToOpen;
     request.path = "/a/b*";
     auto body = encode(request);
     const auto back = decodeRequest(body);

@@ -12,6 +12,7 @@
 #include "platform/win32/win32_path.h"
 #include "platform/win32/win32_text.h"
 #include "tests/check/check_platform.h"
+#include "tests/fixtures/found_entry.h"
 #include "tests/win32/win32_test_support.h"
 
 namespace tavrel::testing {
@@ -128,10 +129,11 @@ TEST_F(Win32LocationFormsTest, UncPathsInEveryFormFindTheirCopies) {
 
 TEST_F(Win32LocationFormsTest, ARunOfSeparatorsInTheVerbatimFormNamesNoEmptyDirectory) {
     const std::string doubled = "\\\\?\\" + m_plain + "\\\\\\copy.dbf";
-    EXPECT_TRUE(m_fs.findFirst(doubled).has_value());
-    EXPECT_EQ(m_fs.openForLength(doubled), 1500);
+    const FileSystem::Found found = m_fs.findFirst(doubled);
+    ASSERT_TRUE(found.file);
+    EXPECT_EQ(found.file->open().length, 1500);
     const std::string slashes = "\\\\?\\" + m_plain + "/copy.dbf";
-    EXPECT_TRUE(m_fs.findFirst(slashes).has_value());
+    EXPECT_TRUE(entryOf(m_fs, slashes).has_value());
 }
 
 TEST(Win32FileCallPath, NamesAsTheFileCallsTakeThem) {
