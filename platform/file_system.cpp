@@ -31,7 +31,7 @@ FileSystem::Found FileSystem::findFirstToOpen(const std::string& pattern) {
 }
 
 FileSystem::Content FileSystem::readContent(const std::string&) {
-    throw InOutError(50);  // the request is not supported
+    throw InOutError(InOutCode::kNotSupported);
 }
 
 std::unique_ptr<FileSystem::FoundFile> FileSystem::foundByName(const std::string& pattern) {

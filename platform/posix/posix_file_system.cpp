@@ -131,22 +131,22 @@ private:
 int inOutCodeOfErrno(int error) {
     switch (error) {
         case ENOENT:
-            return 2;
+            return InOutCode::kFileNotFound;
         case ENOTDIR:
         case ENAMETOOLONG:
-            return 3;
+            return InOutCode::kInvalidFileName;
         case EMFILE:
         case ENFILE:
-            return 4;
+            return InOutCode::kTooManyOpenFiles;
         case EACCES:
         case EPERM:
         case EROFS:
-            return 5;
+            return InOutCode::kAccessDenied;
         case ETXTBSY:
         case EBUSY:
-            return 32;
+            return InOutCode::kSharingViolation;
         case ENOSPC:
-            return 101;
+            return InOutCode::kDiskFull;
         default:
             return error;
     }

@@ -259,7 +259,7 @@ TEST_F(MainWindowTest, AStoredWindowSizeOutOfBoundsIsBroughtIntoThem) {
     }
 }
 
-TEST_F(MainWindowTest, ReadOnlyStoreReportsTheFirstBookkeepingWrite) {
+TEST_F(MainWindowTest, AStoreThatCannotBeOpenedReportsTheFirstBookkeepingWrite) {
     m_env.registry.refuseOpen(true);
     start();
     ASSERT_EQ(m_env.presenter.reports.size(), 1u);
