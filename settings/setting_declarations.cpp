@@ -4,6 +4,7 @@
 
 #include "platform/ascii_case.h"
 #include "platform/errors.h"
+#include "platform/little_endian.h"
 #include "settings/color_names.h"
 #include "settings/integer_text.h"
 #include "settings/location_timeout.h"
@@ -26,12 +27,8 @@ protected:
     bool writeValue(std::string_view name, std::uint32_t type,
                     const std::vector<std::uint8_t>& data) override {
         std::string text;
-        if (type == static_cast<std::uint32_t>(RegistryType::Number)) {
-            std::uint32_t bits = 0;
-            for (std::size_t i = 0; i < data.size() && i < 4; ++i) {
-                bits |= static_cast<std::uint32_t>(data[i]) << (8 * i);
-            }
-            text = std::to_string(static_cast<std::int32_t>(bits));
+        if (type == RegistryType::kNumber) {
+            text = std::to_string(static_cast<std::int32_t>(littleEndian32Of(data)));
         } else {
             text = decodeRegistryString(data);
         }
