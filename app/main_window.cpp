@@ -151,7 +151,7 @@ void TForm1::buildRows() {
     for (int band = 0; band < kLocationSlotCount; ++band) {
         const int slot = SlotTable::slotOfBand(band);
         auto* row =
-            new LocationRow(slot, QStringLiteral("TransparentButton%1").arg(10 - band),
+            new LocationRow(slot, m_cellColors, QStringLiteral("TransparentButton%1").arg(10 - band),
                             band == 0 ? QStringLiteral("C Drive") : QStringLiteral("SERVER"));
         if (band == 0) {
             row->setHitAreaTop(L::kTopRowHitAreaTop);
@@ -311,7 +311,7 @@ public:
         const ColorValue value = NameToColor(name);
         switch (which) {
             case ColorSetting::Old:
-                m_settings.oldColor = value;
+                m_window.m_cellColors.old = value;
                 break;
             case ColorSetting::Default:
                 m_window.m_defaultColor = value;
@@ -320,7 +320,7 @@ public:
                 m_window.m_headingColor = value;
                 break;
             case ColorSetting::Warning:
-                m_settings.warningColor = value;
+                m_window.m_cellColors.warning = value;
                 break;
         }
     }
