@@ -46,10 +46,6 @@ struct OpenAnswer {
     std::optional<FileTime> stamp;
 };
 
-// Opens the file for its length through the file system; an input/output failure is
-// given as its code rather than raised.
-OpenAnswer openForLengthAnswer(FileSystem& fileSystem, const std::string& path);
-
 // Where the cell check gets its three facts from. Each call gives the answer, or nothing
 // while the probe is still running; the check asks only for what its steps reach.
 class CellProbes {
@@ -65,11 +61,6 @@ public:
 // look-up of an unreachable location and no open of a file that is not there.
 std::optional<CellOutcome> decideCell(const CellCheckInput& input, CellProbes& probes,
                                       const Clock& clock, const LocaleFormat& locale);
-
-// Checks one cell right here, through the file system, one step after the other.
-// A switched-off column yields its state text, an empty size and no file-system call.
-// Throws InOutError when the file is found but cannot be opened.
-CellResult DateInfoCheck(const CellCheckEnvironment& env, const CellCheckInput& input);
 
 // Rounds a signed number of seconds to whole days, halves to the even neighbour.
 long long roundDaysHalfEven(long long seconds);
