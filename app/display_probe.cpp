@@ -173,8 +173,8 @@ public:
         if (!fd.isOpen()) {
             return false;
         }
-        return ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address),
-                         sizeof(address)) == 0;
+        const auto* peer = reinterpret_cast<const sockaddr*>(&address);
+        return ::connect(fd.get(), peer, sizeof(address)) == 0;
     }
 
 private:

@@ -125,9 +125,8 @@ void LocationRow::showCellStatus(int f, CellStatus status) {
     const CellLook look = cellLookOf(m_slot, status, m_colors);
     dateCell(f)->setBackgroundColor(widgetColor(look.background));
     // The check marks an old copy by its background alone; say it in words too.
-    dateCell(f)->setAccessibleDescription(look.background == kColorButtonFace
-                                              ? QString()
-                                              : QStringLiteral("old"));
+    dateCell(f)->setAccessibleDescription(
+        look.background == kColorButtonFace ? QString() : QStringLiteral("old"));
     if (look.textColor) {
         dateCell(f)->setTextColor(widgetColor(*look.textColor));
     }

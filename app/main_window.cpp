@@ -150,9 +150,9 @@ void TForm1::buildRows() {
     m_rowsContainer->setBandEndMargin(L::kRowBandEndMargin);
     for (int band = 0; band < kLocationSlotCount; ++band) {
         const int slot = SlotTable::slotOfBand(band);
-        auto* row =
-            new LocationRow(slot, m_cellColors, QStringLiteral("TransparentButton%1").arg(10 - band),
-                            band == 0 ? QStringLiteral("C Drive") : QStringLiteral("SERVER"));
+        auto* row = new LocationRow(
+            slot, m_cellColors, QStringLiteral("TransparentButton%1").arg(10 - band),
+            band == 0 ? QStringLiteral("C Drive") : QStringLiteral("SERVER"));
         if (band == 0) {
             row->setHitAreaTop(L::kTopRowHitAreaTop);
         }

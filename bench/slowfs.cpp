@@ -286,7 +286,8 @@ void slowOpen(fuse_req_t req, fuse_ino_t ino, fuse_file_info* fi) {
     if (!arrive(req, "open", path)) {
         return;
     }
-    FileDescriptor fd(::open(fs(req).backingPath(path).c_str(), (fi->flags & ~O_NOFOLLOW) | O_CLOEXEC));
+    FileDescriptor fd(
+        ::open(fs(req).backingPath(path).c_str(), (fi->flags & ~O_NOFOLLOW) | O_CLOEXEC));
     if (!fd.isOpen()) {
         fuse_reply_err(req, errno);
         return;

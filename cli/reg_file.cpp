@@ -39,7 +39,8 @@ std::u16string nameField(const std::string& name) {
 
 // A string that fits "name"="text": one terminating zero and no other, no line break.
 bool isPlainString(const RegFileValue& value) {
-    if (value.asHex || value.type != RegistryType::kString || value.text.empty() || value.text.back() != u'\0') {
+    if (value.asHex || value.type != RegistryType::kString || value.text.empty() ||
+        value.text.back() != u'\0') {
         return false;
     }
     const std::u16string_view body(value.text.data(), value.text.size() - 1);

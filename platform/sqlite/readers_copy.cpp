@@ -1,7 +1,5 @@
 #include "platform/sqlite/readers_copy.h"
 
-#include "platform/posix/file_descriptor.h"
-
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -15,6 +13,8 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+#include "platform/posix/file_descriptor.h"
 
 namespace tavrel {
 

@@ -29,8 +29,7 @@ TEST(CellLookTest, TheStatusAloneDecidesTheColours) {
         {"unreachable on slot 9", 9, CellStatus::Unreachable, kColorButtonFace, kRed},
         {"unreachable local drive", 10, CellStatus::Unreachable, kColorButtonFace, std::nullopt},
         {"cannot access", 1, CellStatus::CannotAccess, kColorButtonFace, kRed},
-        {"cannot access on the local drive", 10, CellStatus::CannotAccess, kColorButtonFace,
-         kRed},
+        {"cannot access on the local drive", 10, CellStatus::CannotAccess, kColorButtonFace, kRed},
         {"failed", 1, CellStatus::Failed, kColorButtonFace, std::nullopt},
     };
     for (const LookCase& c : cases) {

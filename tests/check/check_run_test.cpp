@@ -77,7 +77,8 @@ protected:
             for (int f = 1; f <= kFileSlotCount; ++f) {
                 const CellCheckInput input{m_settings.path(slot), m_settings.fileName(f),
                                            m_settings.columnState(f), m_settings.daysTooOld};
-                log.push_back(RecordingObserver::cellEntry(slot, f, testing::checkOneCellResult(env(), input)));
+                log.push_back(RecordingObserver::cellEntry(
+                    slot, f, testing::checkOneCellResult(env(), input)));
             }
         }
         return log;

@@ -120,11 +120,10 @@ TEST_F(RowCheckTest, PlaceholdersShowBeforeTheCellsAreChecked) {
     RecordingRow row;
     runToEnd(RowCheck::ofRow(1, m_settings, row));
     const std::vector<std::string> head(row.events.begin(), row.events.begin() + 9);
-    EXPECT_EQ(head,
-              (std::vector<std::string>{"normal1", "normal2", "normal3",
-                                        "path " + m_settings.path(1), "repaint path",
-                                        "date1 Searching File 1...", "date2 Searching File 2...",
-                                        "date3 Searching File 3...", "repaint dates"}));
+    EXPECT_EQ(head, (std::vector<std::string>{
+                        "normal1", "normal2", "normal3", "path " + m_settings.path(1),
+                        "repaint path", "date1 Searching File 1...", "date2 Searching File 2...",
+                        "date3 Searching File 3...", "repaint dates"}));
     EXPECT_EQ(row.events.back(), "repaint date3");
 }
 

@@ -30,20 +30,20 @@ TEST(Utf8, DecodesTheCharacterAtTheStartAndRefusesEveryIllFormedOne) {
         {"\xF0\x9F\x93\x81", 4, 0x1F4C1},
         {"\xF4\x8F\xBF\xBF", 4, 0x10FFFF},
         {"", 0, 0},
-        {"\x80", 0, 0},                  // a continuation byte first
-        {"\xC3", 0, 0},                  // cut short
-        {"\xE2\x82", 0, 0},              // cut short
-        {"\xC3(", 0, 0},                 // no continuation byte
-        {"\xC0\xAF", 0, 0},              // overlong
-        {"\xC1\xBF", 0, 0},              // overlong
-        {"\xE0\x9F\xBF", 0, 0},          // overlong
-        {"\xF0\x8F\xBF\xBF", 0, 0},      // overlong
-        {"\xED\xA0\x80", 0, 0},          // a surrogate
-        {"\xED\xBF\xBF", 0, 0},          // a surrogate
-        {"\xF4\x90\x80\x80", 0, 0},      // past U+10FFFF
-        {"\xF5\x80\x80\x80", 0, 0},      // past U+10FFFF
+        {"\x80", 0, 0},              // a continuation byte first
+        {"\xC3", 0, 0},              // cut short
+        {"\xE2\x82", 0, 0},          // cut short
+        {"\xC3(", 0, 0},             // no continuation byte
+        {"\xC0\xAF", 0, 0},          // overlong
+        {"\xC1\xBF", 0, 0},          // overlong
+        {"\xE0\x9F\xBF", 0, 0},      // overlong
+        {"\xF0\x8F\xBF\xBF", 0, 0},  // overlong
+        {"\xED\xA0\x80", 0, 0},      // a surrogate
+        {"\xED\xBF\xBF", 0, 0},      // a surrogate
+        {"\xF4\x90\x80\x80", 0, 0},  // past U+10FFFF
+        {"\xF5\x80\x80\x80", 0, 0},  // past U+10FFFF
         {"\xFF", 0, 0},
-        {"\xE2\x82\xC3\xA9", 0, 0},      // the third byte starts a character
+        {"\xE2\x82\xC3\xA9", 0, 0},  // the third byte starts a character
     };
     for (const DecodeCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.text));

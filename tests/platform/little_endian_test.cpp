@@ -9,8 +9,8 @@ namespace tavrel {
 namespace {
 
 TEST(LittleEndian, NumbersRoundTripLeastSignificantByteFirst) {
-    const std::vector<std::uint32_t> numbers = {0, 1, 0x7F, 0x80, 0xFF, 0x100, 0x12345678,
-                                                0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
+    const std::vector<std::uint32_t> numbers = {
+        0, 1, 0x7F, 0x80, 0xFF, 0x100, 0x12345678, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
     for (const std::uint32_t n : numbers) {
         const std::vector<std::uint8_t> bytes = littleEndian32Bytes(n);
         ASSERT_EQ(bytes.size(), 4u);

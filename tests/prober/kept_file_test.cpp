@@ -257,8 +257,8 @@ TEST_F(KeptFileTest, ARunThroughTheProberShowsWhatAOneAfterTheOtherCheckShows) {
                 const CellCheckInput input{spec.settings.paths[0], spec.settings.fileName(f),
                                            spec.settings.columnState(f), 2};
                 try {
-                    const CellResult alone =
-                        testing::checkOneCellResult(CellCheckEnvironment{here, clock, locale}, input);
+                    const CellResult alone = testing::checkOneCellResult(
+                        CellCheckEnvironment{here, clock, locale}, input);
                     EXPECT_NE(cell.status, CellStatus::Failed);
                     EXPECT_EQ(cell.result, alone);
                 } catch (const InOutError& failure) {
