@@ -39,8 +39,8 @@ std::string sizeText(long long bytes) {
     return std::to_string(bytes / 1000) + "K";
 }
 
-std::optional<CellOutcome> decideCell(const CellCheckInput& input, CellProbes& probes,
-                                      const Clock& clock, const LocaleFormat& locale) {
+std::optional<CellOutcome> DateInfoCheck(const CellCheckInput& input, CellProbes& probes,
+                                         const Clock& clock, const LocaleFormat& locale) {
     if (ColumnState::isOff(input.columnState)) {
         CellOutcome off;
         off.result.dateText = input.columnState;

@@ -59,8 +59,8 @@ public:
 // The steps of the cell check over the probes' answers: nothing while an answer it needs
 // is still pending, otherwise the outcome. Asks no probe for a column that is off, no
 // look-up of an unreachable location and no open of a file that is not there.
-std::optional<CellOutcome> decideCell(const CellCheckInput& input, CellProbes& probes,
-                                      const Clock& clock, const LocaleFormat& locale);
+std::optional<CellOutcome> DateInfoCheck(const CellCheckInput& input, CellProbes& probes,
+                                         const Clock& clock, const LocaleFormat& locale);
 
 // Rounds a signed number of seconds to whole days, halves to the even neighbour.
 long long roundDaysHalfEven(long long seconds);
