@@ -150,9 +150,9 @@ void TForm1::buildRows() {
     m_rowsContainer->setBandEndMargin(L::kRowBandEndMargin);
     for (int band = 0; band < kLocationSlotCount; ++band) {
         const int slot = SlotTable::slotOfBand(band);
-        auto* row =
-            new LocationRow(slot, QStringLiteral("TransparentButton%1").arg(10 - band),
-                            band == 0 ? QStringLiteral("C Drive") : QStringLiteral("SERVER"));
+        auto* row = new LocationRow(
+            slot, m_cellColors, QStringLiteral("TransparentButton%1").arg(10 - band),
+            band == 0 ? QStringLiteral("C Drive") : QStringLiteral("SERVER"));
         if (band == 0) {
             row->setHitAreaTop(L::kTopRowHitAreaTop);
         }
@@ -305,10 +305,10 @@ public:
         const auto color = [this](const TextSetting& setting, ColorValue& into) {
             m_reader.take(setting, [&into](const std::string& name) { into = NameToColor(name); });
         };
-        color(Setting::kColorOld, settings.oldColor);
+        color(Setting::kColorOld, window.m_cellColors.old);
         color(Setting::kColorDefault, window.m_defaultColor);
         color(Setting::kColorHeading, window.m_headingColor);
-        color(Setting::kColorWarning, settings.warningColor);
+        color(Setting::kColorWarning, window.m_cellColors.warning);
         m_reader.take(Setting::kHeading3D, [this](const std::string& text) { m_heading3D = text; });
         m_reader.take(Setting::kWindowSize,
                       [&window](std::int32_t height) { window.m_windowSize = height; });

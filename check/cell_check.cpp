@@ -13,41 +13,6 @@ bool worthOpening(const DirEntry& entry, const Clock& clock) {
 
 namespace {
 
-// The probes answered on the spot, through the file system, as each step asks.
-class DirectProbes final : public CellProbes {
-public:
-    DirectProbes(FileSystem& fileSystem, const Clock& clock, std::string path, std::string fullName)
-        : m_fs(fileSystem),
-          m_clock(clock),
-          m_path(std::move(path)),
-          m_fullName(std::move(fullName)) {}
-
-    std::optional<ProbeAnswer<bool>> isDirectory() override {
-        return ProbeAnswer<bool>{m_fs.isDirectory(m_path)};
-    }
-    std::optional<ProbeAnswer<std::optional<DirEntry>>> lookup() override {
-        m_found = m_fs.findFirst(m_fullName);
-        if (m_found.entry && !worthOpening(*m_found.entry, m_clock)) {
-            // Not opening it is decided on what the file system says now.
-            m_found.entry = m_found.file->confirmed();
-        }
-        return ProbeAnswer<std::optional<DirEntry>>{m_found.entry};
-    }
-    std::optional<ProbeAnswer<OpenAnswer>> openForLength() override {
-        if (!m_found.file) {
-            return ProbeAnswer<OpenAnswer>{OpenAnswer{0, 2, std::nullopt}};
-        }
-        return ProbeAnswer<OpenAnswer>{openAnswerOf(*m_found.file)};
-    }
-
-private:
-    FileSystem& m_fs;
-    const Clock& m_clock;
-    FileSystem::Found m_found;  // what the look-up found, held for its open
-    std::string m_path;
-    std::string m_fullName;
-};
-
 CellOutcome statusOutcome(CellStatus status, const char* text, bool timedOut) {
     CellOutcome outcome;
     outcome.status = status;
@@ -87,8 +52,8 @@ std::string sizeText(long long bytes) {
     return std::to_string(bytes / 1000) + "K";
 }
 
-std::optional<CellOutcome> decideCell(const CellCheckInput& input, CellProbes& probes,
-                                      const Clock& clock, const LocaleFormat& locale) {
+std::optional<CellOutcome> DateInfoCheck(const CellCheckInput& input, CellProbes& probes,
+                                         const Clock& clock, const LocaleFormat& locale) {
     if (ColumnState::isOff(input.columnState)) {
         CellOutcome off;
         off.result.dateText = input.columnState;
@@ -149,16 +114,6 @@ std::optional<CellOutcome> decideCell(const CellCheckInput& input, CellProbes& p
     outcome.result.sizeText = sizeText(opened->value.length);
     outcome.result.old = old;
     return outcome;
-}
-
-CellResult DateInfoCheck(const CellCheckEnvironment& env, const CellCheckInput& input) {
-    DirectProbes probes(env.fileSystem, env.clock, input.path, input.path + input.fileName);
-    // Every answer is at hand at once, so there is always an outcome.
-    const CellOutcome outcome = *decideCell(input, probes, env.clock, env.locale);
-    if (outcome.status == CellStatus::Failed) {
-        throw InOutError(outcome.errorCode);
-    }
-    return outcome.result;
 }
 
 }  // namespace tavrel

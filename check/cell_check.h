@@ -67,13 +67,8 @@ public:
 // The steps of the cell check over the probes' answers: nothing while an answer it needs
 // is still pending, otherwise the outcome. Asks no probe for a column that is off, no
 // look-up of an unreachable location and no open of a file that is not there.
-std::optional<CellOutcome> decideCell(const CellCheckInput& input, CellProbes& probes,
-                                      const Clock& clock, const LocaleFormat& locale);
-
-// Checks one cell right here, through the file system, one step after the other.
-// A switched-off column yields its state text, an empty size and no file-system call.
-// Throws InOutError when the file is found but cannot be opened.
-CellResult DateInfoCheck(const CellCheckEnvironment& env, const CellCheckInput& input);
+std::optional<CellOutcome> DateInfoCheck(const CellCheckInput& input, CellProbes& probes,
+                                         const Clock& clock, const LocaleFormat& locale);
 
 // Rounds a signed number of seconds to whole days, halves to the even neighbour.
 long long roundDaysHalfEven(long long seconds);

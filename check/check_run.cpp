@@ -434,7 +434,7 @@ std::optional<CellOutcome> CheckRun::outcomeOf(std::size_t row, int fileSlot) {
     RunProbes cellProbes({&probes[directoryProbe(row)], &probes[lookupProbe(row, fileSlot)],
                           &probes[openProbe(row, fileSlot)]});
     std::unique_lock lock(m_shared->mutex);
-    return decideCell(input, cellProbes, m_env.clock, m_env.locale);
+    return DateInfoCheck(input, cellProbes, m_env.clock, m_env.locale);
 }
 
 bool CheckRun::commitNext() {

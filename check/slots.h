@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "settings/color_value.h"
 #include "settings/location_timeout.h"
 #include "settings/setting_values.h"
 
@@ -41,8 +40,6 @@ struct CellResult {
 struct CheckSettings {
     std::array<std::string, kFileSlotCount> fileNames;
     std::array<std::string, kLocationSlotCount> paths;  // index = slot - 1
-    ColorValue oldColor = 0;
-    ColorValue warningColor = 0;
     std::int32_t daysTooOld = 0;
     std::array<std::string, kFileSlotCount> columnStates;  // index = file slot - 1
     // How long a check waits for one file-system probe.

@@ -1,8 +1,11 @@
 #include "prober/channel.h"
 
 #include <cerrno>
+#include <span>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include "platform/little_endian.h"
 
 namespace tavrel::prober {
 
@@ -12,9 +15,8 @@ class Writer {
 public:
     void u8(std::uint8_t v) { m_bytes.push_back(v); }
     void u32(std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) {
-            m_bytes.push_back(static_cast<unsigned char>(v >> (8 * i)));
-        }
+        const std::vector<std::uint8_t> bytes = littleEndian32Bytes(v);
+        m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
     }
     void i64(std::int64_t v) {
         const auto u = static_cast<std::uint64_t>(v);
@@ -46,10 +48,8 @@ public:
         if (m_at + 4 > m_bytes.size()) {
             return false;
         }
-        v = 0;
-        for (int i = 0; i < 4; ++i) {
-            v |= static_cast<std::uint32_t>(m_bytes[m_at++]) << (8 * i);
-        }
+        v = littleEndian32Of(std::span(m_bytes).subspan(m_at, 4));
+        m_at += 4;
         return true;
     }
     bool i64(std::int64_t& v) {
@@ -360,10 +360,7 @@ std::optional<Answer> decodeAnswer(const std::vector<unsigned char>& body) {
 bool writeFrame(int fd, const std::vector<unsigned char>& body) {
     std::vector<unsigned char> frame;
     frame.reserve(body.size() + 4);
-    const auto size = static_cast<std::uint32_t>(body.size());
-    for (int i = 0; i < 4; ++i) {
-        frame.push_back(static_cast<unsigned char>(size >> (8 * i)));
-    }
+    frame = littleEndian32Bytes(static_cast<std::uint32_t>(body.size()));
     frame.insert(frame.end(), body.begin(), body.end());
     return writeAll(fd, frame.data(), frame.size());
 }
@@ -373,10 +370,7 @@ std::optional<std::vector<unsigned char>> readFrame(int fd) {
     if (!readAll(fd, header, sizeof header)) {
         return std::nullopt;
     }
-    std::uint32_t size = 0;
-    for (int i = 0; i < 4; ++i) {
-        size |= static_cast<std::uint32_t>(header[i]) << (8 * i);
-    }
+    const std::uint32_t size = littleEndian32Of(header);
     if (size > kMaxBody) {
         return std::nullopt;
     }

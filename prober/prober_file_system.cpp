@@ -263,7 +263,7 @@ public:
 
     Measured open() override {
         if (m_spent) {
-            throw InOutError(2);
+            throw InOutError(InOutCode::kFileNotFound);
         }
         const Reply reply = callOn(m_connection, Kind::OpenKept, {}, m_kept);
         // Once asked, the prober lets go of the file itself, whether it opens it or not.
@@ -284,7 +284,7 @@ public:
     static Measured measuredOf(const Reply& reply) {
         if (reply.givenUp || reply.answer.kind != Kind::Length) {
             // Nobody waits for this answer any more; it is the "not there" one.
-            throw InOutError(2);
+            throw InOutError(InOutCode::kFileNotFound);
         }
         if (reply.answer.errorCode != 0) {
             throw InOutError(reply.answer.errorCode);
@@ -332,7 +332,7 @@ FileSystem::Content ProberFileSystem::readContent(const std::string& path) {
     const Reply reply = call(Kind::ReadContent, path);
     if (reply.givenUp || reply.answer.kind != Kind::Content) {
         // Nobody waits for this answer any more; it is the "not there" one.
-        throw InOutError(2);
+        throw InOutError(InOutCode::kFileNotFound);
     }
     if (reply.answer.errorCode != 0) {
         throw InOutError(reply.answer.errorCode);

@@ -2,6 +2,7 @@
 
 #include "platform/ascii_case.h"
 #include "platform/errors.h"
+#include "platform/little_endian.h"
 #include "settings/color_names.h"
 #include "settings/integer_text.h"
 #include "settings/setting_values.h"

@@ -171,7 +171,7 @@ TEST_F(MainWindowTest, FirstStartOnACleanStore) {
     EXPECT_EQ(m_window.row(1)->pathCaption()->text().toStdString(), path1);
     EXPECT_EQ(m_window.row(1)->serverCaption()->text().toStdString(), StripServer(path1));
     EXPECT_EQ(storedColor(m_window.row(1)->pathCaption()->textColor()), kBlue);
-    EXPECT_EQ(m_window.checkSettings().oldColor, kOlive);
+    EXPECT_EQ(m_window.cellColors().old, kOlive);
     EXPECT_EQ(m_window.checkSettings().daysTooOld, 2);
     EXPECT_EQ(m_window.focusWidget(), m_window.columnBox(1));
     EXPECT_TRUE(m_env.presenter.reports.empty());
@@ -268,7 +268,7 @@ TEST_F(MainWindowTest, AStoredWindowSizeOutOfBoundsIsBroughtIntoThem) {
     }
 }
 
-TEST_F(MainWindowTest, ReadOnlyStoreReportsTheFirstBookkeepingWrite) {
+TEST_F(MainWindowTest, AStoreThatCannotBeOpenedReportsTheFirstBookkeepingWrite) {
     m_env.registry.refuseOpen(true);
     start();
     ASSERT_EQ(m_env.presenter.reports.size(), 1u);

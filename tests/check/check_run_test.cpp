@@ -11,6 +11,7 @@
 #include "platform/system.h"
 #include "tests/check/check_platform.h"
 #include "tests/fixtures/fake_platform.h"
+#include "tests/fixtures/one_cell_check.h"
 #include "tests/fixtures/temp_dir.h"
 
 namespace tavrel {
@@ -76,7 +77,8 @@ protected:
             for (int f = 1; f <= kFileSlotCount; ++f) {
                 const CellCheckInput input{m_settings.path(slot), m_settings.fileName(f),
                                            m_settings.columnState(f), m_settings.daysTooOld};
-                log.push_back(RecordingObserver::cellEntry(slot, f, DateInfoCheck(env(), input)));
+                log.push_back(RecordingObserver::cellEntry(
+                    slot, f, testing::checkOneCellResult(env(), input)));
             }
         }
         return log;

@@ -17,6 +17,7 @@
 #include "check/slots.h"
 #include "cli/check_plan.h"
 #include "cli/reg_file.h"
+#include "platform/little_endian.h"
 #include "platform/sqlite/sqlite_registry.h"
 #include "settings/settings_store.h"
 #include "tests/fixtures/temp_dir.h"
@@ -95,8 +96,7 @@ std::vector<std::uint8_t> stringBytes(const std::string& text) {
 }
 
 std::vector<std::uint8_t> numberBytes(std::uint32_t n) {
-    return {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
-            static_cast<std::uint8_t>(n >> 16), static_cast<std::uint8_t>(n >> 24)};
+    return littleEndian32Bytes(n);
 }
 
 struct SetCase {

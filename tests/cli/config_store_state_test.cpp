@@ -50,7 +50,7 @@ std::optional<std::string> storedText(const fs::path& db, const std::string& nam
         return std::nullopt;
     }
     const RegistryValue value = registry.openKey(kSettingsKeyPath)->query(name);
-    if (value.type == static_cast<std::uint32_t>(RegistryType::Number)) {
+    if (value.type == RegistryType::kNumber) {
         return std::to_string(key.readInteger(name));
     }
     return key.readString(name);

@@ -18,6 +18,7 @@
 #include "prober/prober_file_system.h"
 #include "prober/prober_start.h"
 #include "tests/fixtures/fake_platform.h"
+#include "tests/fixtures/one_cell_check.h"
 #include "tests/fixtures/temp_dir.h"
 #include "tests/prober/dead_share.h"
 
@@ -257,8 +258,8 @@ TEST_F(KeptFileTest, ARunThroughTheProberShowsWhatAOneAfterTheOtherCheckShows) {
                 const CellCheckInput input{spec.settings.paths[0], spec.settings.fileName(f),
                                            spec.settings.columnState(f), 2};
                 try {
-                    const CellResult alone =
-                        DateInfoCheck(CellCheckEnvironment{here, clock, locale}, input);
+                    const CellResult alone = testing::checkOneCellResult(
+                        CellCheckEnvironment{here, clock, locale}, input);
                     EXPECT_NE(cell.status, CellStatus::Failed);
                     EXPECT_EQ(cell.result, alone);
                 } catch (const InOutError& failure) {

@@ -28,10 +28,10 @@ TEST(SettingDeclarations, EveryStartupDefaultIsDeclaredWithItsTypeAndPassesItsOw
         ASSERT_TRUE(stored);
         SettingsKey key = store.open();
         if (setting.type == SettingType::Number) {
-            EXPECT_EQ(stored->type, static_cast<std::uint32_t>(RegistryType::Number));
+            EXPECT_EQ(stored->type, RegistryType::kNumber);
             EXPECT_EQ(std::to_string(key.readInteger(setting.name)), *setting.defaultText);
         } else {
-            EXPECT_EQ(stored->type, static_cast<std::uint32_t>(RegistryType::String));
+            EXPECT_EQ(stored->type, RegistryType::kString);
             EXPECT_EQ(key.readString(setting.name), *setting.defaultText);
         }
         EXPECT_NO_THROW(checkSettingText(setting, *setting.defaultText));

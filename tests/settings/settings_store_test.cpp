@@ -20,10 +20,10 @@ namespace {
 using testing::MemoryRegistry;
 using testing::registryErrorOf;
 
-constexpr std::uint32_t kString = 1;
-constexpr std::uint32_t kExpandString = 2;
-constexpr std::uint32_t kBinary = 3;
-constexpr std::uint32_t kNumber = 4;
+using RegistryType::kBinary;
+using RegistryType::kExpandString;
+using RegistryType::kNumber;
+using RegistryType::kString;
 
 std::vector<std::uint8_t> bytes(const std::string& text) {
     return {text.begin(), text.end()};

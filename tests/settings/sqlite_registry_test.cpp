@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/errors.h"
+#include "platform/little_endian.h"
 #include "settings/settings_store.h"
 #include "tests/fixtures/fake_platform.h"
 #include "tests/fixtures/temp_dir.h"
@@ -32,9 +33,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing::registryErrorOf;
 
-constexpr std::uint32_t kString = 1;
-constexpr std::uint32_t kBinary = 3;
-constexpr std::uint32_t kNumber = 4;
+using RegistryType::kBinary;
+using RegistryType::kNumber;
+using RegistryType::kString;
 constexpr const char* kKey = "Software\\Orvantis\\Tavrel";
 
 std::vector<std::uint8_t> bytes(const std::string& text) {
@@ -42,9 +43,7 @@ std::vector<std::uint8_t> bytes(const std::string& text) {
 }
 
 std::vector<std::uint8_t> number(std::int32_t value) {
-    const auto v = static_cast<std::uint32_t>(value);
-    return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-            static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+    return littleEndian32Bytes(static_cast<std::uint32_t>(value));
 }
 
 std::string fileContents(const fs::path& file) {

@@ -13,6 +13,7 @@
 #include "platform/win32/win32_text.h"
 #include "tests/check/check_platform.h"
 #include "tests/fixtures/found_entry.h"
+#include "tests/fixtures/one_cell_check.h"
 #include "tests/win32/win32_test_support.h"
 
 namespace tavrel::testing {
@@ -85,7 +86,7 @@ protected:
         for (const Form& form : forms) {
             SCOPED_TRACE(form.what + ": " + form.location);
             CellCheckInput input{form.location, "\\copy.dbf", ColumnState::searching(1), 2};
-            const CellResult cell = DateInfoCheck(env(), input);
+            const CellResult cell = testing::checkOneCellResult(env(), input);
             EXPECT_EQ(cell.dateText, "3/9/2024 1:00:00 PM");
             EXPECT_EQ(cell.sizeText, "1K");
 
