@@ -141,10 +141,10 @@ TEST_F(CheckRunRaceTest, AFileReplacedAfterItsLookUpShowsTheNewDateWithTheNewSiz
         SCOPED_TRACE(c.what);
         setModified(m_dir.makeFile("loc1/current.dbf", 4321), utcTime(2024, 3, 9, 13));
         ChangingFileSystem fs(c.inner);
-        bool replaced = false;
+        // The opens run on the pool's threads: the first open of the file replaces it, once.
+        std::atomic<bool> replaced = false;
         fs.beforeOpen = [&](const std::string& path) {
-            if (!replaced && path.ends_with("current.dbf")) {
-                replaced = true;
+            if (path.ends_with("current.dbf") && !replaced.exchange(true)) {
                 setModified(m_dir.makeFile("loc1/current.dbf", 7000), utcTime(2024, 3, 8, 13));
             }
         };
