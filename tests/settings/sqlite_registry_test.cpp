@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <signal.h>
 #include <sqlite3.h>
 #include <string>
@@ -867,6 +868,10 @@ struct PlantedLink {
     const char* name;
     StoreState state;
 };
+
+void PrintTo(const PlantedLink& c, std::ostream* os) {
+    *os << c.name << (c.state == StoreState::Written ? " of a written store" : " of a new store");
+}
 
 class PlantedLinkTest : public ::testing::TestWithParam<PlantedLink> {
 protected:
