@@ -170,14 +170,18 @@ TEST(Accessibility, ALedSwitchIsACheckBoxLitMeaningChecked) {
 }
 
 TEST(Accessibility, ADisabledLedSwitchSaysSoAndItsToggleClicksNothing) {
-    // Disabled itself, or inside a disabled window: either way the lamp cannot be used.
+    // Disabled itself or inside a disabled window, before its toggle is asked for or after
+    // (before the event loop gets to the click): either way the lamp cannot be used.
     struct Case {
         const char* what;
         std::function<void(QWidget& window, LedSwitch& led)> disable;
+        bool afterTheToggle;
     };
     const std::vector<Case> cases = {
-        {"the lamp itself", [](QWidget&, LedSwitch& led) { led.setEnabled(false); }},
-        {"its window", [](QWidget& window, LedSwitch&) { window.setEnabled(false); }},
+        {"the lamp itself", [](QWidget&, LedSwitch& led) { led.setEnabled(false); }, false},
+        {"its window", [](QWidget& window, LedSwitch&) { window.setEnabled(false); }, false},
+        {"the lamp, once its toggle was asked for",
+         [](QWidget&, LedSwitch& led) { led.setEnabled(false); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -187,9 +191,14 @@ TEST(Accessibility, ADisabledLedSwitchSaysSoAndItsToggleClicksNothing) {
         QAccessibleInterface* a = accessible(*led);
         ASSERT_NE(a->actionInterface(), nullptr);
         QSignalSpy clicks(led, &LedSwitch::clicked);
-        c.disable(window, *led);
-        EXPECT_TRUE(a->state().disabled);
+        if (!c.afterTheToggle) {
+            c.disable(window, *led);
+            EXPECT_TRUE(a->state().disabled);
+        }
         a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        if (c.afterTheToggle) {
+            c.disable(window, *led);
+        }
         QCoreApplication::sendPostedEvents();
         EXPECT_EQ(clicks.size(), 0) << "a disabled lamp does not toggle";
         EXPECT_TRUE(led->value());
