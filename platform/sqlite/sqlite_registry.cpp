@@ -22,11 +22,6 @@ namespace tavrel {
 
 namespace {
 
-// Long enough for another running copy to finish any write it has begun (each is one
-// short statement), short enough that a store locked for long by someone else (a backup
-// tool, a long transaction) refuses a write before the window seems to hang.
-constexpr int kBusyTimeoutMilliseconds = 2000;
-
 // The SQLite file system that never creates or writes a file: the readers' way in.
 constexpr const char* kReadingVfsName = "tavrel-reading";
 
@@ -411,7 +406,8 @@ std::string uriOf(const std::filesystem::path& file, const char* parameters) {
 
 // A connection that only reads: nothing is created, written or checkpointed, and the
 // log's index is only read ("readonly_shm").
-Connection openReading(const std::filesystem::path& file, const char* parameters) {
+Connection openReading(const std::filesystem::path& file, const char* parameters,
+                       int busyTimeoutMilliseconds) {
     sqlite3* raw = nullptr;
     const int opened = sqlite3_open_v2(
         uriOf(file, parameters).c_str(), &raw,
@@ -421,7 +417,7 @@ Connection openReading(const std::filesystem::path& file, const char* parameters
         return db;
     }
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    sqlite3_busy_timeout(db.get(), kBusyTimeoutMilliseconds);
+    sqlite3_busy_timeout(db.get(), busyTimeoutMilliseconds);
     return db;
 }
 
@@ -534,13 +530,16 @@ std::optional<std::string> logOutrunsTheDatabase(const std::filesystem::path& fi
 
 class SqliteRegistryKey final : public RegistryKey {
 public:
-    SqliteRegistryKey(Connection db, std::string path, bool readOnly, bool hasTable,
-                      std::filesystem::path file = {})
+    SqliteRegistryKey(
+        Connection db, std::string path, bool readOnly, bool hasTable,
+        std::filesystem::path file = {},
+        int busyTimeoutMilliseconds = static_cast<int>(SqliteRegistry::kBusyTimeout.count()))
         : m_db(std::move(db)),
           m_path(std::move(path)),
           m_readOnly(readOnly),
           m_hasTable(hasTable),
-          m_file(std::move(file)) {}
+          m_file(std::move(file)),
+          m_busyTimeoutMilliseconds(busyTimeoutMilliseconds) {}
 
     sqlite3* connection() const { return m_db.get(); }
     bool readOnly() const { return m_readOnly; }
@@ -705,7 +704,7 @@ private:
     void foldTheLog() {
         sqlite3_busy_timeout(m_db.get(), 0);
         sqlite3_wal_checkpoint_v2(m_db.get(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-        sqlite3_busy_timeout(m_db.get(), kBusyTimeoutMilliseconds);
+        sqlite3_busy_timeout(m_db.get(), m_busyTimeoutMilliseconds);
     }
 
     Connection m_db;
@@ -713,6 +712,7 @@ private:
     bool m_readOnly;
     bool m_hasTable;
     std::filesystem::path m_file;
+    int m_busyTimeoutMilliseconds;
 };
 
 }  // namespace
@@ -764,7 +764,7 @@ std::unique_ptr<RegistryKey> SqliteRegistry::openKey(std::string_view path) {
         db.reset();
         return openForReadingOnly(file, path, onlyReadingText(file));
     }
-    sqlite3_busy_timeout(db.get(), kBusyTimeoutMilliseconds);
+    sqlite3_busy_timeout(db.get(), busyTimeoutMilliseconds());
     // Nothing this program has not made is trusted to do anything but hold values.
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
@@ -829,7 +829,8 @@ std::unique_ptr<RegistryKey> SqliteRegistry::openKey(std::string_view path) {
         sqlite3_exec(db.get(), "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
     }
     m_lastFailure.clear();
-    return std::make_unique<SqliteRegistryKey>(std::move(db), std::string(path), false, true, file);
+    return std::make_unique<SqliteRegistryKey>(std::move(db), std::string(path), false, true, file,
+                                               busyTimeoutMilliseconds());
 }
 
 std::unique_ptr<RegistryKey> SqliteRegistry::openForReadingOnly(const std::filesystem::path& file,
@@ -847,14 +848,14 @@ std::unique_ptr<RegistryKey> SqliteRegistry::openForReadingOnly(const std::files
     if (refused) {
         return openReadersCopy(file, path, why.empty() ? onlyReadingText(file) : why);
     }
-    Connection db = openReading(file, "readonly_shm=1");
+    Connection db = openReading(file, "readonly_shm=1", busyTimeoutMilliseconds());
     std::optional<Contents> contents = db ? contentsOf(db.get()) : std::nullopt;
     if (!contents && db && t_refusedFile.empty() && needsTheMissingLog(file, db.get())) {
         // Another program (an administrator's tool, a backup) closed the store last and
         // took the log with it; this reader may not make it again. With no log, every
         // committed value is in the database file itself, so it is read as it stands.
         const std::string firstFailure = failureText(file, db.get());
-        db = openReading(file, "immutable=1");
+        db = openReading(file, "immutable=1", busyTimeoutMilliseconds());
         contents = db ? contentsOf(db.get()) : std::nullopt;
         if (!contents) {
             m_lastFailure = firstFailure;
@@ -973,7 +974,8 @@ bool SqliteRegistry::restoreFrom(const std::filesystem::path& source, std::strin
         return false;
     }
     // The backup, read whole into memory with its own log if it has one; never written.
-    Connection backup = openReading(file, logHoldsNothing(file) ? "immutable=1" : "readonly_shm=1");
+    Connection backup = openReading(file, logHoldsNothing(file) ? "immutable=1" : "readonly_shm=1",
+                                    busyTimeoutMilliseconds());
     sqlite3* raw = nullptr;
     sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     Connection memory(raw);

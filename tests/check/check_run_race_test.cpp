@@ -147,10 +147,10 @@ TEST_F(CheckRunRaceTest, AFileReplacedAfterItsLookUpShowsTheNewDateWithTheNewSiz
         SCOPED_TRACE(c.what);
         setModified(m_dir.makeFile("loc1/current.dbf", 4321), utcTime(2024, 3, 9, 13));
         ChangingFileSystem fs(*m_system, c.way);
-        bool replaced = false;
+        // The opens run on the pool's threads: the first open of the file replaces it, once.
+        std::atomic<bool> replaced = false;
         fs.beforeOpen = [&](const std::string& path) {
-            if (!replaced && path.ends_with("current.dbf")) {
-                replaced = true;
+            if (path.ends_with("current.dbf") && !replaced.exchange(true)) {
                 setModified(m_dir.makeFile("loc1/current.dbf", 7000), utcTime(2024, 3, 8, 13));
             }
         };
@@ -199,10 +199,11 @@ TEST_F(CheckRunRaceTest, AFileRemovedAfterItsLookUpIsShownAsItWasFoundOrNotThere
         SCOPED_TRACE(c.what);
         setModified(m_dir.makeFile("loc1/current.dbf", 4321), utcTime(2024, 3, 9, 13));
         ChangingFileSystem fs(*m_system, c.way);
-        bool removed = false;
+        // The opens run on the pool's threads: the first open of the file removes it, once.
+        std::atomic<bool> removed = false;
         fs.beforeOpen = [&](const std::string& path) {
-            if (path.ends_with("current.dbf") && !removed) {
-                removed = std::filesystem::remove(m_dir.path() / "loc1" / "current.dbf");
+            if (path.ends_with("current.dbf") && !removed.exchange(true)) {
+                std::filesystem::remove(m_dir.path() / "loc1" / "current.dbf");
             }
         };
         const auto cells = check(fs);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -107,6 +108,10 @@ struct SetCase {
     std::vector<std::uint8_t> data;
     const char* message;  // a part of the refusal
 };
+
+void PrintTo(const SetCase& c, std::ostream* os) {
+    *os << c.name << " = " << ::testing::PrintToString(c.value);
+}
 
 class SetValidation : public ConfigCommandTest, public ::testing::WithParamInterface<SetCase> {};
 

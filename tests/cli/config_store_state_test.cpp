@@ -7,6 +7,7 @@
 #include <grp.h>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -62,6 +63,10 @@ struct FirstChangeCase {
     const char* name;                  // a value the command sets, or removes
     std::optional<std::string> after;
 };
+
+void PrintTo(const FirstChangeCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class FirstChange : public ::testing::TestWithParam<FirstChangeCase> {};
 

@@ -115,13 +115,16 @@ TEST_F(ProberTest, AnswersAsTheFileSystemOfThisProcessDoes) {
     }
 }
 
-// What a process holds open: descriptor number to what it names.
+// What a process holds open: descriptor number to what it names. A descriptor closed
+// while the list is read is left out.
 std::map<int, std::string> descriptorsOf(long pid) {
     std::map<int, std::string> open;
     for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
         std::error_code error;
-        open[std::stoi(entry.path().filename().string())] =
-            fs::read_symlink(entry.path(), error).string();
+        const fs::path target = fs::read_symlink(entry.path(), error);
+        if (!error) {
+            open[std::stoi(entry.path().filename().string())] = target.string();
+        }
     }
     return open;
 }
@@ -152,12 +155,16 @@ TEST_F(ProberTest, TheProberKeepsNothingOfItsCallerAndEndsWithItsChannel) {
     EXPECT_EQ(st.st_uid, ::geteuid());
     EXPECT_EQ(st.st_mode & 077, 0u);
     // Its standard streams lead nowhere, and its channel is all it has of its caller;
-    // besides, it holds only its own directory of locks and the mount table it finds each
-    // location's file system in.
+    // besides, it holds only its own directory of locks, the lock files in it (the call
+    // that answered may still be letting go of its location's lock) and the mount table
+    // it finds each location's file system in.
+    std::error_code error;
+    const std::string lockFiles = fs::weakly_canonical(locks, error).string() + "/";
     auto open = descriptorsOf(*pid);
-    std::erase_if(open, [](const auto& fd) {
+    std::erase_if(open, [&lockFiles](const auto& fd) {
         return fd.first > 3 &&
                ((fd.second.find("tavrel") != std::string::npos && fs::is_directory(fd.second)) ||
+                (fd.second.starts_with(lockFiles) && fd.second.ends_with(".lock")) ||
                 fd.second.ends_with("/mountinfo"));
     });
     ASSERT_EQ(open.size(), 4u);

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <signal.h>
 #include <sqlite3.h>
 #include <string>
@@ -37,6 +38,10 @@ using RegistryType::kBinary;
 using RegistryType::kNumber;
 using RegistryType::kString;
 constexpr const char* kKey = "Software\\Orvantis\\Tavrel";
+// A wait for the other writer that no load reaches (the test's own time limit ends it
+// first): what is tested is that a write waits its turn and is kept, not how fast the
+// machine lets the other writer finish.
+constexpr std::chrono::hours kWaitAsLongAsItTakes{24};
 
 std::vector<std::uint8_t> bytes(const std::string& text) {
     return {text.begin(), text.end()};
@@ -508,6 +513,7 @@ TEST_F(SqliteRegistryTest, TwoFirstOpeningsAtOnceBothGetTheKey) {
         const fs::path store = dir.path() / ("new-" + std::to_string(round) + ".db");
         const auto writeOnce = [&](const char* name) {
             SqliteRegistry registry(store);
+            registry.setBusyTimeout(kWaitAsLongAsItTakes);
             auto key = registry.openKey(kKey);
             return key && key->set(name, kNumber, number(round));
         };
@@ -533,6 +539,7 @@ TEST_F(SqliteRegistryTest, TwoWritersAtOnceLoseNoWrite) {
     // Each writer opens the key for every write, as the program does.
     const auto writeAll = [&](const std::string& prefix) {
         SqliteRegistry registry(file);
+        registry.setBusyTimeout(kWaitAsLongAsItTakes);
         int failures = 0;
         for (int i = 0; i < kWrites; ++i) {
             auto key = registry.openKey(kKey);
@@ -860,6 +867,10 @@ struct PlantedLink {
     const char* name;
     StoreState state;
 };
+
+void PrintTo(const PlantedLink& c, std::ostream* os) {
+    *os << c.name << (c.state == StoreState::Written ? " of a written store" : " of a new store");
+}
 
 class PlantedLinkTest : public ::testing::TestWithParam<PlantedLink> {
 protected:
