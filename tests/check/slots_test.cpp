@@ -67,8 +67,10 @@ TEST(SlotTableTest, CheckAllVisitsBandsNineToOneWithTopBandFifth) {
 }
 
 TEST(SlotTableTest, VisibilityOfSlotsEightAndTenIsCrossed) {
-    EXPECT_EQ(std::string(Setting::rowSwitch(Setting::slotGovernedByRowSwitch(8)).name), "UNC10Bar");
-    EXPECT_EQ(std::string(Setting::rowSwitch(Setting::slotGovernedByRowSwitch(10)).name), "UNC8Bar");
+    EXPECT_EQ(std::string(Setting::rowSwitch(Setting::slotGovernedByRowSwitch(8)).name),
+              "UNC10Bar");
+    EXPECT_EQ(std::string(Setting::rowSwitch(Setting::slotGovernedByRowSwitch(10)).name),
+              "UNC8Bar");
     for (int slot : {1, 2, 3, 4, 5, 6, 7, 9}) {
         EXPECT_EQ(std::string(Setting::rowSwitch(Setting::slotGovernedByRowSwitch(slot)).name),
                   "UNC" + std::to_string(slot) + "Bar");

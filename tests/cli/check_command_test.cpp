@@ -61,8 +61,9 @@ void writeSettings(const fs::path& store, const std::array<std::string, kLocatio
     for (int slot = 1; slot <= kLocationSlotCount; ++slot) {
         key.writeString(std::string(Setting::locationPath(slot).name),
                         paths.at(static_cast<std::size_t>(slot - 1)));
-        key.writeString(std::string(Setting::rowSwitch(Setting::slotGovernedByRowSwitch(slot)).name),
-                        layout.hiddenSlots.count(slot) ? "False" : "True");
+        key.writeString(
+            std::string(Setting::rowSwitch(Setting::slotGovernedByRowSwitch(slot)).name),
+            layout.hiddenSlots.count(slot) ? "False" : "True");
     }
     for (int f = 1; f <= kFileSlotCount; ++f) {
         key.writeString(std::string(Setting::columnSwitch(f).name),

@@ -197,8 +197,9 @@ void writeLocationSettings(const fs::path& store, const std::vector<std::string>
         const auto at = static_cast<std::size_t>(slot - 1);
         key.writeString(std::string(Setting::locationPath(slot).name),
                         at < locations.size() ? locations[at] : "");
-        key.writeString(std::string(Setting::rowSwitch(Setting::slotGovernedByRowSwitch(slot)).name),
-                        at < locations.size() ? "True" : "False");
+        key.writeString(
+            std::string(Setting::rowSwitch(Setting::slotGovernedByRowSwitch(slot)).name),
+            at < locations.size() ? "True" : "False");
     }
     for (int f = 1; f <= kFileSlotCount; ++f) {
         key.writeString(std::string(Setting::columnSwitch(f).name), "true");
