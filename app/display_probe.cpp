@@ -14,6 +14,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
+
+#include "platform/posix/file_descriptor.h"
 #endif
 
 namespace tavrel {
@@ -167,14 +169,12 @@ public:
             return false;
         }
         std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0) {
+        const FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        if (!fd.isOpen()) {
             return false;
         }
-        const bool connected =
-            ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
-        ::close(fd);
-        return connected;
+        const auto* peer = reinterpret_cast<const sockaddr*>(&address);
+        return ::connect(fd.get(), peer, sizeof(address)) == 0;
     }
 
 private:

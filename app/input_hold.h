@@ -21,7 +21,6 @@ public:
 
     // While on, the hold watches every event of the application.
     void setHolding(bool holding);
-    bool isHolding() const { return m_holding; }
 
     // Whether an event of this type counts as the user's input.
     static bool isUserInput(int eventType);

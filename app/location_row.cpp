@@ -40,9 +40,9 @@ QString utf8(const std::string& text) {
 
 }  // namespace
 
-LocationRow::LocationRow(int slot, const QString& hitAreaName, const QString& serverPlaceholder,
-                         QWidget* parent)
-    : QWidget(parent), m_slot(slot), m_panel(new PaintedPanel(this)) {
+LocationRow::LocationRow(int slot, const CellColors& colors, const QString& hitAreaName,
+                         const QString& serverPlaceholder, QWidget* parent)
+    : QWidget(parent), m_slot(slot), m_colors(colors), m_panel(new PaintedPanel(this)) {
     setObjectName(QStringLiteral("LocationRow%1").arg(slot));
     m_panel->setObjectName(QStringLiteral("RowPanel%1").arg(slot));
     m_panel->setFrame({PaintedPanel::lowered(), PaintedPanel::lowered()});
@@ -136,15 +136,19 @@ void LocationRow::setSizeText(int f, const std::string& text) {
     sizeCell(f)->setText(utf8(text));
 }
 
-void LocationRow::setDateTextColor(int f, ColorValue color) {
-    dateCell(f)->setTextColor(widgetColor(color));
+void LocationRow::showDateTextNormal(int f) {
+    dateCell(f)->setTextColor(widgetColor(kColorWindowText));
 }
 
-void LocationRow::setDateBackground(int f, ColorValue color) {
-    dateCell(f)->setBackgroundColor(widgetColor(color));
+void LocationRow::showCellStatus(int f, CellStatus status) {
+    const CellLook look = cellLookOf(m_slot, status, m_colors);
+    dateCell(f)->setBackgroundColor(widgetColor(look.background));
     // The check marks an old copy by its background alone; say it in words too.
-    dateCell(f)->setAccessibleDescription(color == kColorButtonFace ? QString()
-                                                                    : QStringLiteral("old"));
+    dateCell(f)->setAccessibleDescription(
+        look.background == kColorButtonFace ? QString() : QStringLiteral("old"));
+    if (look.textColor) {
+        dateCell(f)->setTextColor(widgetColor(*look.textColor));
+    }
 }
 
 void LocationRow::repaintPathCaption() {

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+#include "app/cell_look.h"
 #include "check/row_check.h"
 
 namespace tavrel {
@@ -17,8 +18,9 @@ class TransparentButton;
 class LocationRow final : public QWidget, public RowView {
     Q_OBJECT
 public:
-    LocationRow(int slot, const QString& hitAreaName, const QString& serverPlaceholder,
-                QWidget* parent = nullptr);
+    // The row shows its cells' status in the colours, which the window keeps current.
+    LocationRow(int slot, const CellColors& colors, const QString& hitAreaName,
+                const QString& serverPlaceholder, QWidget* parent = nullptr);
 
     int slot() const { return m_slot; }
     Label3D* serverCaption() const { return m_serverCaption; }
@@ -33,8 +35,8 @@ public:
     void setPathCaption(const std::string& text) override;
     void setDateText(int fileSlot, const std::string& text) override;
     void setSizeText(int fileSlot, const std::string& text) override;
-    void setDateTextColor(int fileSlot, ColorValue color) override;
-    void setDateBackground(int fileSlot, ColorValue color) override;
+    void showDateTextNormal(int fileSlot) override;
+    void showCellStatus(int fileSlot, CellStatus status) override;
     void repaintPathCaption() override;
     void repaintDateCells() override;
     void repaintDateCell(int fileSlot) override;
@@ -51,6 +53,7 @@ private:
     void nameAfterLocation();
 
     int m_slot;
+    const CellColors& m_colors;
     PaintedPanel* m_panel;
     Label3D* m_serverCaption;
     Label3D* m_pathCaption;

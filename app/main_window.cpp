@@ -150,9 +150,9 @@ void TForm1::buildRows() {
     m_rowsContainer->setBandEndMargin(L::kRowBandEndMargin);
     for (int band = 0; band < kLocationSlotCount; ++band) {
         const int slot = SlotTable::slotOfBand(band);
-        auto* row =
-            new LocationRow(slot, QStringLiteral("TransparentButton%1").arg(10 - band),
-                            band == 0 ? QStringLiteral("C Drive") : QStringLiteral("SERVER"));
+        auto* row = new LocationRow(
+            slot, m_cellColors, QStringLiteral("TransparentButton%1").arg(10 - band),
+            band == 0 ? QStringLiteral("C Drive") : QStringLiteral("SERVER"));
         if (band == 0) {
             row->setHitAreaTop(L::kTopRowHitAreaTop);
         }
@@ -292,53 +292,43 @@ void TForm1::FormActivate() {
 }
 
 // The window's use of what the settings reader reads, applied the moment it is read.
-class TForm1::SettingsApplier final : public CheckSettingsReader {
+class TForm1::SettingsApplier final {
 public:
-    explicit SettingsApplier(TForm1& window)
-        : CheckSettingsReader(window.m_settings, {.appearance = true,
-                                                  .windowSize = true,
-                                                  .locationTimeout = true,
-                                                  .columnSwitches = true}),
-          m_window(window) {}
+    explicit SettingsApplier(TForm1& window) {
+        CheckSettings& settings = window.m_settings;
+        takeCheckSettings(m_reader, settings);
+        m_reader.take(Setting::kLocationPaths, [&window](int slot, const std::string& path) {
+            LocationRow& row = *window.row(slot);
+            row.pathCaption()->setText(QString::fromStdString(path));
+            row.serverCaption()->setText(QString::fromStdString(StripServer(path)));
+        });
+        const auto color = [this](const TextSetting& setting, ColorValue& into) {
+            m_reader.take(setting, [&into](const std::string& name) { into = NameToColor(name); });
+        };
+        color(Setting::kColorOld, window.m_cellColors.old);
+        color(Setting::kColorDefault, window.m_defaultColor);
+        color(Setting::kColorHeading, window.m_headingColor);
+        color(Setting::kColorWarning, window.m_cellColors.warning);
+        m_reader.take(Setting::kHeading3D, [this](const std::string& text) { m_heading3D = text; });
+        m_reader.take(Setting::kWindowSize,
+                      [&window](std::int32_t height) { window.m_windowSize = height; });
+        m_reader.takeRowSwitches([&window](int valueNumber, bool shown) {
+            const int slot = SlotTable::slotGovernedByVisibility(valueNumber);
+            window.m_rowsContainer->setBandVisible(SlotTable::bandOfSlot(slot), shown);
+        });
+        m_reader.take(Setting::kColumnSwitches, [&window](int fileSlot, const std::string& text) {
+            applyStoredColumnSwitch(fileSlot, text, window.m_env.store, window.m_settings, window);
+        });
+    }
+    SettingsApplier(const SettingsApplier&) = delete;
+    SettingsApplier& operator=(const SettingsApplier&) = delete;
 
-    void locationPath(int slot, const std::string& path) override {
-        CheckSettingsReader::locationPath(slot, path);
-        LocationRow& row = *m_window.row(slot);
-        row.pathCaption()->setText(QString::fromStdString(path));
-        row.serverCaption()->setText(QString::fromStdString(StripServer(path)));
-    }
-    void color(ColorSetting which, const std::string& name) override {
-        const ColorValue value = NameToColor(name);
-        switch (which) {
-            case ColorSetting::Old:
-                m_settings.oldColor = value;
-                break;
-            case ColorSetting::Default:
-                m_window.m_defaultColor = value;
-                break;
-            case ColorSetting::Heading:
-                m_window.m_headingColor = value;
-                break;
-            case ColorSetting::Warning:
-                m_settings.warningColor = value;
-                break;
-        }
-    }
-    void heading3D(const std::string& text) override { m_heading3D = text; }
-    void windowSize(std::int32_t height) override { m_window.m_windowSize = height; }
-    void rowSwitch(int valueNumber, bool shown) override {
-        const int slot = SlotTable::slotGovernedByVisibility(valueNumber);
-        m_window.m_rowsContainer->setBandVisible(SlotTable::bandOfSlot(slot), shown);
-    }
-    void columnSwitch(int fileSlot, const std::string& text) override {
-        applyStoredColumnSwitch(fileSlot, text, m_window.m_env.store, m_settings, m_window);
-    }
-
+    const StoredSettingsReader& reader() const { return m_reader; }
     // Empty unless read: the headings are then drawn flat.
     const std::string& heading3DText() const { return m_heading3D; }
 
 private:
-    TForm1& m_window;
+    StoredSettingsReader m_reader;
     std::string m_heading3D;
 };
 
@@ -350,7 +340,7 @@ void TForm1::InitVariables() {
     {
         SettingsKey key = m_env.store.open();
         if (Setting::fileName(1).exists(key)) {
-            readStoredSettings(key, applier);
+            readStoredSettings(key, applier.reader());
         } else {
             key.writeWindowFallbackDefaults();
         }

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "app/busy_gate.h"
+#include "app/cell_look.h"
 #include "app/check_run_loop.h"
 #include "app/environment.h"
 #include "check/column_switches.h"
@@ -58,6 +59,7 @@ public:
     static void showModal(QDialog& dialog);
 
     const CheckSettings& checkSettings() const { return m_settings; }
+    const CellColors& cellColors() const { return m_cellColors; }
     LocationRow* row(int slot) const { return m_rows.at(std::size_t(slot - 1)); }
     BandContainer* rowsContainer() const { return m_rowsContainer; }
     Label3D* heading(int index) const { return m_headings.at(std::size_t(index - 1)); }  // 1..5
@@ -115,6 +117,7 @@ private:
     // The window's own state from the settings, besides what the checks use.
     ColorValue m_defaultColor = 0;
     ColorValue m_headingColor = 0;
+    CellColors m_cellColors;  // the location rows show their cells in these
     std::int32_t m_windowSize = 0;
     ModalShower m_showModal = &TForm1::showModal;
 

@@ -38,6 +38,7 @@
 #include "platform/sqlite/sqlite_registry.h"
 #include "platform/system.h"
 #include "prober/prober_file_system.h"
+#include "settings/setting_values.h"
 #include "settings/settings_store.h"
 #include "widgets/label3d.h"
 
@@ -123,13 +124,13 @@ void writeSettings(tavrel::SettingsStore& store, const Arguments& args) {
     // Everything a started window reads, as on a first start; "Launched" is among them,
     // so the start-up counts up instead of writing the defaults over the locations.
     key.writeStartupDefaults();
-    key.writeInteger("Build", 1);
+    tavrel::Setting::kBuild.write(key, 1);
     for (int slot = 1; slot <= kLocationSlotCount; ++slot) {
-        key.writeString(tavrel::SlotTable::pathSetting(slot),
-                        args.paths[static_cast<std::size_t>(slot - 1)]);
+        tavrel::Setting::locationPath(slot).write(key,
+                                                  args.paths[static_cast<std::size_t>(slot - 1)]);
     }
     if (args.locationTimeout > 0) {
-        key.writeInteger("LocationTimeout", args.locationTimeout);
+        tavrel::Setting::kLocationTimeout.write(key, args.locationTimeout);
     }
 }
 

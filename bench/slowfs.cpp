@@ -44,7 +44,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/posix/file_descriptor.h"
+
 namespace {
+
+using tavrel::FileDescriptor;
 
 using Clock = std::chrono::steady_clock;
 
@@ -88,20 +92,14 @@ public:
         m_nodes[FUSE_ROOT_ID] = Node{"", 1};
         m_inodes[""] = FUSE_ROOT_ID;
         if (!m_options.logFile.empty()) {
-            m_logFd =
-                ::open(m_options.logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-            if (m_logFd < 0) {
+            m_logFd.reset(
+                ::open(m_options.logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+            if (!m_logFd.isOpen()) {
                 std::perror(m_options.logFile.c_str());
                 std::exit(1);
             }
         }
     }
-    ~SlowFs() {
-        if (m_logFd >= 0) {
-            ::close(m_logFd);
-        }
-    }
-
     void setChannel(fuse_session* channel) { m_channel = channel; }
 
     // The path of a node relative to the mount, "" for the root, "/dir/file" below it.
@@ -170,7 +168,7 @@ private:
     }
 
     void log(const char* call, const std::string& path) {
-        if (m_logFd < 0) {
+        if (!m_logFd.isOpen()) {
             return;
         }
         const auto ms =
@@ -178,7 +176,7 @@ private:
         const std::string line =
             std::to_string(ms) + ' ' + call + ' ' + (path.empty() ? "/" : path) + '\n';
         // One write per line on an append-only file, so lines of parallel calls never mix.
-        if (::write(m_logFd, line.data(), line.size()) < 0) {
+        if (::write(m_logFd.get(), line.data(), line.size()) < 0) {
             std::perror("log");
         }
     }
@@ -186,7 +184,7 @@ private:
     Options m_options;
     Clock::time_point m_start;
     fuse_session* m_channel = nullptr;
-    int m_logFd = -1;
+    FileDescriptor m_logFd;
     std::mutex m_mutex;
     std::unordered_map<fuse_ino_t, Node> m_nodes;
     std::unordered_map<std::string, fuse_ino_t> m_inodes;
@@ -323,17 +321,18 @@ void slowOpen(fuse_req_t req, fuse_ino_t ino, fuse_file_info* fi) {
         fuse_reply_err(req, chosen);
         return;
     }
-    const int fd = ::open(fs(req).backingPath(path).c_str(), (fi->flags & ~O_NOFOLLOW) | O_CLOEXEC);
-    if (fd < 0) {
+    FileDescriptor fd(
+        ::open(fs(req).backingPath(path).c_str(), (fi->flags & ~O_NOFOLLOW) | O_CLOEXEC));
+    if (!fd.isOpen()) {
         fuse_reply_err(req, errno);
         return;
     }
-    fi->fh = static_cast<std::uint64_t>(fd);
+    fi->fh = static_cast<std::uint64_t>(fd.get());
     // No page cache: every read goes to the file system.
     fi->direct_io = 1;
     fi->keep_cache = 0;
-    if (fuse_reply_open(req, fi) != 0) {
-        ::close(fd);
+    if (fuse_reply_open(req, fi) == 0) {
+        fd.release();  // the kernel holds it now, until slowRelease
     }
 }
 
@@ -372,7 +371,7 @@ void slowFlush(fuse_req_t req, fuse_ino_t ino, fuse_file_info*) {
 
 void slowRelease(fuse_req_t req, fuse_ino_t ino, fuse_file_info* fi) {
     const bool answered = fs(req).arrive("release", fs(req).pathOf(ino));
-    ::close(static_cast<int>(fi->fh));
+    FileDescriptor(static_cast<int>(fi->fh)).reset();
     fuse_reply_err(req, answered ? 0 : EIO);
 }
 
@@ -544,9 +543,9 @@ int main(int argc, char** argv) {
     if (fuse_set_signal_handlers(channel) == 0) {
         if (fuse_session_mount(channel, options.mountpoint.c_str()) == 0) {
             if (options.readyFd >= 0) {
+                const FileDescriptor readyChannel(options.readyFd);
                 const char ready = 1;
-                [[maybe_unused]] const ssize_t written = ::write(options.readyFd, &ready, 1);
-                ::close(options.readyFd);
+                [[maybe_unused]] const ssize_t written = ::write(readyChannel.get(), &ready, 1);
             }
             fuse_loop_config* config = fuse_loop_cfg_create();
             // Enough threads for every probe of a check run at once, hung ones included.

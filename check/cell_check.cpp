@@ -7,29 +7,11 @@
 
 namespace tavrel {
 
+bool worthOpening(const DirEntry& entry, const Clock& clock) {
+    return !entry.isDirectory && packDosStamp(clock.utcToLocal(entry.lastWriteUtc)).has_value();
+}
+
 namespace {
-
-// The probes answered on the spot, through the file system, as each step asks.
-class DirectProbes final : public CellProbes {
-public:
-    DirectProbes(FileSystem& fileSystem, std::string path, std::string fullName)
-        : m_fs(fileSystem), m_path(std::move(path)), m_fullName(std::move(fullName)) {}
-
-    std::optional<ProbeAnswer<bool>> isDirectory() override {
-        return ProbeAnswer<bool>{m_fs.isDirectory(m_path)};
-    }
-    std::optional<ProbeAnswer<std::optional<DirEntry>>> lookup() override {
-        return ProbeAnswer<std::optional<DirEntry>>{m_fs.findFirst(m_fullName)};
-    }
-    std::optional<ProbeAnswer<OpenAnswer>> openForLength() override {
-        return ProbeAnswer<OpenAnswer>{openForLengthAnswer(m_fs, m_fullName)};
-    }
-
-private:
-    FileSystem& m_fs;
-    std::string m_path;
-    std::string m_fullName;
-};
 
 CellOutcome statusOutcome(CellStatus status, const char* text, bool timedOut) {
     CellOutcome outcome;
@@ -42,9 +24,9 @@ CellOutcome statusOutcome(CellStatus status, const char* text, bool timedOut) {
 
 }  // namespace
 
-OpenAnswer openForLengthAnswer(FileSystem& fileSystem, const std::string& path) {
+OpenAnswer openAnswerOf(FileSystem::FoundFile& file) {
     try {
-        const FileSystem::Measured measured = fileSystem.openForLengthWithStamp(path);
+        const FileSystem::Measured measured = file.open();
         return OpenAnswer{measured.length, 0, measured.lastWriteUtc};
     } catch (const InOutError& failure) {
         return OpenAnswer{0, failure.code(), std::nullopt};
@@ -70,8 +52,8 @@ std::string sizeText(long long bytes) {
     return std::to_string(bytes / 1000) + "K";
 }
 
-std::optional<CellOutcome> decideCell(const CellCheckInput& input, CellProbes& probes,
-                                      const Clock& clock, const LocaleFormat& locale) {
+std::optional<CellOutcome> DateInfoCheck(const CellCheckInput& input, CellProbes& probes,
+                                         const Clock& clock, const LocaleFormat& locale) {
     if (ColumnState::isOff(input.columnState)) {
         CellOutcome off;
         off.result.dateText = input.columnState;
@@ -132,16 +114,6 @@ std::optional<CellOutcome> decideCell(const CellCheckInput& input, CellProbes& p
     outcome.result.sizeText = sizeText(opened->value.length);
     outcome.result.old = old;
     return outcome;
-}
-
-CellResult DateInfoCheck(const CellCheckEnvironment& env, const CellCheckInput& input) {
-    DirectProbes probes(env.fileSystem, input.path, input.path + input.fileName);
-    // Every answer is at hand at once, so there is always an outcome.
-    const CellOutcome outcome = *decideCell(input, probes, env.clock, env.locale);
-    if (outcome.status == CellStatus::Failed) {
-        throw InOutError(outcome.errorCode);
-    }
-    return outcome.result;
 }
 
 }  // namespace tavrel

@@ -46,9 +46,13 @@ struct OpenAnswer {
     std::optional<FileTime> stamp;
 };
 
-// Opens the file for its length through the file system; an input/output failure is
-// given as its code rather than raised.
-OpenAnswer openForLengthAnswer(FileSystem& fileSystem, const std::string& path);
+// Whether a file the look-up found is opened: a directory is not, nor a file whose stamp
+// cannot be shown (its cell is decided without the length).
+bool worthOpening(const DirEntry& entry, const Clock& clock);
+
+// Opens the file a look-up found for its length; an input/output failure is given as its
+// code rather than raised.
+OpenAnswer openAnswerOf(FileSystem::FoundFile& file);
 
 // Where the cell check gets its three facts from. Each call gives the answer, or nothing
 // while the probe is still running; the check asks only for what its steps reach.
@@ -63,13 +67,8 @@ public:
 // The steps of the cell check over the probes' answers: nothing while an answer it needs
 // is still pending, otherwise the outcome. Asks no probe for a column that is off, no
 // look-up of an unreachable location and no open of a file that is not there.
-std::optional<CellOutcome> decideCell(const CellCheckInput& input, CellProbes& probes,
-                                      const Clock& clock, const LocaleFormat& locale);
-
-// Checks one cell right here, through the file system, one step after the other.
-// A switched-off column yields its state text, an empty size and no file-system call.
-// Throws InOutError when the file is found but cannot be opened.
-CellResult DateInfoCheck(const CellCheckEnvironment& env, const CellCheckInput& input);
+std::optional<CellOutcome> DateInfoCheck(const CellCheckInput& input, CellProbes& probes,
+                                         const Clock& clock, const LocaleFormat& locale);
 
 // Rounds a signed number of seconds to whole days, halves to the even neighbour.
 long long roundDaysHalfEven(long long seconds);

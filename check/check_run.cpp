@@ -4,7 +4,6 @@
 #include <exception>
 #include <mutex>
 
-#include "check/dos_stamp.h"
 #include "platform/errors.h"
 #include "platform/give_up.h"
 
@@ -186,22 +185,6 @@ bool sameEntry(const DirEntry& a, const DirEntry& b) {
 // How often a file whose entry changed while it was opened is opened again.
 constexpr int kOpenAttempts = 3;
 
-// Whether a file the look-up found is opened: a directory is not, nor a file whose stamp
-// cannot be shown (its cell is decided without the length).
-bool worthOpening(const DirEntry& entry, const Clock& clock) {
-    return !entry.isDirectory && packDosStamp(clock.utcToLocal(entry.lastWriteUtc)).has_value();
-}
-
-// Opens the file a look-up found; an input/output failure is given as its code.
-OpenAnswer openAnswerOf(FileSystem::FoundFile& file) {
-    try {
-        const FileSystem::Measured measured = file.open();
-        return OpenAnswer{measured.length, 0, measured.lastWriteUtc};
-    } catch (const InOutError& failure) {
-        return OpenAnswer{0, failure.code(), std::nullopt};
-    }
-}
-
 // A worker's task for one file: its look-up, then, only when that found a file with a
 // stamp and the location's directory test has said it is a directory, the open of the
 // very file found. In a cell after the row's first, a look-up that found nothing tests the
@@ -225,11 +208,11 @@ std::function<void()> fileTask(std::shared_ptr<CheckRun::Shared> shared, std::si
         std::exception_ptr failure;
         try {
             GiveUpScope scope(shared->giveUpOf(lookup));
-            found = fs.findFirstToOpen(fullName);
-            if (found.entry && found.fromCache && !worthOpening(*found.entry, clock)) {
+            found = fs.findFirst(fullName);
+            if (found.entry && !worthOpening(*found.entry, clock)) {
                 // Not opening it is decided on what the file system says now, never on
                 // what a cache remembered.
-                found.entry = found.file->lookAgain();
+                found.entry = found.file->confirmed();
             }
             if (!found.entry && !location.empty()) {
                 locationGone = !fs.isDirectory(location);
@@ -265,7 +248,7 @@ std::function<void()> fileTask(std::shared_ptr<CheckRun::Shared> shared, std::si
                     seen->lastWriteUtc = *opened.stamp;
                     break;
                 }
-                FileSystem::Found again = fs.findFirstToOpen(fullName);
+                FileSystem::Found again = fs.findFirst(fullName);
                 const bool same = again.entry && seen && sameEntry(*again.entry, *seen);
                 seen = again.entry;
                 found = std::move(again);
@@ -451,7 +434,7 @@ std::optional<CellOutcome> CheckRun::outcomeOf(std::size_t row, int fileSlot) {
     RunProbes cellProbes({&probes[directoryProbe(row)], &probes[lookupProbe(row, fileSlot)],
                           &probes[openProbe(row, fileSlot)]});
     std::unique_lock lock(m_shared->mutex);
-    return decideCell(input, cellProbes, m_env.clock, m_env.locale);
+    return DateInfoCheck(input, cellProbes, m_env.clock, m_env.locale);
 }
 
 bool CheckRun::commitNext() {

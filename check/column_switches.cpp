@@ -5,13 +5,13 @@ namespace tavrel {
 namespace {
 
 const char* switchText(bool on) {
-    return on ? "true" : "false";
+    return on ? Setting::kColumnSwitchOn : Setting::kColumnSwitchOff;
 }
 
 void showColumn(int fileSlot, bool on, CheckSettings& settings, ColumnSwitchView& view) {
     view.setColumnBoxChecked(fileSlot, on);
     settings.columnStates.at(static_cast<std::size_t>(fileSlot - 1)) =
-        on ? ColumnState::searching(fileSlot) : std::string(ColumnState::kColumnOff);
+        on ? ColumnState::searching(fileSlot) : std::string(ColumnState::kUnchecked);
     view.setDateCellsEnabled(fileSlot, on);
 }
 
@@ -19,7 +19,7 @@ void setColumn(int fileSlot, bool on, SettingsStore& store, CheckSettings& setti
                ColumnSwitchView& view) {
     {
         SettingsKey key = store.open();
-        key.writeString(SlotTable::columnSwitchSetting(fileSlot), switchText(on));
+        Setting::columnSwitch(fileSlot).write(key, switchText(on));
     }
     showColumn(fileSlot, on, settings, view);
 }
@@ -28,7 +28,7 @@ void setColumn(int fileSlot, bool on, SettingsStore& store, CheckSettings& setti
 
 void applyStoredColumnSwitch(int fileSlot, const std::string& storedText, SettingsStore& store,
                              CheckSettings& settings, ColumnSwitchView& view) {
-    const bool on = storedText == "true";
+    const bool on = storedText == Setting::kColumnSwitchOn;
     if (storedText == switchText(on)) {
         showColumn(fileSlot, on, settings, view);
         return;

@@ -2,19 +2,12 @@
 
 namespace tavrel {
 
-namespace {
-
-// The local-drive slot shows "unreachable" in the normal text colour.
-constexpr int kLocalDriveSlot = 10;
-
-}  // namespace
-
 void RowCheck::Display::rowStarted(int slot, const std::string& path,
                                    const std::array<std::string, kFileSlotCount>& columnStates) {
     m_row = m_onlyRow ? m_onlyRow : &m_view->rowOfSlot(slot);
     RowView& row = *m_row;
     for (int f = 1; f <= kFileSlotCount; ++f) {
-        row.setDateTextColor(f, kColorWindowText);
+        row.showDateTextNormal(f);
     }
     row.setPathCaption(path);
     row.repaintPathCaption();
@@ -24,15 +17,10 @@ void RowCheck::Display::rowStarted(int slot, const std::string& path,
     row.repaintDateCells();
 }
 
-void RowCheck::Display::cellChecked(int slot, int f, const CellOutcome& outcome) {
+void RowCheck::Display::cellChecked(int, int f, const CellOutcome& outcome) {
     RowView& row = *m_row;
     const CellResult& result = outcome.result;
-    row.setDateBackground(f, result.old ? m_settings.oldColor : kColorButtonFace);
-    const bool warn = result.dateText == kCannotAccessFile ||
-                      (slot != kLocalDriveSlot && result.dateText == kUnreachable);
-    if (warn) {
-        row.setDateTextColor(f, m_settings.warningColor);
-    }
+    row.showCellStatus(f, outcome.status);
     row.setDateText(f, result.dateText);
     row.setSizeText(f, result.sizeText);
     row.repaintDateCell(f);
@@ -52,7 +40,7 @@ CheckRunSpec specFor(std::vector<int> slots, const CheckSettings& settings, OnFa
 }
 
 RowCheck RowCheck::ofRow(int slot, const CheckSettings& settings, RowView& row) {
-    return RowCheck(specFor({slot}, settings, OnFailure::Stop), settings, &row, nullptr);
+    return RowCheck(specFor({slot}, settings, OnFailure::Stop), &row, nullptr);
 }
 
 RowCheck RowCheck::ofAllRows(const CheckSettings& settings, CheckAllView& view) {
@@ -62,7 +50,7 @@ RowCheck RowCheck::ofAllRows(const CheckSettings& settings, CheckAllView& view) 
             slots.push_back(slot);
         }
     }
-    return RowCheck(specFor(std::move(slots), settings, OnFailure::Stop), settings, nullptr, &view);
+    return RowCheck(specFor(std::move(slots), settings, OnFailure::Stop), nullptr, &view);
 }
 
 RowCheck::InProgress RowCheck::begin() {

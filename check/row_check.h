@@ -21,8 +21,10 @@ public:
     virtual void setPathCaption(const std::string& text) = 0;
     virtual void setDateText(int fileSlot, const std::string& text) = 0;
     virtual void setSizeText(int fileSlot, const std::string& text) = 0;
-    virtual void setDateTextColor(int fileSlot, ColorValue color) = 0;
-    virtual void setDateBackground(int fileSlot, ColorValue color) = 0;
+    // The date text takes the normal text colour again.
+    virtual void showDateTextNormal(int fileSlot) = 0;
+    // What the cell's check found, for the window to show in its colours.
+    virtual void showCellStatus(int fileSlot, CellStatus status) = 0;
     virtual void repaintPathCaption() = 0;
     virtual void repaintDateCells() = 0;
     virtual void repaintDateCell(int fileSlot) = 0;
@@ -83,24 +85,22 @@ public:
 
 private:
     // Writes what a check run hands on into the rows: a row's path and placeholders when
-    // it starts, then each cell with its colours as its result arrives.
+    // it starts, then each cell with its status as its result arrives.
     class Display final : public CheckRunObserver {
     public:
-        Display(const CheckSettings& settings, RowView* row, CheckAllView* view)
-            : m_settings(settings), m_onlyRow(row), m_view(view) {}
+        Display(RowView* row, CheckAllView* view) : m_onlyRow(row), m_view(view) {}
         void rowStarted(int slot, const std::string& path,
                         const std::array<std::string, kFileSlotCount>& columnStates) override;
         void cellChecked(int slot, int fileSlot, const CellOutcome& outcome) override;
 
     private:
-        const CheckSettings& m_settings;
         RowView* m_onlyRow;        // the row check's row; null for Check All
         CheckAllView* m_view;      // Check All's window; null for the row check
         RowView* m_row = nullptr;  // the row being filled
     };
 
-    RowCheck(CheckRunSpec spec, const CheckSettings& settings, RowView* row, CheckAllView* view)
-        : m_spec(std::move(spec)), m_display(settings, row, view), m_view(view) {}
+    RowCheck(CheckRunSpec spec, RowView* row, CheckAllView* view)
+        : m_spec(std::move(spec)), m_display(row, view), m_view(view) {}
 
     CheckRunSpec m_spec;
     Display m_display;

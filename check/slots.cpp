@@ -11,23 +11,22 @@ std::string ColumnState::searching(int fileSlot) {
 }
 
 bool ColumnState::isOff(const std::string& state) {
-    return state == kColumnOff;
+    return state == kUnchecked;
 }
 
 namespace {
 
-// Slots 8 and 10 are crossed over in their visibility settings; stored settings rely on it.
 constexpr std::array<SlotTableRow, kLocationSlotCount> kSlotTable{{
-    {1, 1, 8, 2},
-    {2, 2, 7, 3},
-    {3, 3, 6, 4},
-    {4, 4, 5, 6},
-    {5, 5, 4, 7},
-    {6, 6, 3, 8},
-    {7, 7, 9, 1},
-    {8, 10, 2, 9},
-    {9, 9, 1, 10},
-    {10, 8, 0, 5},
+    {1, 8, 2},
+    {2, 7, 3},
+    {3, 6, 4},
+    {4, 5, 6},
+    {5, 4, 7},
+    {6, 3, 8},
+    {7, 9, 1},
+    {8, 2, 9},
+    {9, 1, 10},
+    {10, 0, 5},
 }};
 
 }  // namespace
@@ -39,12 +38,6 @@ const SlotTableRow& SlotTable::row(int slot) {
     return kSlotTable[static_cast<std::size_t>(slot - 1)];
 }
 
-std::string SlotTable::pathSetting(int slot) {
-    return SettingNames::locationPath(row(slot).slot);
-}
-std::string SlotTable::visibilitySetting(int slot) {
-    return SettingNames::locationVisibility(row(slot).visibilityNumber);
-}
 int SlotTable::bandOfSlot(int slot) {
     return row(slot).band;
 }
@@ -59,12 +52,10 @@ int SlotTable::slotOfBand(int band) {
 }
 
 int SlotTable::slotGovernedByVisibility(int valueNumber) {
-    for (const auto& r : kSlotTable) {
-        if (r.visibilityNumber == valueNumber) {
-            return r.slot;
-        }
+    if (valueNumber < 1 || valueNumber > kLocationSlotCount) {
+        throw std::out_of_range("visibility value out of range");
     }
-    throw std::out_of_range("visibility value out of range");
+    return Setting::slotGovernedByRowSwitch(valueNumber);
 }
 
 std::vector<int> SlotTable::checkAllSequence() {
@@ -73,14 +64,6 @@ std::vector<int> SlotTable::checkAllSequence() {
         slots[static_cast<std::size_t>(r.checkAllPosition - 1)] = r.slot;
     }
     return slots;
-}
-
-std::string SlotTable::fileNameSetting(int fileSlot) {
-    return SettingNames::fileName(fileSlot);
-}
-
-std::string SlotTable::columnSwitchSetting(int fileSlot) {
-    return SettingNames::columnSwitch(fileSlot);
 }
 
 std::string StripServer(const std::string& path) {

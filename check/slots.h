@@ -7,24 +7,23 @@
 #include <string>
 #include <vector>
 
-#include "settings/color_value.h"
 #include "settings/location_timeout.h"
-#include "settings/setting_names.h"
+#include "settings/setting_values.h"
 
 namespace tavrel {
 
-constexpr int kLocationSlotCount = SettingNames::kLocationCount;
-constexpr int kFileSlotCount = SettingNames::kFileCount;
+constexpr int kLocationSlotCount = Setting::kLocationCount;
+constexpr int kFileSlotCount = Setting::kFileCount;
 
 // Status texts of a cell, exactly as shown.
 inline constexpr const char* kUnreachable = "unreachable";
 inline constexpr const char* kCannotAccessFile = "cannot access file";
 
 // The text of a file column that is switched on or off; the only in-memory record of
-// the switch. A column is off exactly when its text equals kColumnOff, trailing space
-// included.
+// the switch (the stored switch is Setting::columnSwitch). A column is off exactly when
+// its text equals kUnchecked, trailing space included.
 namespace ColumnState {
-inline constexpr const char* kColumnOff = "unchecked ";
+inline constexpr const char* kUnchecked = "unchecked ";
 std::string searching(int fileSlot);  // "Searching File 1..." .. "Searching File 3..."
 bool isOff(const std::string& state);
 }  // namespace ColumnState
@@ -41,8 +40,6 @@ struct CellResult {
 struct CheckSettings {
     std::array<std::string, kFileSlotCount> fileNames;
     std::array<std::string, kLocationSlotCount> paths;  // index = slot - 1
-    ColorValue oldColor = 0;
-    ColorValue warningColor = 0;
     std::int32_t daysTooOld = 0;
     std::array<std::string, kFileSlotCount> columnStates;  // index = file slot - 1
     // How long a check waits for one file-system probe.
@@ -56,25 +53,19 @@ struct CheckSettings {
 // One row of the slot table.
 struct SlotTableRow {
     int slot;
-    int visibilityNumber;  // the n of the "UNC<n>Bar" that governs it: crossed for 8 and 10
     int band;              // 0 = top row
     int checkAllPosition;  // 1 = first visited
 };
 
 namespace SlotTable {
 const SlotTableRow& row(int slot);
-std::string pathSetting(int slot);
-std::string visibilitySetting(int slot);
 int bandOfSlot(int slot);
 int slotOfBand(int band);
-// The slot whose row the visibility value "UNC<n>Bar" governs (8 and 10 are crossed).
+// The slot whose row the row switch number n governs (Setting::slotGovernedByRowSwitch);
+// throws std::out_of_range for a number that is no switch's.
 int slotGovernedByVisibility(int valueNumber);
 // The slots in the order Check All visits them: 7, 1, 2, 3, 10, 4, 5, 6, 8, 9.
 std::vector<int> checkAllSequence();
-// The settings names of a file slot: "FileName", "FileName2", "FileName3" and
-// "FileNameCheckBox1" .. "FileNameCheckBox3".
-std::string fileNameSetting(int fileSlot);
-std::string columnSwitchSetting(int fileSlot);
 }  // namespace SlotTable
 
 // The short caption of a row, derived from its path: the server of a UNC path, the

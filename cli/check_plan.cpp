@@ -41,25 +41,17 @@ std::vector<int> CheckPlan::bandOrder() const {
 namespace {
 
 // The plan's own use of the switches: which rows Check All visits, which columns it fills.
-class PlanReader final : public CheckSettingsReader {
-public:
-    explicit PlanReader(CheckPlan& plan)
-        : CheckSettingsReader(plan.settings, {.locationTimeout = true, .columnSwitches = true}),
-          m_plan(plan) {}
-
-    void rowSwitch(int valueNumber, bool shown) override {
+void takeSwitches(StoredSettingsReader& reader, CheckPlan& plan) {
+    reader.takeRowSwitches([&plan](int valueNumber, bool shown) {
         const int slot = SlotTable::slotGovernedByVisibility(valueNumber);
-        m_plan.visible.at(static_cast<std::size_t>(slot - 1)) = shown;
-    }
-    void columnSwitch(int fileSlot, const std::string& text) override {
-        m_settings.columnStates.at(static_cast<std::size_t>(fileSlot - 1)) =
-            text == Setting::kColumnOn ? ColumnState::searching(fileSlot)
-                                       : std::string(ColumnState::kColumnOff);
-    }
-
-private:
-    CheckPlan& m_plan;
-};
+        plan.visible.at(static_cast<std::size_t>(slot - 1)) = shown;
+    });
+    reader.take(Setting::kColumnSwitches, [&plan](int fileSlot, const std::string& text) {
+        plan.settings.columnStates.at(static_cast<std::size_t>(fileSlot - 1)) =
+            text == Setting::kColumnSwitchOn ? ColumnState::searching(fileSlot)
+                                             : std::string(ColumnState::kUnchecked);
+    });
+}
 
 }  // namespace
 
@@ -70,7 +62,9 @@ CheckPlan readCheckPlan(SettingsKey& key) {
         throw Error("no settings are stored (\"FileName\" is missing)");
     }
     CheckPlan plan;
-    PlanReader reader(plan);
+    StoredSettingsReader reader;
+    takeCheckSettings(reader, plan.settings);
+    takeSwitches(reader, plan);
     readStoredSettings(key, reader);
     return plan;
 }
@@ -84,7 +78,7 @@ CheckPlan planWithoutStore() {
     plan.settings.daysTooOld = Setting::kDaysTooOld.startupDefault;
     plan.settings.locationTimeoutSeconds = kDefaultLocationTimeoutSeconds;
     for (auto& state : plan.settings.columnStates) {
-        state = ColumnState::kColumnOff;
+        state = ColumnState::kUnchecked;
     }
     return plan;
 }
@@ -97,7 +91,7 @@ void nameFilesAndLocations(CheckPlan& plan, const std::vector<std::string>& file
             const bool named = index < files.size();
             plan.settings.fileNames.at(index) = named ? files[index] : std::string();
             plan.settings.columnStates.at(index) =
-                named ? ColumnState::searching(f) : std::string(ColumnState::kColumnOff);
+                named ? ColumnState::searching(f) : std::string(ColumnState::kUnchecked);
         }
     }
     if (!locations.empty()) {

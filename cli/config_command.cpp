@@ -15,6 +15,7 @@
 #include "cli/utf16_text.h"
 #include "platform/ascii_case.h"
 #include "platform/errors.h"
+#include "platform/little_endian.h"
 #include "settings/setting_declarations.h"
 #include "settings/settings_store.h"
 
@@ -22,9 +23,9 @@ namespace tavrel::cli {
 
 namespace {
 
-constexpr std::uint32_t kStringType = static_cast<std::uint32_t>(RegistryType::String);
-constexpr std::uint32_t kExpandType = static_cast<std::uint32_t>(RegistryType::ExpandString);
-constexpr std::uint32_t kNumberType = static_cast<std::uint32_t>(RegistryType::Number);
+using RegistryType::kExpandString;
+using RegistryType::kNumber;
+using RegistryType::kString;
 // Larger than any settings key could be; a bigger file is no export of it.
 constexpr std::streamsize kMostFileBytes = std::streamsize{16} * 1024 * 1024;
 
@@ -119,9 +120,7 @@ void changeStore(const Command& command, const ConfigEnvironment& env,
 }
 
 std::vector<std::uint8_t> numberBytes(std::int32_t value) {
-    const auto bits = static_cast<std::uint32_t>(value);
-    return {static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
-            static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24)};
+    return littleEndian32Bytes(static_cast<std::uint32_t>(value));
 }
 
 std::string hexBytes(const std::vector<std::uint8_t>& data) {
@@ -136,13 +135,13 @@ std::string hexBytes(const std::vector<std::uint8_t>& data) {
 
 std::string typeName(std::uint32_t type) {
     switch (type) {
-        case kStringType:
+        case kString:
             return "string";
-        case kExpandType:
+        case kExpandString:
             return "expandable-string";
-        case kNumberType:
+        case kNumber:
             return "number";
-        case static_cast<std::uint32_t>(RegistryType::Binary):
+        case RegistryType::kBinary:
             return "binary";
         default:
             return "type-" + std::to_string(type);
@@ -152,13 +151,11 @@ std::string typeName(std::uint32_t type) {
 // The value as the program would read it: the text of a string, the signed number;
 // anything else as its bytes in hex.
 std::string valueText(const RegistryValue& value) {
-    if ((value.type == kStringType || value.type == kExpandType)) {
+    if ((value.type == kString || value.type == kExpandString)) {
         return decodeRegistryString(value.data);
     }
-    if (value.type == kNumberType && value.data.size() == 4) {
-        const std::uint32_t bits = value.data[0] | (value.data[1] << 8) | (value.data[2] << 16) |
-                                   (static_cast<std::uint32_t>(value.data[3]) << 24);
-        return std::to_string(static_cast<std::int32_t>(bits));
+    if (value.type == kNumber && value.data.size() == 4) {
+        return std::to_string(static_cast<std::int32_t>(littleEndian32Of(value.data)));
     }
     return hexBytes(value.data);
 }
@@ -272,10 +269,10 @@ RegistryChange changeFor(const SettingDeclaration& setting, const std::string& t
         throw Error("the value of '" + setting.name + "' is not UTF-8 text");
     }
     if (setting.type == SettingType::Number) {
-        return {setting.name, false, kNumberType, numberBytes(settingNumber(setting, text))};
+        return {setting.name, false, kNumber, numberBytes(settingNumber(setting, text))};
     }
     checkSettingText(setting, text);
-    return {setting.name, false, kStringType, encodeRegistryString(text)};
+    return {setting.name, false, kString, encodeRegistryString(text)};
 }
 
 int setValues(const Command& command, const ConfigEnvironment& env) {
@@ -383,7 +380,7 @@ RegistryChange importChange(const RegFileValue& value) {
     }
     if (const SettingDeclaration* setting = findSettingDeclaration(value.name)) {
         if (setting->type == SettingType::Number) {
-            if (value.type != kNumberType || value.bytes.size() != 4) {
+            if (value.type != kNumber || value.bytes.size() != 4) {
                 throw RegFileError(value.line, "'" + value.name +
                                                    "' must be a dword: the program reads it as a "
                                                    "number");
@@ -391,7 +388,7 @@ RegistryChange importChange(const RegFileValue& value) {
             RegistryValue asStored{RegistryValue::Status::Found, value.type, value.bytes};
             checkSettingText(*setting, valueText(asStored));
         } else {
-            if (value.type != kStringType && value.type != kExpandType) {
+            if (value.type != kString && value.type != kExpandString) {
                 throw RegFileError(value.line, "'" + value.name +
                                                    "' must be a string: the program reads it as "
                                                    "text");

@@ -14,6 +14,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/posix/file_descriptor.h"
 #endif
 
 namespace tavrel::cli {
@@ -74,26 +76,26 @@ void replaceFileContentsHere(const std::string& file, const std::string& content
     name += target.filename().string();
     name += ".XXXXXX";
     std::string temporary = (directory / name).string();
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
+    FileDescriptor fd(mkstemp(temporary.data()));
+    if (!fd.isOpen()) {
         fail(file, std::strerror(errno));
     }
     // Readable as a file made by the program itself would be (mkstemp makes it private).
     const mode_t mask = umask(0);
     umask(mask);
-    bool stored = fchmod(fd, 0666 & ~mask) == 0;
+    bool stored = fchmod(fd.get(), 0666 & ~mask) == 0;
     std::size_t done = 0;
     while (stored && done < contents.size()) {
-        const ssize_t step = write(fd, contents.data() + done, contents.size() - done);
+        const ssize_t step = write(fd.get(), contents.data() + done, contents.size() - done);
         if (step < 0 && errno == EINTR) {
             continue;
         }
         stored = step > 0;
         done += stored ? static_cast<std::size_t>(step) : 0;
     }
-    stored = stored && fsync(fd) == 0;
+    stored = stored && fsync(fd.get()) == 0;
     const int code = errno;
-    stored = close(fd) == 0 && stored;
+    stored = fd.close() == 0 && stored;
     if (!stored) {
         unlink(temporary.c_str());
         fail(file, std::strerror(code != 0 ? code : EIO));

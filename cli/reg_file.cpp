@@ -5,6 +5,8 @@
 #include <optional>
 
 #include "cli/utf16_text.h"
+#include "platform/little_endian.h"
+#include "platform/registry.h"
 
 namespace tavrel::cli {
 
@@ -21,6 +23,12 @@ std::u16string u16(std::string_view ascii) {
 std::u16string quoted(std::u16string_view text) {
     std::u16string result = u"\"";
     for (const char16_t c : text) {
+        // A line break or a zero is written as the escape the reader takes for it, so that
+        // a name holding one does not break its line.
+        if (c == u'\n' || c == u'\r' || c == u'\0') {
+            result += c == u'\n' ? u"\\n" : c == u'\r' ? u"\\r" : u"\\0";
+            continue;
+        }
         if (c == u'\\' || c == u'"') {
             result += u'\\';
         }
@@ -38,7 +46,8 @@ std::u16string nameField(const std::string& name) {
 
 // A string that fits "name"="text": one terminating zero and no other, no line break.
 bool isPlainString(const RegFileValue& value) {
-    if (value.asHex || value.type != 1 || value.text.empty() || value.text.back() != u'\0') {
+    if (value.asHex || value.type != RegistryType::kString || value.text.empty() ||
+        value.text.back() != u'\0') {
         return false;
     }
     const std::u16string_view body(value.text.data(), value.text.size() - 1);
@@ -82,15 +91,13 @@ std::u16string valueLine(const RegFileValue& value) {
     if (isPlainString(value)) {
         return line + quoted(std::u16string_view(value.text.data(), value.text.size() - 1));
     }
-    if (value.type == 4 && value.bytes.size() == 4) {
+    if (value.type == RegistryType::kNumber && value.bytes.size() == 4) {
         char digits[9];
-        const std::uint32_t number = value.bytes[0] | (value.bytes[1] << 8) |
-                                     (value.bytes[2] << 16) |
-                                     (static_cast<std::uint32_t>(value.bytes[3]) << 24);
+        const std::uint32_t number = littleEndian32Of(value.bytes);
         std::snprintf(digits, sizeof digits, "%08x", number);
         return line + u"dword:" + u16(digits);
     }
-    if (value.type == 3) {
+    if (value.type == RegistryType::kBinary) {
         line += u"hex:";
     } else {
         char type[16];
@@ -321,7 +328,7 @@ private:
         if (rest == u"-") {
             value.remove = true;
         } else if (!rest.empty() && rest.front() == u'"') {
-            value.type = 1;
+            value.type = RegistryType::kString;
             value.text = readQuoted(rest, line, what.c_str());
             value.text += u'\0';
             if (!trimmed(rest).empty()) {
@@ -332,10 +339,8 @@ private:
             if (!number) {
                 throw RegFileError(line, what + " is not a dword of one to eight hex digits");
             }
-            value.type = 4;
-            value.bytes = {
-                static_cast<std::uint8_t>(*number), static_cast<std::uint8_t>(*number >> 8),
-                static_cast<std::uint8_t>(*number >> 16), static_cast<std::uint8_t>(*number >> 24)};
+            value.type = RegistryType::kNumber;
+            value.bytes = littleEndian32Bytes(*number);
         } else if (rest.substr(0, 3) == u"hex") {
             readHexValue(rest.substr(3), value, line, what);
         } else {
@@ -346,7 +351,7 @@ private:
 
     void readHexValue(std::u16string_view rest, RegFileValue& value, int line,
                       const std::string& what) {
-        value.type = 3;
+        value.type = RegistryType::kBinary;
         if (!rest.empty() && rest.front() == u'(') {
             const std::size_t close = rest.find(u')');
             const auto type =
@@ -430,7 +435,8 @@ RegFileError::RegFileError(int line, const std::string& message)
     : Error(line > 0 ? "line " + std::to_string(line) + ": " + message : message), m_line(line) {}
 
 bool isTextType(std::uint32_t type) {
-    return type == 1 || type == 2 || type == 7;
+    return type == RegistryType::kString || type == RegistryType::kExpandString ||
+           type == RegistryType::kMultiString;
 }
 
 std::string writeRegFile(const std::vector<RegFileKey>& keys) {

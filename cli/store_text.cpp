@@ -1,6 +1,7 @@
 #include "cli/store_text.h"
 
 #include "cli/utf16_text.h"
+#include "cli/utf8.h"
 
 namespace tavrel::cli {
 
@@ -45,39 +46,6 @@ std::optional<std::u16string> storeTextToUtf16(const std::vector<std::uint8_t>& 
 
 namespace {
 
-// The length of the well-formed UTF-8 sequence at the start, or 0 when there is none.
-std::size_t wellFormedLength(const std::uint8_t* bytes, std::size_t size) {
-    const std::uint8_t lead = bytes[0];
-    std::size_t length = 0;
-    std::uint8_t low = 0x80;
-    std::uint8_t high = 0xBF;
-    if (lead < 0x80) {
-        return 1;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (size < length || bytes[1] < low || bytes[1] > high) {
-        return 0;
-    }
-    for (std::size_t i = 2; i < length; ++i) {
-        if (bytes[i] < 0x80 || bytes[i] > 0xBF) {
-            return 0;
-        }
-    }
-    return length;
-}
-
 bool isEscapedByte(char16_t unit) {
     return unit >= 0xDC80 && unit <= 0xDCFF;
 }
@@ -87,16 +55,16 @@ bool isEscapedByte(char16_t unit) {
 std::u16string storeBytesAsUtf16(const std::vector<std::uint8_t>& data) {
     std::u16string text;
     std::size_t i = 0;
-    while (i < data.size()) {
-        const std::size_t length = wellFormedLength(data.data() + i, data.size() - i);
-        if (length == 0) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
+    while (i < bytes.size()) {
+        const auto character = decodeUtf8(bytes.substr(i));
+        if (!character) {
             text += static_cast<char16_t>(0xDC00 | data[i]);
             ++i;
             continue;
         }
-        const std::string_view sequence(reinterpret_cast<const char*>(data.data() + i), length);
-        text += utf16FromUtf8(sequence).value_or(std::u16string());
-        i += length;
+        text += utf16FromUtf8(bytes.substr(i, character->length)).value_or(std::u16string());
+        i += character->length;
     }
     return text;
 }

@@ -3,49 +3,19 @@
 #include <array>
 #include <cstdint>
 
+#include "cli/utf8.h"
+
 namespace tavrel::cli {
 
 std::optional<std::u16string> utf16FromUtf8(std::string_view text) {
     std::u16string result;
     result.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        int length = 0;
-        char32_t point = 0;
-        char32_t least = 0;
-        if (lead < 0x80) {
-            length = 1;
-            point = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            point = lead & 0x1F;
-            least = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            point = lead & 0x0F;
-            least = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            point = lead & 0x07;
-            least = 0x10000;
-        } else {
+    while (!text.empty()) {
+        const auto character = decodeUtf8(text);
+        if (!character) {
             return std::nullopt;
         }
-        if (i + static_cast<std::size_t>(length) > text.size()) {
-            return std::nullopt;
-        }
-        for (int k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            if ((next & 0xC0) != 0x80) {
-                return std::nullopt;
-            }
-            point = (point << 6) | (next & 0x3F);
-        }
-        // Overlong forms, surrogates and points beyond Unicode are no UTF-8.
-        if (point < least || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) {
-            return std::nullopt;
-        }
+        char32_t point = character->codePoint;
         if (point >= 0x10000) {
             point -= 0x10000;
             result += static_cast<char16_t>(0xD800 + (point >> 10));
@@ -53,7 +23,7 @@ std::optional<std::u16string> utf16FromUtf8(std::string_view text) {
         } else {
             result += static_cast<char16_t>(point);
         }
-        i += static_cast<std::size_t>(length);
+        text.remove_prefix(character->length);
     }
     return result;
 }

@@ -28,8 +28,8 @@
 namespace tavrel {
 
 namespace L = PrefsLayout;
-using SettingNames::kFileCount;
-using SettingNames::kLocationCount;
+using Setting::kFileCount;
+using Setting::kLocationCount;
 
 namespace {
 
@@ -223,53 +223,45 @@ void TPrefs::writeString(const TextSetting& setting, const std::string& text) {
 
 // The dialog's use of what the settings reader reads: the working copy, the count shown
 // at once and the row switches lit as they are read.
-class TPrefs::SettingsLoader final : public StoredSettingsReader {
+class TPrefs::SettingsLoader final {
 public:
-    explicit SettingsLoader(TPrefs& dialog)
-        : StoredSettingsReader({.appearance = true, .launchCount = true, .windowSize = true}),
-          m_dialog(dialog),
-          m_settings(dialog.m_settings) {}
+    explicit SettingsLoader(TPrefs& dialog) {
+        PrefsSettings& s = dialog.m_settings;
+        m_reader.take(Setting::kFileNames, [&s](int fileSlot, const std::string& name) {
+            s.fileNames.at(static_cast<std::size_t>(fileSlot - 1)) = name;
+        });
+        m_reader.take(Setting::kLocationPaths, [&s](int slot, const std::string& path) {
+            s.paths.at(static_cast<std::size_t>(slot - 1)) = path;
+        });
+        const auto text = [this](const TextSetting& setting, std::string& into) {
+            m_reader.take(setting, [&into](const std::string& stored) { into = stored; });
+        };
+        text(Setting::kColorOld, s.colorOld);
+        text(Setting::kColorDefault, s.colorDefault);
+        text(Setting::kColorHeading, s.colorHeading);
+        text(Setting::kColorWarning, s.colorWarning);
+        text(Setting::kHeading3D, s.heading3D);
+        m_reader.take(Setting::kLaunched, [&dialog, &s](std::int32_t count) {
+            s.launchCount = std::to_string(count);
+            dialog.m_appExec->setText(QStringLiteral("Application executed ") + q(s.launchCount) +
+                                      QStringLiteral(" times."));
+        });
+        m_reader.take(Setting::kDaysTooOld, [&s](std::int32_t days) { s.daysTooOld = days; });
+        m_reader.take(Setting::kWindowSize, [&dialog, &s](std::int32_t height) {
+            s.windowSize = height;
+            dialog.m_heightLoaded = true;
+        });
+        m_reader.takeRowSwitches([&dialog](int valueNumber, bool shown) {
+            dialog.rowSwitch(valueNumber)->setValue(shown);
+        });
+    }
+    SettingsLoader(const SettingsLoader&) = delete;
+    SettingsLoader& operator=(const SettingsLoader&) = delete;
 
-    void fileName(int fileSlot, const std::string& name) override {
-        m_settings.fileNames.at(static_cast<std::size_t>(fileSlot - 1)) = name;
-    }
-    void locationPath(int slot, const std::string& path) override {
-        m_settings.paths.at(static_cast<std::size_t>(slot - 1)) = path;
-    }
-    void color(ColorSetting which, const std::string& name) override {
-        switch (which) {
-            case ColorSetting::Old:
-                m_settings.colorOld = name;
-                break;
-            case ColorSetting::Default:
-                m_settings.colorDefault = name;
-                break;
-            case ColorSetting::Heading:
-                m_settings.colorHeading = name;
-                break;
-            case ColorSetting::Warning:
-                m_settings.colorWarning = name;
-                break;
-        }
-    }
-    void heading3D(const std::string& text) override { m_settings.heading3D = text; }
-    void launchCount(std::int32_t count) override {
-        m_settings.launchCount = std::to_string(count);
-        m_dialog.m_appExec->setText(QStringLiteral("Application executed ") +
-                                    q(m_settings.launchCount) + QStringLiteral(" times."));
-    }
-    void daysTooOld(std::int32_t days) override { m_settings.daysTooOld = days; }
-    void windowSize(std::int32_t height) override {
-        m_settings.windowSize = height;
-        m_dialog.m_heightLoaded = true;
-    }
-    void rowSwitch(int valueNumber, bool shown) override {
-        m_dialog.rowSwitch(valueNumber)->setValue(shown);
-    }
+    const StoredSettingsReader& reader() const { return m_reader; }
 
 private:
-    TPrefs& m_dialog;
-    PrefsSettings& m_settings;
+    StoredSettingsReader m_reader;
 };
 
 void TPrefs::FormActivate() {
@@ -282,7 +274,7 @@ void TPrefs::FormActivate() {
             key.writeDialogFallbackDefaults();
         }
         SettingsLoader loader(*this);
-        readStoredSettings(key, loader);
+        readStoredSettings(key, loader.reader());
     }
 
     // Each file box stores its text again as it is filled (its change handler runs).

@@ -10,7 +10,7 @@
 #include <QDialog>
 
 #include "dialogs/prefs_settings.h"
-#include "settings/setting_names.h"
+#include "settings/setting_values.h"
 #include "settings/settings_store.h"
 #include "widgets/handler_guard.h"
 
@@ -19,7 +19,6 @@ class QLineEdit;
 namespace tavrel {
 
 class ColorList;
-struct TextSetting;
 class Label3D;
 class LedSwitch;
 class TransparentButton;
@@ -80,9 +79,9 @@ private:
     FailureReporter& m_reporter;
     PrefsSettings m_settings;
 
-    std::array<QLineEdit*, SettingNames::kFileCount> m_fileEdits{};
-    std::array<QLineEdit*, SettingNames::kLocationCount> m_pathEdits{};
-    std::array<LedSwitch*, SettingNames::kLocationCount> m_rowSwitches{};  // by switch number
+    std::array<QLineEdit*, Setting::kFileCount> m_fileEdits{};
+    std::array<QLineEdit*, Setting::kLocationCount> m_pathEdits{};
+    std::array<LedSwitch*, Setting::kLocationCount> m_rowSwitches{};  // by switch number
     QLineEdit* m_daysOldEdit = nullptr;
     ColorList* m_colorWarningEdit = nullptr;
     ColorList* m_colorOldEdit = nullptr;

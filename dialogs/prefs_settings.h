@@ -6,14 +6,14 @@
 #include <cstdint>
 #include <string>
 
-#include "settings/setting_names.h"
+#include "settings/setting_values.h"
 
 namespace tavrel {
 
 struct PrefsSettings {
-    std::array<std::string, SettingNames::kFileCount> fileNames;  // by file slot - 1
-    std::array<std::string, SettingNames::kLocationCount> paths;  // by location slot - 1
-    std::string colorOld;                                         // colour names as stored
+    std::array<std::string, Setting::kFileCount> fileNames;  // by file slot - 1
+    std::array<std::string, Setting::kLocationCount> paths;  // by location slot - 1
+    std::string colorOld;                                    // colour names as stored
     std::string colorDefault;
     std::string colorHeading;
     std::string colorWarning;

@@ -8,19 +8,19 @@ InOutError::InOutError(int code) : Error(messageFor(code)), m_code(code) {}
 
 std::string InOutError::messageFor(int code) {
     switch (code) {
-        case 2:
+        case InOutCode::kFileNotFound:
             return "File not found";
-        case 3:
+        case InOutCode::kInvalidFileName:
             return "Invalid filename";
-        case 4:
+        case InOutCode::kTooManyOpenFiles:
             return "Too many open files";
-        case 5:
+        case InOutCode::kAccessDenied:
             return "File access denied";
-        case 100:
+        case InOutCode::kReadBeyondEnd:
             return "Read beyond end of file";
-        case 101:
+        case InOutCode::kDiskFull:
             return "Disk full";
-        case 106:
+        case InOutCode::kInvalidNumericInput:
             return "Invalid numeric input";
         default:
             return "I/O error " + std::to_string(code);

@@ -12,8 +12,22 @@ public:
     explicit Error(const std::string& message) : std::runtime_error(message) {}
 };
 
-// An input/output failure carrying the operating-system code (Windows numbering:
-// 2 file not found, 5 access denied, 32 sharing violation, ...).
+// The input/output codes the program raises or names, numbered as Windows numbers them;
+// any other operating-system code travels as it is.
+namespace InOutCode {
+inline constexpr int kFileNotFound = 2;
+inline constexpr int kInvalidFileName = 3;
+inline constexpr int kTooManyOpenFiles = 4;
+inline constexpr int kAccessDenied = 5;
+inline constexpr int kSharingViolation = 32;
+inline constexpr int kNotSupported = 50;
+inline constexpr int kReadBeyondEnd = 100;
+inline constexpr int kDiskFull = 101;
+inline constexpr int kInvalidNumericInput = 106;
+}  // namespace InOutCode
+
+// An input/output failure carrying the operating-system code (an InOutCode, or any other
+// the system gave).
 class InOutError final : public Error {
 public:
     explicit InOutError(int code);

@@ -1,41 +1,30 @@
 #include "platform/file_system.h"
 
-#include "platform/errors.h"
+#include <utility>
 
 namespace tavrel {
 
 namespace {
 
-// What a file system that holds on to nothing finds: the name, opened and looked up again.
+// What a file system that holds on to nothing finds: the name, opened when asked; its
+// entry was asked of the file system by the look-up itself.
 class FoundByName final : public FileSystem::FoundFile {
 public:
-    FoundByName(FileSystem& fileSystem, std::string pattern)
-        : m_fileSystem(fileSystem), m_pattern(std::move(pattern)) {}
-    FileSystem::Measured open() override { return m_fileSystem.openForLengthWithStamp(m_pattern); }
-    std::optional<DirEntry> lookAgain() override { return m_fileSystem.findFirst(m_pattern); }
+    FoundByName(DirEntry entry, std::function<FileSystem::Measured()> open)
+        : m_entry(std::move(entry)), m_open(std::move(open)) {}
+    FileSystem::Measured open() override { return m_open(); }
+    std::optional<DirEntry> confirmed() override { return m_entry; }
 
 private:
-    FileSystem& m_fileSystem;
-    std::string m_pattern;
+    DirEntry m_entry;
+    std::function<FileSystem::Measured()> m_open;
 };
 
 }  // namespace
 
-FileSystem::Found FileSystem::findFirstToOpen(const std::string& pattern) {
-    Found found;
-    found.entry = findFirst(pattern);
-    if (found.entry) {
-        found.file = foundByName(pattern);
-    }
-    return found;
-}
-
-FileSystem::Content FileSystem::readContent(const std::string&) {
-    throw InOutError(50);  // the request is not supported
-}
-
-std::unique_ptr<FileSystem::FoundFile> FileSystem::foundByName(const std::string& pattern) {
-    return std::make_unique<FoundByName>(*this, pattern);
+std::unique_ptr<FileSystem::FoundFile> foundByName(DirEntry entry,
+                                                   std::function<FileSystem::Measured()> open) {
+    return std::make_unique<FoundByName>(std::move(entry), std::move(open));
 }
 
 }  // namespace tavrel

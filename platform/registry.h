@@ -12,13 +12,14 @@
 namespace tavrel {
 
 // Value types, numbered as the Windows registry numbers them.
-enum class RegistryType : std::uint32_t {
-    None = 0,
-    String = 1,        // REG_SZ
-    ExpandString = 2,  // REG_EXPAND_SZ
-    Binary = 3,        // REG_BINARY
-    Number = 4,        // REG_DWORD, 32 bits little-endian
-};
+namespace RegistryType {
+inline constexpr std::uint32_t kNone = 0;
+inline constexpr std::uint32_t kString = 1;        // REG_SZ
+inline constexpr std::uint32_t kExpandString = 2;  // REG_EXPAND_SZ
+inline constexpr std::uint32_t kBinary = 3;        // REG_BINARY
+inline constexpr std::uint32_t kNumber = 4;        // REG_DWORD, 32 bits little-endian
+inline constexpr std::uint32_t kMultiString = 7;   // REG_MULTI_SZ
+}  // namespace RegistryType
 
 struct RegistryValue {
     enum class Status { Found, Missing, Refused };

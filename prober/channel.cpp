@@ -1,8 +1,11 @@
 #include "prober/channel.h"
 
 #include <cerrno>
+#include <span>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include "platform/little_endian.h"
 
 namespace tavrel::prober {
 
@@ -12,9 +15,8 @@ class Writer {
 public:
     void u8(std::uint8_t v) { m_bytes.push_back(v); }
     void u32(std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) {
-            m_bytes.push_back(static_cast<unsigned char>(v >> (8 * i)));
-        }
+        const std::vector<std::uint8_t> bytes = littleEndian32Bytes(v);
+        m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
     }
     void i64(std::int64_t v) {
         const auto u = static_cast<std::uint64_t>(v);
@@ -46,10 +48,8 @@ public:
         if (m_at + 4 > m_bytes.size()) {
             return false;
         }
-        v = 0;
-        for (int i = 0; i < 4; ++i) {
-            v |= static_cast<std::uint32_t>(m_bytes[m_at++]) << (8 * i);
-        }
+        v = littleEndian32Of(std::span(m_bytes).subspan(m_at, 4));
+        m_at += 4;
         return true;
     }
     bool i64(std::int64_t& v) {
@@ -74,6 +74,7 @@ public:
         return true;
     }
     bool atEnd() const { return m_at == m_bytes.size(); }
+    void skipRest() { m_at = m_bytes.size(); }
 
 private:
     const std::vector<unsigned char>& m_bytes;
@@ -213,7 +214,6 @@ std::vector<unsigned char> encode(const Request& request) {
     Writer w = startBody(request.id, request.kind);
     switch (request.kind) {
         case Kind::IsDirectory:
-        case Kind::FindFirst:
         case Kind::FindToOpen:
         case Kind::OpenForLength:
         case Kind::ReadContent:
@@ -243,7 +243,6 @@ std::vector<unsigned char> encode(const Answer& answer) {
                 writeStamp(w, answer.entry->lastWriteUtc);
             }
             w.u8(answer.kept ? 1 : 0);
-            w.u8(answer.fromCache ? 1 : 0);
             break;
         case Kind::Length:
             w.i64(answer.length);
@@ -254,7 +253,8 @@ std::vector<unsigned char> encode(const Answer& answer) {
             }
             break;
         case Kind::Hello:
-            w.i64(answer.length);
+            w.u32(answer.version);
+            w.i64(answer.processId);
             w.text(answer.lockDirectory);
             w.text(answer.message);
             break;
@@ -274,7 +274,6 @@ std::optional<Request> decodeRequest(const std::vector<unsigned char>& body) {
     return decodeBody<Request>(body, [](Reader& r, Request& request) {
         switch (request.kind) {
             case Kind::IsDirectory:
-            case Kind::FindFirst:
             case Kind::FindToOpen:
             case Kind::OpenForLength:
             case Kind::ReadContent:
@@ -309,7 +308,7 @@ std::optional<Answer> decodeAnswer(const std::vector<unsigned char>& body) {
                     }
                     answer.entry = std::move(entry);
                 }
-                return readFlag(r, answer.kept) && readFlag(r, answer.fromCache);
+                return readFlag(r, answer.kept);
             }
             case Kind::Length: {
                 std::uint32_t code = 0;
@@ -327,9 +326,25 @@ std::optional<Answer> decodeAnswer(const std::vector<unsigned char>& body) {
                 }
                 return true;
             }
-            case Kind::Hello:
-                return r.i64(answer.length) && r.text(answer.lockDirectory) &&
-                       r.text(answer.message);
+            case Kind::Hello: {
+                if (!r.u32(answer.version)) {
+                    return false;
+                }
+                if (answer.version != kChannelVersion) {
+                    r.skipRest();  // laid out as that version lays it out
+                    return true;
+                }
+                std::int64_t processId = 0;
+                if (!r.i64(processId) || !r.text(answer.lockDirectory) || !r.text(answer.message)) {
+                    return false;
+                }
+                answer.processId = static_cast<long>(processId);
+                return true;
+            }
+            case Kind::UnversionedHello:
+                r.skipRest();
+                answer.version = 0;
+                return true;
             case Kind::Content:
                 return readContent(r, answer);
             case Kind::GaveUp:
@@ -345,10 +360,7 @@ std::optional<Answer> decodeAnswer(const std::vector<unsigned char>& body) {
 bool writeFrame(int fd, const std::vector<unsigned char>& body) {
     std::vector<unsigned char> frame;
     frame.reserve(body.size() + 4);
-    const auto size = static_cast<std::uint32_t>(body.size());
-    for (int i = 0; i < 4; ++i) {
-        frame.push_back(static_cast<unsigned char>(size >> (8 * i)));
-    }
+    frame = littleEndian32Bytes(static_cast<std::uint32_t>(body.size()));
     frame.insert(frame.end(), body.begin(), body.end());
     return writeAll(fd, frame.data(), frame.size());
 }
@@ -358,10 +370,7 @@ std::optional<std::vector<unsigned char>> readFrame(int fd) {
     if (!readAll(fd, header, sizeof header)) {
         return std::nullopt;
     }
-    std::uint32_t size = 0;
-    for (int i = 0; i < 4; ++i) {
-        size |= static_cast<std::uint32_t>(header[i]) << (8 * i);
-    }
+    const std::uint32_t size = littleEndian32Of(header);
     if (size > kMaxBody) {
         return std::nullopt;
     }

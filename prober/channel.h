@@ -14,6 +14,12 @@
 
 namespace tavrel::prober {
 
+// The version of the messages below. A program and a prober of different versions do not
+// understand each other: the prober says its version first, and the program refuses a
+// prober of another one (a program that ran across an upgrade starts the new prober).
+// Raise it with any change of a message's layout or meaning.
+inline constexpr std::uint32_t kChannelVersion = 2;
+
 // The longest body either side accepts.
 inline constexpr std::uint32_t kMaxBody = 1u << 20;
 // The longest path a request may carry, well inside a body: a location spelt longer than
@@ -23,24 +29,26 @@ inline constexpr std::size_t kMaxPath = kMaxBody - 64;
 enum class Kind : std::uint8_t {
     // Program to prober.
     IsDirectory = 1,
-    FindFirst = 2,
-    OpenForLength = 3,
-    GiveUp = 4,  // the program no longer waits for that call
-    // A FindFirst that keeps what a plain name found for an open that may follow; the
-    // answer tells whether something is kept, under the call's number.
+    OpenForLength = 3,  // the open of a name, for what a look-up did not keep
+    GiveUp = 4,         // the program no longer waits for that call
+    // The find-first look-up, which keeps what a plain name found for an open that may
+    // follow; the answer tells whether something is kept, under the call's number.
     FindToOpen = 5,
     OpenKept = 6,   // opens the kept file of call `kept` and lets it go: answered by Length
     LookAgain = 7,  // the kept file's entry asked anew: answered by Entry
     LetGo = 8,      // the kept file of call `id` is no longer needed; not answered
     // Prober to program.
     Directory = 11,  // the answer of IsDirectory
-    Entry = 12,      // the answer of FindFirst
+    Entry = 12,      // the answer of FindToOpen and LookAgain
     Length = 13,     // the answer of OpenForLength
     GaveUp = 14,     // the call was given up before it was made
     Failure = 15,    // the prober could not make the call; the text says why
-    // The prober's first message, call number 0: its process id as length, the directory
-    // it keeps its locks in, and in message why it cannot keep them (it then makes no call).
-    Hello = 16,
+    // The first message of a prober of the first version, which said no version.
+    UnversionedHello = 16,
+    // The prober's first message, call number 0: the channel's version first (laid out so
+    // in every version), then its process id, the directory it keeps its locks in, and in
+    // message why it cannot keep them (it then makes no call).
+    Hello = 17,
     // A file read whole for its digest (program to prober), and what it gave (prober to
     // program): the digest, the bytes read, the length and stamp, or the error code.
     ReadContent = 20,
@@ -50,8 +58,9 @@ enum class Kind : std::uint8_t {
 struct Request {
     std::uint32_t id = 0;
     Kind kind = Kind::IsDirectory;
-    std::string path;        // IsDirectory, FindFirst, FindToOpen, OpenForLength, ReadContent
+    std::string path;        // IsDirectory, FindToOpen, OpenForLength, ReadContent
     std::uint32_t kept = 0;  // OpenKept, LookAgain: the call whose found file is meant
+    friend bool operator==(const Request&, const Request&) = default;
 };
 
 struct Answer {
@@ -60,7 +69,6 @@ struct Answer {
     bool isDirectory = false;       // Directory
     std::optional<DirEntry> entry;  // Entry
     bool kept = false;              // Entry of FindToOpen: the file found is kept
-    bool fromCache = false;         // Entry: from what the look-up brought (see FileSystem)
     std::int64_t length = 0;        // Length, Content
     int errorCode = 0;              // Length, Content: the input/output code of a failure, or 0
     std::optional<FileTime> stamp;  // Length, Content: the last-write time of the file measured
@@ -68,11 +76,15 @@ struct Answer {
     std::int64_t bytesRead = 0;             // Content
     std::string message;                    // Failure; Hello: why there are no locks
     std::string lockDirectory;              // Hello
+    std::uint32_t version = 0;              // Hello, UnversionedHello (0)
+    long processId = 0;                     // Hello
+    friend bool operator==(const Answer&, const Answer&) = default;
 };
 
 std::vector<unsigned char> encode(const Request& request);
 std::vector<unsigned char> encode(const Answer& answer);
-// Nothing when the body is not a well-formed message of that direction.
+// Nothing when the body is not a well-formed message of that direction. A hello of
+// another version is given with its version alone, as nothing after it can be read.
 std::optional<Request> decodeRequest(const std::vector<unsigned char>& body);
 std::optional<Answer> decodeAnswer(const std::vector<unsigned char>& body);
 

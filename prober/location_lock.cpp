@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/posix/file_descriptor.h"
 #include "platform/posix/native_path.h"
 
 namespace tavrel::prober {
@@ -98,16 +99,14 @@ LockPlace openOwnDirectory(int parent, const std::string& name, const std::strin
     if (make && ::mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST) {
         return refused(path, "cannot be made (" + std::string(std::strerror(errno)) + ")", fix);
     }
-    const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    const std::string wrong = whatIsWrong(fd, path, euid, forbidden);
+    FileDescriptor fd(
+        ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const std::string wrong = whatIsWrong(fd.get(), path, euid, forbidden);
     if (!wrong.empty()) {
-        if (fd >= 0) {
-            ::close(fd);
-        }
         return refused(path, wrong, fix);
     }
     LockPlace place;
-    place.descriptor = fd;
+    place.descriptor = fd.release();
     place.path = path;
     return place;
 }
@@ -238,11 +237,11 @@ LockPlace chooseLockPlace(const LockPlaceInputs& in) {
     if (::lstat(in.packageRun.c_str(), &st) == 0) {
         const std::string adminFix =
             "ask the administrator to remove it and run systemd-tmpfiles --create tavrel.conf";
-        const int base =
-            ::open(in.packageRun.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const FileDescriptor base(
+            ::open(in.packageRun.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         struct stat baseSt {};
         std::string wrong;
-        if (base < 0 || ::fstat(base, &baseSt) != 0) {
+        if (!base.isOpen() || ::fstat(base.get(), &baseSt) != 0) {
             wrong = "is " + kindOf(st.st_mode) + " owned by " + userText(st.st_uid) +
                     ", not the directory the package makes";
         } else if (baseSt.st_uid != 0) {
@@ -252,16 +251,11 @@ LockPlace chooseLockPlace(const LockPlaceInputs& in) {
                     modeText(baseSt.st_mode) + ")";
         }
         if (!wrong.empty()) {
-            if (base >= 0) {
-                ::close(base);
-            }
             return refused(in.packageRun, wrong, adminFix);
         }
         const std::string name = std::to_string(euid);
-        LockPlace place = openOwnDirectory(base, name, in.packageRun + "/" + name, euid, true, 077,
-                                           fixInShared(in.packageRun + "/" + name, euid));
-        ::close(base);
-        return place;
+        return openOwnDirectory(base.get(), name, in.packageRun + "/" + name, euid, true, 077,
+                                fixInShared(in.packageRun + "/" + name, euid));
     }
     // 3. The user's runtime directory, where the package is not installed.
     if (!in.xdgRuntimeDir.empty() && in.xdgRuntimeDir[0] == '/') {
@@ -373,17 +367,14 @@ int openLockFile(int directory, const std::string& key, int slot) {
         return -1;
     }
     const std::string name = key + "-" + std::to_string(slot) + ".lock";
-    const int fd = ::openat(directory, name.c_str(),
-                            O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return -1;
-    }
+    FileDescriptor fd(::openat(directory, name.c_str(),
+                               O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
-        ::close(fd);
+    if (!fd.isOpen() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != ::geteuid()) {
         return -1;
     }
-    return fd;
+    return fd.release();
 }
 
 bool tryLockHolder(int lockFile) {

@@ -46,17 +46,26 @@ struct ProberFileSystem::Connection {
             return;
         }
         FrameReader frames(self->fd);
+        bool greeted = false;
         while (const auto body = frames.next()) {
             const auto answer = decodeAnswer(*body);
-            if (!answer) {
-                break;
-            }
             std::lock_guard lock(self->mutex);
-            if (answer->kind == Kind::Hello) {
-                self->proberPid = answer->length;
+            if (!greeted) {
+                // The hello comes first; a prober that says another version, or none the
+                // program can read, is not spoken to at all.
+                if (const std::string refusal = self->refusalOf(answer); !refusal.empty()) {
+                    self->failure = refusal;
+                    ::shutdown(self->fd, SHUT_RDWR);
+                    break;
+                }
+                greeted = true;
+                self->proberPid = answer->processId;
                 self->lockDirectory = answer->lockDirectory;
                 self->lockProblem = answer->message;
                 continue;
+            }
+            if (!answer) {
+                break;
             }
             const auto it = self->pending.find(answer->id);
             if (it != self->pending.end()) {
@@ -74,6 +83,23 @@ struct ProberFileSystem::Connection {
         for (const auto& waiting : pending) {
             waiting.second->changed.notify_one();
         }
+    }
+
+    // Why a first message is not the hello of a prober of this program's version; empty
+    // when it is.
+    std::string refusalOf(const std::optional<Answer>& hello) const {
+        if (hello && (hello->kind == Kind::Hello || hello->kind == Kind::UnversionedHello)) {
+            if (hello->version == kChannelVersion) {
+                return {};
+            }
+            return "The prober " + program + " is of another version (its channel's " +
+                   std::to_string(hello->version) + ", this program's " +
+                   std::to_string(kChannelVersion) +
+                   "); the program was probably upgraded while it ran: start it again";
+        }
+        return "The prober " + program +
+               " does not greet as this program's prober does; it may be of another version: "
+               "start the program again";
     }
 
     // Why calls on it fail once it is broken.
@@ -147,7 +173,7 @@ void ProberFileSystem::startNow() noexcept {
     }
 }
 
-ProberFileSystem::Reply ProberFileSystem::call(int kind, const std::string& path) {
+ProberFileSystem::Reply ProberFileSystem::call(Kind kind, const std::string& path) {
     GiveUp* giveUp = currentGiveUp();
     if (giveUp && giveUp->triggered()) {
         return Reply{{}, true, false};
@@ -155,7 +181,7 @@ ProberFileSystem::Reply ProberFileSystem::call(int kind, const std::string& path
     return callOn(connection(), kind, path, 0);
 }
 
-ProberFileSystem::Reply ProberFileSystem::callOn(const std::shared_ptr<Connection>& c, int kind,
+ProberFileSystem::Reply ProberFileSystem::callOn(const std::shared_ptr<Connection>& c, Kind kind,
                                                  const std::string& path, std::uint32_t kept) {
     GiveUp* giveUp = currentGiveUp();
     if (giveUp && giveUp->triggered()) {
@@ -167,7 +193,7 @@ ProberFileSystem::Reply ProberFileSystem::callOn(const std::shared_ptr<Connectio
     }
     auto pending = std::make_shared<Connection::Pending>();
     Request request;
-    request.kind = static_cast<Kind>(kind);
+    request.kind = kind;
     request.path = path;
     request.kept = kept;
     {
@@ -237,18 +263,18 @@ public:
 
     Measured open() override {
         if (m_spent) {
-            throw InOutError(2);
+            throw InOutError(InOutCode::kFileNotFound);
         }
-        const Reply reply = callOn(m_connection, static_cast<int>(Kind::OpenKept), {}, m_kept);
+        const Reply reply = callOn(m_connection, Kind::OpenKept, {}, m_kept);
         // Once asked, the prober lets go of the file itself, whether it opens it or not.
         m_spent = reply.sent;
         return measuredOf(reply);
     }
-    std::optional<DirEntry> lookAgain() override {
+    std::optional<DirEntry> confirmed() override {
         if (m_spent) {
             return std::nullopt;
         }
-        const Reply reply = callOn(m_connection, static_cast<int>(Kind::LookAgain), {}, m_kept);
+        const Reply reply = callOn(m_connection, Kind::LookAgain, {}, m_kept);
         if (reply.givenUp || reply.answer.kind != Kind::Entry) {
             return std::nullopt;
         }
@@ -258,7 +284,7 @@ public:
     static Measured measuredOf(const Reply& reply) {
         if (reply.givenUp || reply.answer.kind != Kind::Length) {
             // Nobody waits for this answer any more; it is the "not there" one.
-            throw InOutError(2);
+            throw InOutError(InOutCode::kFileNotFound);
         }
         if (reply.answer.errorCode != 0) {
             throw InOutError(reply.answer.errorCode);
@@ -294,31 +320,19 @@ std::optional<long> ProberFileSystem::proberProcessId() {
 }
 
 bool ProberFileSystem::isDirectory(const std::string& path) {
-    const Reply reply = call(static_cast<int>(Kind::IsDirectory), path);
+    const Reply reply = call(Kind::IsDirectory, path);
     return !reply.givenUp && reply.answer.kind == Kind::Directory && reply.answer.isDirectory;
 }
 
-std::optional<DirEntry> ProberFileSystem::findFirst(const std::string& pattern) {
-    const Reply reply = call(static_cast<int>(Kind::FindFirst), pattern);
-    if (reply.givenUp || reply.answer.kind != Kind::Entry) {
-        return std::nullopt;
-    }
-    return reply.answer.entry;
-}
-
-std::int64_t ProberFileSystem::openForLength(const std::string& path) {
-    return openForLengthWithStamp(path).length;
-}
-
-FileSystem::Measured ProberFileSystem::openForLengthWithStamp(const std::string& path) {
-    return KeptByProber::measuredOf(call(static_cast<int>(Kind::OpenForLength), path));
+FileSystem::Measured ProberFileSystem::openForLength(const std::string& path) {
+    return KeptByProber::measuredOf(call(Kind::OpenForLength, path));
 }
 
 FileSystem::Content ProberFileSystem::readContent(const std::string& path) {
-    const Reply reply = call(static_cast<int>(Kind::ReadContent), path);
+    const Reply reply = call(Kind::ReadContent, path);
     if (reply.givenUp || reply.answer.kind != Kind::Content) {
         // Nobody waits for this answer any more; it is the "not there" one.
-        throw InOutError(2);
+        throw InOutError(InOutCode::kFileNotFound);
     }
     if (reply.answer.errorCode != 0) {
         throw InOutError(reply.answer.errorCode);
@@ -331,23 +345,22 @@ FileSystem::Content ProberFileSystem::readContent(const std::string& path) {
     return content;
 }
 
-FileSystem::Found ProberFileSystem::findFirstToOpen(const std::string& pattern) {
+FileSystem::Found ProberFileSystem::findFirst(const std::string& pattern) {
     GiveUp* giveUp = currentGiveUp();
     if (giveUp && giveUp->triggered()) {
         return {};
     }
     const auto c = connection();
-    const Reply reply = callOn(c, static_cast<int>(Kind::FindToOpen), pattern, 0);
+    const Reply reply = callOn(c, Kind::FindToOpen, pattern, 0);
     Found found;
     if (reply.givenUp || reply.answer.kind != Kind::Entry) {
         return found;
     }
     found.entry = reply.answer.entry;
-    found.fromCache = reply.answer.fromCache;
     if (reply.answer.kept) {
         found.file = std::make_unique<KeptByProber>(c, reply.answer.id);
     } else if (found.entry) {
-        found.file = foundByName(pattern);
+        found.file = foundByName(*found.entry, [this, pattern] { return openForLength(pattern); });
     }
     return found;
 }

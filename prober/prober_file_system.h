@@ -5,6 +5,7 @@
 // waiting at once and the prober is told. The prober is started at the first call and
 // again after it has ended.
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -14,6 +15,8 @@
 
 namespace tavrel::prober {
 
+enum class Kind : std::uint8_t;  // a message's kind (channel.h)
+
 class ProberFileSystem final : public FileSystem {
 public:
     ProberFileSystem(std::string proberProgram, OpenMode mode);
@@ -22,17 +25,20 @@ public:
     ProberFileSystem(const ProberFileSystem&) = delete;
     ProberFileSystem& operator=(const ProberFileSystem&) = delete;
 
-    // These raise Error when the prober cannot be started, ends before it answers, or can
-    // keep no locks (it then makes no call). A path longer than the channel carries is
+    // These raise Error when the prober cannot be started, is of another version than the
+    // program (its hello says so), ends before it answers, or can keep no locks (it then
+    // makes no call). A path longer than the channel carries is
     // not there (no directory, no entry, no file).
     bool isDirectory(const std::string& path) override;
-    std::optional<DirEntry> findFirst(const std::string& pattern) override;
-    std::int64_t openForLength(const std::string& path) override;
-    Measured openForLengthWithStamp(const std::string& path) override;
-    // A plain name's file is kept by the prober: its open opens exactly the file found.
-    Found findFirstToOpen(const std::string& pattern) override;
+    // What the prober's file system keeps (a plain name's file) the prober keeps for this
+    // program: its open opens exactly the file found, and confirming its entry asks the
+    // prober; what it does not keep is opened by the pattern, through the prober.
+    Found findFirst(const std::string& pattern) override;
     // Read by the prober, which stops reading once the call is given up.
     Content readContent(const std::string& path) override;
+
+    // The prober opens the file at a path for its length, as its file system does.
+    Measured openForLength(const std::string& path);
 
     // Starts the prober now, on a thread of its own, instead of at the first call, so that
     // its start overlaps with what the program does before it checks. Never raises: a
@@ -52,9 +58,9 @@ private:
     std::shared_ptr<Connection> connection();
     struct Reply;
     class KeptByProber;
-    Reply call(int kind, const std::string& path);
+    Reply call(Kind kind, const std::string& path);
     // Makes the call on that connection; raises Error when it has ended.
-    static Reply callOn(const std::shared_ptr<Connection>& connection, int kind,
+    static Reply callOn(const std::shared_ptr<Connection>& connection, Kind kind,
                         const std::string& path, std::uint32_t kept);
 
     std::string m_program;

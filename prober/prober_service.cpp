@@ -63,7 +63,8 @@ public:
     [[noreturn]] void run() {
         Answer hello;
         hello.kind = Kind::Hello;
-        hello.length = ::getpid();
+        hello.version = kChannelVersion;
+        hello.processId = static_cast<long>(::getpid());
         hello.lockDirectory = m_lockPlace.path;
         hello.message = m_lockPlace.problem;
         send(hello);
@@ -351,16 +352,10 @@ private:
                 answer.isDirectory = m_fs.isDirectory(request.path);
                 send(answer);
                 return;
-            case Kind::FindFirst:
-                answer.kind = Kind::Entry;
-                answer.entry = m_fs.findFirst(request.path);
-                send(answer);
-                return;
             case Kind::FindToOpen: {
                 answer.kind = Kind::Entry;
                 PosixFileSystem::Kept found = m_fs.findFirstKept(request.path);
                 answer.entry = found.entry;
-                answer.fromCache = found.fromCache;
                 if (found.descriptor >= 0) {
                     std::lock_guard lock(m_mutex);
                     if (call.givenUp || m_closed) {

@@ -3,9 +3,10 @@
 // that are not stored.
 
 #include <array>
+#include <optional>
 #include <string>
+#include <type_traits>
 
-#include "settings/setting_names.h"
 #include "settings/setting_values.h"
 #include "settings/settings_store.h"
 
@@ -19,54 +20,48 @@ constexpr std::array<const char*, 9> kServerNames = {"FS-NORTH",   "FS-SOUTH",  
 
 enum class DefaultSet { Startup, WindowFallback, DialogFallback };
 
-std::string defaultLocation(int slot, DefaultSet set) {
-    if (slot == 8 && set == DefaultSet::DialogFallback) {
-        return "\\\\" + defaultDialogServerNameOfSlot8() + "\\SYS\\prod\\prgdata";
+template <typename A, typename B>
+bool same(const A& a, const B& b) {
+    return static_cast<const void*>(&a) == static_cast<const void*>(&b);
+}
+
+// What a set writes for a setting in place of its start-up default; nothing when the set
+// does not write the setting at all.
+template <typename T>
+std::optional<T> valueInSet(const SettingValue<T>& setting, DefaultSet set) {
+    if (set == DefaultSet::Startup) {
+        return T(setting.startupDefault);
     }
-    return std::string(Setting::locationPath(slot).startupDefault);
+    // The fallbacks head in red where the start-up set heads in silver, leave the height
+    // alone, and the dialog's names another server for slot 8 and leaves the columns.
+    if constexpr (std::is_same_v<T, std::string>) {
+        if (same(setting, Setting::kColorHeading)) {
+            return std::string("clRed");
+        }
+        if (set == DefaultSet::DialogFallback) {
+            if (setting.rule == SettingRule::ColumnSwitch) {
+                return std::nullopt;
+            }
+            if (same(setting, Setting::locationPath(8))) {
+                return "\\\\" + defaultDialogServerNameOfSlot8() + "\\SYS\\prod\\prgdata";
+            }
+        }
+    }
+    if (same(setting, Setting::kWindowSize)) {
+        return std::nullopt;
+    }
+    return T(setting.startupDefault);
 }
 
 // The start-up set fills in what is missing and keeps what is stored; the fallbacks
 // write every value of theirs.
 void writeDefaults(SettingsKey& key, DefaultSet set) {
-    const bool keepStored = set == DefaultSet::Startup;
-    const auto missing = [&](const auto& setting) { return !keepStored || !setting.exists(key); };
-    const auto writeDefault = [&](const auto& setting) {
-        if (missing(setting)) {
-            setting.writeDefault(key);
+    Setting::forEachDefaultedSetting([&](const auto& setting) {
+        const auto value = valueInSet(setting, set);
+        if (value && (set != DefaultSet::Startup || !setting.exists(key))) {
+            setting.write(key, *value);
         }
-    };
-    writeDefault(Setting::kLaunched);
-    for (int file = 1; file <= SettingNames::kFileCount; ++file) {
-        writeDefault(Setting::fileName(file));
-    }
-    for (int slot = 1; slot <= SettingNames::kLocationCount; ++slot) {
-        if (missing(Setting::locationPath(slot))) {
-            Setting::locationPath(slot).write(key, defaultLocation(slot, set));
-        }
-    }
-    writeDefault(Setting::kColorOld);
-    writeDefault(Setting::kColorDefault);
-    // The fallbacks head in red where the start-up set heads in silver.
-    if (set == DefaultSet::Startup) {
-        writeDefault(Setting::kColorHeading);
-    } else {
-        Setting::kColorHeading.write(key, "clRed");
-    }
-    writeDefault(Setting::kColorWarning);
-    writeDefault(Setting::kHeading3D);
-    writeDefault(Setting::kDaysTooOld);
-    if (set == DefaultSet::Startup) {
-        writeDefault(Setting::kWindowSize);
-    }
-    if (set != DefaultSet::DialogFallback) {
-        for (int column = 1; column <= SettingNames::kFileCount; ++column) {
-            writeDefault(Setting::columnSwitch(column));
-        }
-    }
-    for (int number = 1; number <= SettingNames::kLocationCount; ++number) {
-        writeDefault(Setting::rowSwitch(number));
-    }
+    });
 }
 
 }  // namespace

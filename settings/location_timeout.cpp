@@ -1,17 +1,15 @@
 #include "settings/location_timeout.h"
 
 #include "platform/errors.h"
-#include "settings/setting_values.h"
 
 namespace tavrel {
 
 int locationTimeoutSeconds(SettingsKey& key) {
-    const std::string kName(Setting::kLocationTimeoutName);
-    if (!key.valueExists(kName)) {
+    if (!Setting::kLocationTimeout.exists(key)) {
         return kDefaultLocationTimeoutSeconds;
     }
     try {
-        const int seconds = key.readInteger(kName);
+        const int seconds = Setting::kLocationTimeout.read(key);
         if (seconds >= kMinLocationTimeoutSeconds && seconds <= kMaxLocationTimeoutSeconds) {
             return seconds;
         }

@@ -1,6 +1,6 @@
 #pragma once
-// Every stored setting declared once: its name, the type the program reads it as, the
-// rule its text must follow, what it means and its start-up default.
+// The declared settings (setting_values.h) as one list of like entries, in their order,
+// for tools that take any setting by its name.
 
 #include <cstdint>
 #include <optional>
@@ -8,20 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/setting_values.h"
+
 namespace tavrel {
 
 // How the program reads a value: as a string or as a 32-bit number.
 enum class SettingType { String, Number };
-
-// What the text of a value must be for the program to read it as meant.
-enum class SettingRule {
-    AnyText,       // a file name or a path, taken as it is
-    Integer,       // the integer text rule (TextToInteger), stored as a number
-    Seconds,       // the integer text rule, 1 to 600, stored as a number
-    ColorName,     // a name of the colour vocabulary, spelt as the vocabulary spells it
-    RowSwitch,     // "True" or "False", as the row and heading switches are written
-    ColumnSwitch,  // "true" or "false", as the file column switches are written
-};
 
 struct SettingDeclaration {
     std::string name;

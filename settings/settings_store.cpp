@@ -4,15 +4,16 @@
 #include <utility>
 
 #include "platform/errors.h"
+#include "platform/little_endian.h"
 #include "settings/setting_values.h"
 
 namespace tavrel {
 
 namespace {
 
-constexpr auto kNumberType = static_cast<std::uint32_t>(RegistryType::Number);
-constexpr auto kStringType = static_cast<std::uint32_t>(RegistryType::String);
-constexpr auto kExpandStringType = static_cast<std::uint32_t>(RegistryType::ExpandString);
+using RegistryType::kExpandString;
+using RegistryType::kNumber;
+using RegistryType::kString;
 
 [[noreturn]] void failType(const std::string& name) {
     throw RegistryError("Invalid data type for '" + name + "'");
@@ -70,7 +71,7 @@ std::string SettingsKey::readString(const std::string& name) {
         case RegistryValue::Status::Found:
             break;
     }
-    if (value.type != kStringType && value.type != kExpandStringType) {
+    if (value.type != kString && value.type != kExpandString) {
         failType(name);
     }
     return decodeRegistryString(value.data);
@@ -88,29 +89,23 @@ std::int32_t SettingsKey::readInteger(const std::string& name) {
     // than four bytes fails to be read while a shorter one is of the wrong type. A string
     // is measured as Windows holds it (UTF-16 with its terminator: "7" is four bytes,
     // "12" six), so both stores answer alike.
-    const bool isString = value.type == kStringType || value.type == kExpandStringType;
+    const bool isString =
+        value.type == RegistryType::kString || value.type == RegistryType::kExpandString;
     if ((isString ? windowsStringDataSize(value.data) : value.data.size()) > 4) {
         failGet(name);
     }
-    if (value.type != kNumberType) {
+    if (value.type != RegistryType::kNumber) {
         failType(name);
     }
-    std::uint32_t bits = 0;
-    for (std::size_t i = 0; i < value.data.size(); ++i) {
-        bits |= static_cast<std::uint32_t>(value.data[i]) << (8 * i);
-    }
-    return static_cast<std::int32_t>(bits);
+    return static_cast<std::int32_t>(littleEndian32Of(value.data));
 }
 
 void SettingsKey::writeString(const std::string& name, const std::string& text) {
-    write(name, kStringType, encodeRegistryString(text));
+    write(name, kString, encodeRegistryString(text));
 }
 
 void SettingsKey::writeInteger(const std::string& name, std::int32_t value) {
-    const auto bits = static_cast<std::uint32_t>(value);
-    write(name, kNumberType,
-          {static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
-           static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24)});
+    write(name, kNumber, littleEndian32Bytes(static_cast<std::uint32_t>(value)));
 }
 
 void SettingsKey::write(const std::string& name, std::uint32_t type,

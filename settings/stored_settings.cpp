@@ -1,43 +1,102 @@
 #include "settings/stored_settings.h"
 
 #include "settings/location_timeout.h"
-#include "settings/setting_values.h"
 
 namespace tavrel {
 
-void readStoredSettings(SettingsKey& key, StoredSettingsReader& reader) {
-    const StoredSettingsParts& parts = reader.parts();
-    for (int f = 1; f <= SettingNames::kFileCount; ++f) {
-        reader.fileName(f, Setting::fileName(f).read(key));
-    }
-    for (int slot = 1; slot <= SettingNames::kLocationCount; ++slot) {
-        reader.locationPath(slot, Setting::locationPath(slot).read(key));
-    }
-    if (parts.appearance) {
-        reader.color(ColorSetting::Old, Setting::kColorOld.read(key));
-        reader.color(ColorSetting::Default, Setting::kColorDefault.read(key));
-        reader.color(ColorSetting::Heading, Setting::kColorHeading.read(key));
-        reader.color(ColorSetting::Warning, Setting::kColorWarning.read(key));
-        reader.heading3D(Setting::kHeading3D.read(key));
-    }
-    if (parts.launchCount) {
-        reader.launchCount(Setting::kLaunched.read(key));
-    }
-    reader.daysTooOld(Setting::kDaysTooOld.read(key));
-    if (parts.windowSize) {
-        reader.windowSize(key.readWindowSize());
-    }
-    if (parts.locationTimeout) {
-        reader.locationTimeout(locationTimeoutSeconds(key));
-    }
-    for (int n = 1; n <= SettingNames::kLocationCount; ++n) {
-        reader.rowSwitch(n, Setting::rowSwitch(n).read(key) == Setting::kRowShown);
-    }
-    if (parts.columnSwitches) {
-        for (int f = 1; f <= SettingNames::kFileCount; ++f) {
-            reader.columnSwitch(f, Setting::columnSwitch(f).read(key));
+namespace {
+
+template <typename Takers>
+bool anyFor(const Takers& takers, const void* declaration) {
+    for (const auto& [taken, taker] : takers) {
+        if (static_cast<const void*>(taken) == declaration) {
+            return true;
         }
     }
+    return false;
+}
+
+}  // namespace
+
+void StoredSettingsReader::take(const TextSetting& setting, TakeText taker) {
+    m_texts.emplace_back(&setting, std::move(taker));
+}
+
+void StoredSettingsReader::take(const NumberSetting& setting, TakeNumber taker) {
+    m_numbers.emplace_back(&setting, std::move(taker));
+}
+
+void StoredSettingsReader::take(const NumberedTextSetting& settings, TakeNumbered taker) {
+    m_numbered.emplace_back(&settings, std::move(taker));
+}
+
+void StoredSettingsReader::takeRowSwitches(const TakeRowSwitch& taker) {
+    take(Setting::kRowSwitches, [taker](int number, const std::string& text) {
+        taker(number, text == Setting::kRowShown);
+    });
+}
+
+bool StoredSettingsReader::wants(const void* declaration) const {
+    return anyFor(m_texts, declaration) || anyFor(m_numbers, declaration) ||
+           anyFor(m_numbered, declaration);
+}
+
+void StoredSettingsReader::hand(const TextSetting& setting, const std::string& text) const {
+    for (const auto& [taken, taker] : m_texts) {
+        if (taken == &setting) {
+            taker(text);
+        }
+    }
+}
+
+void StoredSettingsReader::hand(const NumberSetting& setting, std::int32_t value) const {
+    for (const auto& [taken, taker] : m_numbers) {
+        if (taken == &setting) {
+            taker(value);
+        }
+    }
+}
+
+void StoredSettingsReader::hand(const NumberedTextSetting& settings, int number,
+                                const std::string& text) const {
+    for (const auto& [taken, taker] : m_numbered) {
+        if (taken == &settings) {
+            taker(number, text);
+        }
+    }
+}
+
+void readStoredSettings(SettingsKey& key, const StoredSettingsReader& reader) {
+    const auto text = [&](const TextSetting& setting) {
+        if (reader.wants(&setting)) {
+            reader.hand(setting, setting.read(key));
+        }
+    };
+    const auto number = [&](const NumberSetting& setting, auto read) {
+        if (reader.wants(&setting)) {
+            reader.hand(setting, read());
+        }
+    };
+    const auto numbered = [&](const NumberedTextSetting& settings, auto one) {
+        if (reader.wants(&settings)) {
+            for (int n = 1; n <= settings.count; ++n) {
+                reader.hand(settings, n, one(n).read(key));
+            }
+        }
+    };
+    numbered(Setting::kFileNames, Setting::fileName);
+    numbered(Setting::kLocationPaths, Setting::locationPath);
+    text(Setting::kColorOld);
+    text(Setting::kColorDefault);
+    text(Setting::kColorHeading);
+    text(Setting::kColorWarning);
+    text(Setting::kHeading3D);
+    number(Setting::kLaunched, [&] { return Setting::kLaunched.read(key); });
+    number(Setting::kDaysTooOld, [&] { return Setting::kDaysTooOld.read(key); });
+    number(Setting::kWindowSize, [&] { return key.readWindowSize(); });
+    number(Setting::kLocationTimeout, [&] { return locationTimeoutSeconds(key); });
+    numbered(Setting::kRowSwitches, Setting::rowSwitch);
+    numbered(Setting::kColumnSwitches, Setting::columnSwitch);
 }
 
 }  // namespace tavrel

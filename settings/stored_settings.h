@@ -5,53 +5,52 @@
 // and nothing after it read.
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "settings/setting_values.h"
 #include "settings/settings_store.h"
 
 namespace tavrel {
 
-// Which values a reader wants besides those every reader takes (the file names, the
-// paths, the age threshold and the row switches).
-struct StoredSettingsParts {
-    bool appearance = false;       // the four colour names and the heading style
-    bool launchCount = false;      // "Launched"
-    bool windowSize = false;       // "WindowSize", brought into range
-    bool locationTimeout = false;  // "LocationTimeout", defaulted when unusable
-    bool columnSwitches = false;   // "FileNameCheckBox1" .. "FileNameCheckBox3"
-};
-
-enum class ColorSetting { Old, Default, Heading, Warning };
-
+// What a reader does with each value it wants, named by the value's declaration; a value
+// no one takes is not read. Several takers of one value are handed it in the order they
+// were added.
 class StoredSettingsReader {
 public:
-    explicit StoredSettingsReader(StoredSettingsParts parts) : m_parts(parts) {}
-    virtual ~StoredSettingsReader() = default;
-    const StoredSettingsParts& parts() const { return m_parts; }
+    using TakeText = std::function<void(const std::string& text)>;
+    using TakeNumber = std::function<void(std::int32_t value)>;
+    using TakeNumbered = std::function<void(int number, const std::string& text)>;
+    using TakeRowSwitch = std::function<void(int number, bool shown)>;
 
-    virtual void fileName(int fileSlot, const std::string& name) = 0;
-    virtual void locationPath(int slot, const std::string& path) = 0;
-    virtual void color(ColorSetting, const std::string&) {}
-    virtual void heading3D(const std::string&) {}
-    virtual void launchCount(std::int32_t) {}
-    virtual void daysTooOld(std::int32_t days) = 0;
-    virtual void windowSize(std::int32_t) {}
-    virtual void locationTimeout(int) {}
-    // valueNumber is the n of "UNC<n>Bar"; shown when its text is exactly "True".
-    virtual void rowSwitch(int valueNumber, bool shown) = 0;
-    // The text as stored: the column switches decide themselves what it means.
-    virtual void columnSwitch(int, const std::string&) {}
+    void take(const TextSetting& setting, TakeText taker);
+    // Setting::kWindowSize is handed brought into range (SettingsKey::readWindowSize),
+    // Setting::kLocationTimeout defaulted when unusable (locationTimeoutSeconds).
+    void take(const NumberSetting& setting, TakeNumber taker);
+    // The text as stored, by number.
+    void take(const NumberedTextSetting& settings, TakeNumbered taker);
+    // The row switches by number; shown when the text is exactly Setting::kRowShown.
+    void takeRowSwitches(const TakeRowSwitch& taker);
 
 private:
-    StoredSettingsParts m_parts;
+    friend void readStoredSettings(SettingsKey& key, const StoredSettingsReader& reader);
+    bool wants(const void* declaration) const;
+    void hand(const TextSetting& setting, const std::string& text) const;
+    void hand(const NumberSetting& setting, std::int32_t value) const;
+    void hand(const NumberedTextSetting& settings, int number, const std::string& text) const;
+
+    std::vector<std::pair<const TextSetting*, TakeText>> m_texts;
+    std::vector<std::pair<const NumberSetting*, TakeNumber>> m_numbers;
+    std::vector<std::pair<const NumberedTextSetting*, TakeNumbered>> m_numbered;
 };
 
-// Reads, in this order: the three file names, the ten paths, [the colours "ColorOld",
-// "ColorDefault", "ColorHeading", "ColorWarning" and "ColorHeading3D"], ["Launched"],
-// "NumDayTooOld", ["WindowSize"], ["LocationTimeout"], "UNC1Bar" .. "UNC10Bar",
-// ["FileNameCheckBox1" .. "FileNameCheckBox3"] -- the bracketed ones only when the
-// reader wants them. Tests nothing for existence: each caller decides what a store
-// without "FileName" means. Never writes.
-void readStoredSettings(SettingsKey& key, StoredSettingsReader& reader);
+// Reads, in this order, the values the reader takes (named by their declarations in
+// Setting::): kFileNames, kLocationPaths, kColorOld, kColorDefault, kColorHeading,
+// kColorWarning, kHeading3D, kLaunched, kDaysTooOld, kWindowSize, kLocationTimeout,
+// kRowSwitches, kColumnSwitches. Tests nothing for existence: each caller decides what a
+// store without Setting::fileName(1) means. Never writes.
+void readStoredSettings(SettingsKey& key, const StoredSettingsReader& reader);
 
 }  // namespace tavrel

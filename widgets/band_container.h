@@ -32,21 +32,16 @@ public:
     QRect bandGeometry(int band) const;
 
     // Height of each band's line and the border between lines (pitch = height + border).
-    int bandHeight() const { return m_bandHeight; }
     void setBandHeight(int height);
-    int bandBorder() const { return m_bandBorder; }
     void setBandBorder(int border);
 
     // Pixels left free at the right end of each band's line, after its child (0 as built).
-    int bandEndMargin() const { return m_bandEndMargin; }
     void setBandEndMargin(int margin);
 
     // Grips on (the default): each child starts kGripMargin in. Off: bands of fixed place.
-    bool gripsShown() const { return m_gripsShown; }
     void setGripsShown(bool shown);
 
     // The etched edge (raised inner, lowered outer) takes kEdgeWidth from every side.
-    bool hasEtchedEdge() const { return m_etchedEdge; }
     void setEtchedEdge(bool etched);
 
     QSize sizeHint() const override;

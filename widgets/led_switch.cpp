@@ -29,26 +29,6 @@ void LedSwitch::setValue(bool on) {
     QAccessible::updateAccessibility(&event);
 }
 
-void LedSwitch::setTrueColor(const QColor& color) {
-    if (color == m_trueColor) {
-        return;
-    }
-    m_trueColor = color;
-    if (m_value) {
-        update();
-    }
-}
-
-void LedSwitch::setFalseColor(const QColor& color) {
-    if (color == m_falseColor) {
-        return;
-    }
-    m_falseColor = color;
-    if (!m_value) {
-        update();
-    }
-}
-
 QSize LedSwitch::sizeHint() const {
     return {kSize, kSize};
 }
@@ -67,7 +47,7 @@ void LedSwitch::paintEvent(QPaintEvent* /*event*/) {
     painter.drawEllipse(outer);
 
     // The lamp, brightest off-centre towards the light.
-    const QColor lamp = m_value ? m_trueColor : m_falseColor;
+    const QColor lamp = m_value ? kLime : kRed;
     const QRectF glass = outer.adjusted(2.5, 2.5, -2.5, -2.5);
     QRadialGradient shine(glass.center() - QPointF(1.5, 1.5), glass.width() * 0.7);
     shine.setColorAt(0.0, lamp.lighter(160));

@@ -21,11 +21,6 @@ public:
     // From code: changes the lamp, emits nothing.
     void setValue(bool on);
 
-    QColor trueColor() const { return m_trueColor; }
-    void setTrueColor(const QColor& color);
-    QColor falseColor() const { return m_falseColor; }
-    void setFalseColor(const QColor& color);
-
     QSize sizeHint() const override;
 
 signals:
@@ -40,8 +35,6 @@ protected:
 private:
     bool m_value = false;
     bool m_pressed = false;
-    QColor m_trueColor = kLime;
-    QColor m_falseColor = kRed;
 };
 
 }  // namespace tavrel

@@ -12,6 +12,7 @@
 #include "platform/errors.h"
 #include "platform/give_up.h"
 #include "platform/name_pattern.h"
+#include "platform/posix/file_descriptor.h"
 #include "platform/posix/native_path.h"
 #include "platform/sha256.h"
 
@@ -69,35 +70,32 @@ PosixFileSystem::Kept lookAt(const std::string& path, const std::string& name, O
         look.entry = entryAt(path, name, openMode);
         return look;
     }
-    const int descriptor = ::open(path.c_str(), O_PATH | O_CLOEXEC);
-    if (descriptor < 0) {
+    FileDescriptor descriptor(::open(path.c_str(), O_PATH | O_CLOEXEC));
+    if (!descriptor.isOpen()) {
         return look;
     }
-    look.entry = entryOfDescriptor(descriptor, name, openMode, AT_STATX_DONT_SYNC);
+    look.entry = entryOfDescriptor(descriptor.get(), name, openMode, AT_STATX_DONT_SYNC);
     if (!look.entry) {
-        ::close(descriptor);
         return look;
     }
-    look.fromCache = true;
-    look.descriptor = descriptor;
+    look.descriptor = descriptor.release();
     return look;
 }
 
 // The length and date of an opened file; closes it when they cannot be had.
 PosixFileSystem::Opened measureOpened(int fd) {
+    FileDescriptor owned(fd);
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        const int statError = errno;
-        ::close(fd);
-        throw InOutError(inOutCodeOfErrno(statError));
+        throw InOutError(inOutCodeOfErrno(errno));
     }
     if (!S_ISREG(st.st_mode)) {
         // Swapped for something else since it was looked at.
-        ::close(fd);
         throw InOutError(inOutCodeOfErrno(ENOENT));
     }
     return PosixFileSystem::Opened{
-        FileSystem::Measured{static_cast<std::int64_t>(st.st_size), lastWriteOf(st)}, fd};
+        FileSystem::Measured{static_cast<std::int64_t>(st.st_size), lastWriteOf(st)},
+        owned.release()};
 }
 
 // Whether an open directory is the root of a mounted file system (or of the whole tree),
@@ -121,24 +119,23 @@ class KeptFile final : public FileSystem::FoundFile {
 public:
     KeptFile(const PosixFileSystem& fileSystem, int descriptor, std::string name)
         : m_fileSystem(fileSystem), m_descriptor(descriptor), m_name(std::move(name)) {}
-    ~KeptFile() override { ::close(m_descriptor); }
     KeptFile(const KeptFile&) = delete;
     KeptFile& operator=(const KeptFile&) = delete;
 
     FileSystem::Measured open() override {
-        const PosixFileSystem::Opened opened = m_fileSystem.openKept(m_descriptor);
-        if (::close(opened.descriptor) != 0) {
-            throw InOutError(inOutCodeOfErrno(errno));
+        const PosixFileSystem::Opened opened = m_fileSystem.openKept(m_descriptor.get());
+        if (const int closeError = FileDescriptor(opened.descriptor).close(); closeError != 0) {
+            throw InOutError(inOutCodeOfErrno(closeError));
         }
         return opened.measured;
     }
-    std::optional<DirEntry> lookAgain() override {
-        return m_fileSystem.lookAgainKept(m_descriptor, m_name);
+    std::optional<DirEntry> confirmed() override {
+        return m_fileSystem.lookAgainKept(m_descriptor.get(), m_name);
     }
 
 private:
     const PosixFileSystem& m_fileSystem;
-    int m_descriptor;
+    FileDescriptor m_descriptor;
     std::string m_name;
 };
 
@@ -147,10 +144,6 @@ private:
 bool PosixFileSystem::isDirectory(const std::string& path) {
     struct stat st {};
     return ::stat(toNativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::optional<DirEntry> PosixFileSystem::findFirst(const std::string& pattern) {
-    return find(pattern, false).entry;
 }
 
 namespace {
@@ -238,16 +231,14 @@ PosixFileSystem::Opened PosixFileSystem::openAndMeasure(const std::string& path)
         // file it holds is opened only when it is a regular file: nothing put at the name
         // in between (a device, a pipe) is ever opened. Where /proc is not mounted the
         // file is looked at and then opened by its name.
-        const int descriptor = ::open(native.c_str(), O_PATH | O_CLOEXEC);
-        if (descriptor < 0) {
+        FileDescriptor descriptor(::open(native.c_str(), O_PATH | O_CLOEXEC));
+        if (!descriptor.isOpen()) {
             throw InOutError(inOutCodeOfErrno(errno));
         }
         try {
-            Opened opened = openKept(descriptor);
-            ::close(descriptor);
-            return opened;
+            return openKept(descriptor.get());
         } catch (const InOutError&) {
-            ::close(descriptor);
+            descriptor.reset();
             if (::access("/proc/self/fd", X_OK) == 0) {
                 throw;
             }
@@ -303,29 +294,24 @@ std::optional<DirEntry> PosixFileSystem::lookAgainKept(int descriptor,
     return entryOfDescriptor(descriptor, name, m_mode, AT_STATX_FORCE_SYNC);
 }
 
-FileSystem::Found PosixFileSystem::findFirstToOpen(const std::string& pattern) {
+FileSystem::Found PosixFileSystem::findFirst(const std::string& pattern) {
     Kept kept = findFirstKept(pattern);
     Found found;
     found.entry = kept.entry;
-    found.fromCache = kept.fromCache;
     if (kept.descriptor >= 0) {
         found.file = std::make_unique<KeptFile>(*this, kept.descriptor, kept.entry->name);
     } else if (kept.entry) {
-        found.file = foundByName(pattern);
+        found.file = foundByName(*kept.entry, [this, pattern] { return openForLength(pattern); });
     }
     return found;
 }
 
-FileSystem::Measured PosixFileSystem::openForLengthWithStamp(const std::string& path) {
+FileSystem::Measured PosixFileSystem::openForLength(const std::string& path) const {
     const Opened opened = openAndMeasure(path);
-    if (::close(opened.descriptor) != 0) {
-        throw InOutError(inOutCodeOfErrno(errno));
+    if (const int closeError = FileDescriptor(opened.descriptor).close(); closeError != 0) {
+        throw InOutError(inOutCodeOfErrno(closeError));
     }
     return opened.measured;
-}
-
-std::int64_t PosixFileSystem::openForLength(const std::string& path) {
-    return openForLengthWithStamp(path).length;
 }
 
 }  // namespace tavrel
@@ -334,32 +320,7 @@ namespace tavrel {
 
 namespace {
 
-class Descriptor final {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-    int release() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-    // Closes it now; the error code of a failed close, or 0.
-    int close() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0 ? 0 : errno;
-    }
-
-private:
-    int m_fd;
-};
+using Descriptor = FileDescriptor;
 
 // Reads in large pieces: on a network or slow file system every read is a round trip.
 constexpr std::size_t kReadPiece = 1 << 20;

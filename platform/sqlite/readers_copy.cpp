@@ -14,6 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/posix/file_descriptor.h"
+
 namespace tavrel {
 
 namespace {
@@ -53,42 +55,34 @@ std::uint64_t numberAt(const std::uint8_t* data, int bytes) {
     return value;
 }
 
-struct FileCloser {
-    int fd;
-    ~FileCloser() {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
-};
-
 // Opens the copy for writing; makes it only where nobody else could own the name.
-int openCopyForWriting(const std::filesystem::path& copy, const std::filesystem::path& database) {
+FileDescriptor openCopyForWriting(const std::filesystem::path& copy,
+                                  const std::filesystem::path& database) {
     constexpr int kFlags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int fd = ::open(copy.c_str(), kFlags);
-    if (fd >= 0 || errno != ENOENT) {
+    FileDescriptor fd(::open(copy.c_str(), kFlags));
+    if (fd.isOpen() || errno != ENOENT) {
         return fd;
     }
     struct stat directory {};
     struct stat store {};
     if (::stat(database.parent_path().c_str(), &directory) != 0 ||
         ::stat(database.c_str(), &store) != 0) {
-        return -1;
+        return {};
     }
     const uid_t me = ::geteuid();
     if (me != 0 && directory.st_uid != me) {
-        return -1;
+        return {};
     }
-    fd = ::open(copy.c_str(), kFlags | O_CREAT | O_EXCL, 0644);
-    if (fd >= 0 && me == 0) {
+    fd.reset(::open(copy.c_str(), kFlags | O_CREAT | O_EXCL, 0644));
+    if (fd.isOpen() && me == 0) {
         // Root's copy in a shared store is the database's owner's and group's, and
         // writable by whoever may write the database.
-        if (::fchown(fd, store.st_uid, store.st_gid) != 0) {
-            ::close(fd);
+        if (::fchown(fd.get(), store.st_uid, store.st_gid) != 0) {
+            fd.reset();
             ::unlink(copy.c_str());
-            return -1;
+            return {};
         }
-        ::fchmod(fd, 0644 | (store.st_mode & 0020));
+        ::fchmod(fd.get(), 0644 | (store.st_mode & 0020));
     }
     return fd;
 }
@@ -127,22 +121,22 @@ void writeReadersCopy(sqlite3* db, const std::filesystem::path& databaseFile) {
     contents.insert(contents.end(), records.begin(), records.end());
 
     const std::filesystem::path copy = readersCopyOf(databaseFile);
-    const FileCloser file{openCopyForWriting(copy, databaseFile)};
+    const FileDescriptor file = openCopyForWriting(copy, databaseFile);
     struct stat status {};
-    if (file.fd < 0 || ::fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (!file.isOpen() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return;
     }
     std::size_t written = 0;
     while (written < contents.size()) {
-        const ssize_t n = ::pwrite(file.fd, contents.data() + written, contents.size() - written,
+        const ssize_t n = ::pwrite(file.get(), contents.data() + written, contents.size() - written,
                                    static_cast<off_t>(written));
         if (n <= 0) {
             return;
         }
         written += static_cast<std::size_t>(n);
     }
-    if (::ftruncate(file.fd, static_cast<off_t>(contents.size())) == 0) {
-        ::fdatasync(file.fd);
+    if (::ftruncate(file.get(), static_cast<off_t>(contents.size())) == 0) {
+        ::fdatasync(file.get());
     }
 }
 
@@ -157,14 +151,14 @@ bool loadReadersCopy(const std::filesystem::path& databaseFile, sqlite3* memory,
         if (attempt > 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
         }
-        const FileCloser file{
-            ::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+        const FileDescriptor file(
+            ::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat status {};
-        if (file.fd < 0) {
+        if (!file.isOpen()) {
             failure = copy.string() + ": " + std::strerror(errno);
             return false;
         }
-        if (::fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+        if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
             static_cast<std::uint64_t>(status.st_size) > kLargestCopy + kHeaderSize) {
             failure = copy.string() + ": the readers' copy of the store is not a regular file";
             return false;
@@ -172,7 +166,7 @@ bool loadReadersCopy(const std::filesystem::path& databaseFile, sqlite3* memory,
         contents.assign(static_cast<std::size_t>(status.st_size), 0);
         std::size_t got = 0;
         while (got < contents.size()) {
-            const ssize_t n = ::pread(file.fd, contents.data() + got, contents.size() - got,
+            const ssize_t n = ::pread(file.get(), contents.data() + got, contents.size() - got,
                                       static_cast<off_t>(got));
             if (n <= 0) {
                 break;

@@ -15,16 +15,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/posix/file_descriptor.h"
 #include "platform/sqlite/readers_copy.h"
 
 namespace tavrel {
 
 namespace {
-
-// Long enough for another running copy to finish any write it has begun (each is one
-// short statement), short enough that a store locked for long by someone else (a backup
-// tool, a long transaction) refuses a write before the window seems to hang.
-constexpr int kBusyTimeoutMilliseconds = 2000;
 
 // The SQLite file system that never creates or writes a file: the readers' way in.
 constexpr const char* kReadingVfsName = "tavrel-reading";
@@ -251,8 +247,9 @@ const char* kindOfFile(mode_t mode) {
 }
 
 int openWithoutFollowing(const char* path, int flags, int mode) {
-    const int fd = ::open(path, flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                          static_cast<mode_t>(mode));
+    FileDescriptor opened(::open(path, flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                                 static_cast<mode_t>(mode)));
+    const int fd = opened.get();
     if (fd < 0) {
         if (errno == ELOOP) {
             t_refusedFile = std::string(path) +
@@ -268,7 +265,7 @@ int openWithoutFollowing(const char* path, int flags, int mode) {
         acceptable = S_ISDIR(status.st_mode) || std::strcmp(path, "/dev/urandom") == 0;
     }
     if (!acceptable) {
-        ::close(fd);
+        opened.reset();
         t_refusedFile = std::string(path) + " is " +
                         (known ? kindOfFile(status.st_mode) : "not a regular file") +
                         ", and the store's files must be regular files";
@@ -280,7 +277,7 @@ int openWithoutFollowing(const char* path, int flags, int mode) {
     // program delete any file it may delete. Only a journal of this user's own or of
     // root's is ever read; any other is refused, so it is never played.
     if (endsWith(path, "-journal") && status.st_uid != 0 && status.st_uid != geteuid()) {
-        ::close(fd);
+        opened.reset();
         t_refusedFile = std::string(path) + " is a rollback journal of user " +
                         std::to_string(status.st_uid) +
                         ", which is never played back; ask the administrator to remove it";
@@ -290,7 +287,8 @@ int openWithoutFollowing(const char* path, int flags, int mode) {
     if ((flags & O_NONBLOCK) == 0) {
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     }
-    return fd;
+    // SQLite owns it from here.
+    return opened.release();
 }
 
 // SQLite removes only the companion files of a database (its rollback journal, its log and
@@ -408,7 +406,8 @@ std::string uriOf(const std::filesystem::path& file, const char* parameters) {
 
 // A connection that only reads: nothing is created, written or checkpointed, and the
 // log's index is only read ("readonly_shm").
-Connection openReading(const std::filesystem::path& file, const char* parameters) {
+Connection openReading(const std::filesystem::path& file, const char* parameters,
+                       int busyTimeoutMilliseconds) {
     sqlite3* raw = nullptr;
     const int opened = sqlite3_open_v2(
         uriOf(file, parameters).c_str(), &raw,
@@ -418,7 +417,7 @@ Connection openReading(const std::filesystem::path& file, const char* parameters
         return db;
     }
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    sqlite3_busy_timeout(db.get(), kBusyTimeoutMilliseconds);
+    sqlite3_busy_timeout(db.get(), busyTimeoutMilliseconds);
     return db;
 }
 
@@ -451,15 +450,6 @@ bool readAt(int fd, unsigned char* into, std::size_t size, off_t offset) {
     return ::pread(fd, into, size, offset) == static_cast<ssize_t>(size);
 }
 
-struct Descriptor {
-    int fd;
-    ~Descriptor() {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
-};
-
 // The reason to refuse a store whose database file is older than its log, or nothing. No
 // lock is taken: the log is read before the database file, and the database file only
 // moves forward, so a writer at work meanwhile can never make a store that belongs to its
@@ -468,14 +458,14 @@ struct Descriptor {
 std::optional<std::string> logOutrunsTheDatabase(const std::filesystem::path& file) {
     const std::string log = file.string() + "-wal";
     constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    const Descriptor wal{::open(log.c_str(), O_RDONLY | kFlags)};
+    const FileDescriptor wal(::open(log.c_str(), O_RDONLY | kFlags));
     struct stat status {};
-    if (wal.fd < 0 || ::fstat(wal.fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+    if (!wal.isOpen() || ::fstat(wal.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
         status.st_size <= 32) {
         return std::nullopt;
     }
     unsigned char header[32];
-    if (!readAt(wal.fd, header, sizeof header, 0)) {
+    if (!readAt(wal.get(), header, sizeof header, 0)) {
         return std::nullopt;
     }
     const std::uint32_t magic = bigEndianAt(header);
@@ -492,13 +482,13 @@ std::optional<std::string> logOutrunsTheDatabase(const std::filesystem::path& fi
     const off_t frameSize = 24 + static_cast<off_t>(pageSize);
     for (off_t at = 32; at + frameSize <= status.st_size; at += frameSize) {
         unsigned char frame[24];
-        if (!readAt(wal.fd, frame, sizeof frame, at) ||
+        if (!readAt(wal.get(), frame, sizeof frame, at) ||
             std::memcmp(frame + 8, header + 16, 8) != 0) {
             break;
         }
         if (bigEndianAt(frame) == 1) {
             unsigned char generation[4];
-            if (!readAt(wal.fd, generation, sizeof generation, at + 24 + 60)) {
+            if (!readAt(wal.get(), generation, sizeof generation, at + 24 + 60)) {
                 break;
             }
             const std::uint32_t value = bigEndianAt(generation);
@@ -519,9 +509,9 @@ std::optional<std::string> logOutrunsTheDatabase(const std::filesystem::path& fi
     if (!first) {
         return std::nullopt;
     }
-    const Descriptor database{::open(file.c_str(), O_RDONLY | kFlags)};
+    const FileDescriptor database(::open(file.c_str(), O_RDONLY | kFlags));
     unsigned char page[100];
-    if (database.fd < 0 || !readAt(database.fd, page, sizeof page, 0) ||
+    if (!database.isOpen() || !readAt(database.get(), page, sizeof page, 0) ||
         std::memcmp(page, "SQLite format 3", 16) != 0) {
         return std::nullopt;
     }
@@ -540,13 +530,16 @@ std::optional<std::string> logOutrunsTheDatabase(const std::filesystem::path& fi
 
 class SqliteRegistryKey final : public RegistryKey {
 public:
-    SqliteRegistryKey(Connection db, std::string path, bool readOnly, bool hasTable,
-                      std::filesystem::path file = {})
+    SqliteRegistryKey(
+        Connection db, std::string path, bool readOnly, bool hasTable,
+        std::filesystem::path file = {},
+        int busyTimeoutMilliseconds = static_cast<int>(SqliteRegistry::kBusyTimeout.count()))
         : m_db(std::move(db)),
           m_path(std::move(path)),
           m_readOnly(readOnly),
           m_hasTable(hasTable),
-          m_file(std::move(file)) {}
+          m_file(std::move(file)),
+          m_busyTimeoutMilliseconds(busyTimeoutMilliseconds) {}
 
     sqlite3* connection() const { return m_db.get(); }
     bool readOnly() const { return m_readOnly; }
@@ -711,7 +704,7 @@ private:
     void foldTheLog() {
         sqlite3_busy_timeout(m_db.get(), 0);
         sqlite3_wal_checkpoint_v2(m_db.get(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-        sqlite3_busy_timeout(m_db.get(), kBusyTimeoutMilliseconds);
+        sqlite3_busy_timeout(m_db.get(), m_busyTimeoutMilliseconds);
     }
 
     Connection m_db;
@@ -719,6 +712,7 @@ private:
     bool m_readOnly;
     bool m_hasTable;
     std::filesystem::path m_file;
+    int m_busyTimeoutMilliseconds;
 };
 
 }  // namespace
@@ -770,7 +764,7 @@ std::unique_ptr<RegistryKey> SqliteRegistry::openKey(std::string_view path) {
         db.reset();
         return openForReadingOnly(file, path, onlyReadingText(file));
     }
-    sqlite3_busy_timeout(db.get(), kBusyTimeoutMilliseconds);
+    sqlite3_busy_timeout(db.get(), busyTimeoutMilliseconds());
     // Nothing this program has not made is trusted to do anything but hold values.
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
@@ -835,7 +829,8 @@ std::unique_ptr<RegistryKey> SqliteRegistry::openKey(std::string_view path) {
         sqlite3_exec(db.get(), "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
     }
     m_lastFailure.clear();
-    return std::make_unique<SqliteRegistryKey>(std::move(db), std::string(path), false, true, file);
+    return std::make_unique<SqliteRegistryKey>(std::move(db), std::string(path), false, true, file,
+                                               busyTimeoutMilliseconds());
 }
 
 std::unique_ptr<RegistryKey> SqliteRegistry::openForReadingOnly(const std::filesystem::path& file,
@@ -843,21 +838,24 @@ std::unique_ptr<RegistryKey> SqliteRegistry::openForReadingOnly(const std::files
                                                                 const std::string& why) {
     // The live files of a shared store are the group's alone: whoever is not in it reads
     // the readers' copy, which takes no lock, so nothing they do can delay a writer.
-    const int probe = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    const int probeError = errno;
-    if (probe >= 0) {
-        ::close(probe);
-    } else if (probeError == EACCES) {
+    // The probe is closed at once: a close of any descriptor of the database file would
+    // drop the locks SQLite takes on it.
+    const bool refused = [&] {
+        const FileDescriptor probe(
+            ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        return !probe.isOpen() && errno == EACCES;
+    }();
+    if (refused) {
         return openReadersCopy(file, path, why.empty() ? onlyReadingText(file) : why);
     }
-    Connection db = openReading(file, "readonly_shm=1");
+    Connection db = openReading(file, "readonly_shm=1", busyTimeoutMilliseconds());
     std::optional<Contents> contents = db ? contentsOf(db.get()) : std::nullopt;
     if (!contents && db && t_refusedFile.empty() && needsTheMissingLog(file, db.get())) {
         // Another program (an administrator's tool, a backup) closed the store last and
         // took the log with it; this reader may not make it again. With no log, every
         // committed value is in the database file itself, so it is read as it stands.
         const std::string firstFailure = failureText(file, db.get());
-        db = openReading(file, "immutable=1");
+        db = openReading(file, "immutable=1", busyTimeoutMilliseconds());
         contents = db ? contentsOf(db.get()) : std::nullopt;
         if (!contents) {
             m_lastFailure = firstFailure;
@@ -930,12 +928,10 @@ bool SqliteRegistry::backupTo(const std::filesystem::path& target, std::string& 
     auto* key = static_cast<SqliteRegistryKey*>(opened.get());
     // A new file of its own beside the target, put in place when it is whole.
     std::string temporary = target.string() + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
+    if (!FileDescriptor(::mkstemp(temporary.data())).isOpen()) {
         failure = target.string() + ": " + std::strerror(errno);
         return false;
     }
-    ::close(fd);
     sqlite3* raw = nullptr;
     sqlite3_open_v2(temporary.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
     Connection copy(raw);
@@ -949,11 +945,10 @@ bool SqliteRegistry::backupTo(const std::filesystem::path& target, std::string& 
         why = copy ? sqlite3_errmsg(copy.get()) : "out of memory";
     }
     copy.reset();
-    const int synced = ::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    const bool durable = synced >= 0 && ::fsync(synced) == 0;
-    if (synced >= 0) {
-        ::close(synced);
-    }
+    const bool durable = [&] {
+        const FileDescriptor synced(::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        return synced.isOpen() && ::fsync(synced.get()) == 0;
+    }();
     if (!written || !durable || ::rename(temporary.c_str(), target.c_str()) != 0) {
         if (why.empty()) {
             why = std::strerror(errno);
@@ -979,7 +974,8 @@ bool SqliteRegistry::restoreFrom(const std::filesystem::path& source, std::strin
         return false;
     }
     // The backup, read whole into memory with its own log if it has one; never written.
-    Connection backup = openReading(file, logHoldsNothing(file) ? "immutable=1" : "readonly_shm=1");
+    Connection backup = openReading(file, logHoldsNothing(file) ? "immutable=1" : "readonly_shm=1",
+                                    busyTimeoutMilliseconds());
     sqlite3* raw = nullptr;
     sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     Connection memory(raw);

@@ -11,6 +11,7 @@
 // reach a writer; a damaged or foreign database, or one older than its log, is refused
 // with the reason in lastFailure().
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -48,6 +49,16 @@ public:
     // store, undamaged), so a refused or broken-off restore leaves every value as it was.
     bool restoreFrom(const std::filesystem::path& source, std::string& failure);
 
+    // How long an opening or a write waits for another connection's write to end before it
+    // is refused: long enough for another running copy to finish any write it has begun
+    // (each is one short statement), short enough that a store locked for long by someone
+    // else (a backup tool, a long transaction) refuses a write before the window seems to
+    // hang.
+    static constexpr std::chrono::milliseconds kBusyTimeout{2000};
+    // Another wait, for the openings made from now on (tests that must not depend on how
+    // fast a loaded machine runs the other writer give a long one).
+    void setBusyTimeout(std::chrono::milliseconds wait) { m_busyTimeout = wait; }
+
     const std::filesystem::path& databaseFile() const { return m_databaseFile; }
     Access access() const { return m_access; }
     // Why the last opening was refused or could only read, for people to read; empty when
@@ -60,8 +71,11 @@ private:
     std::unique_ptr<RegistryKey> openReadersCopy(const std::filesystem::path& file,
                                                  std::string_view path, const std::string& why);
 
+    int busyTimeoutMilliseconds() const { return static_cast<int>(m_busyTimeout.count()); }
+
     std::filesystem::path m_databaseFile;
     Access m_access;
+    std::chrono::milliseconds m_busyTimeout = kBusyTimeout;
     std::string m_lastFailure;
 };
 

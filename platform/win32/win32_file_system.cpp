@@ -106,7 +106,18 @@ bool Win32FileSystem::isDirectory(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-std::optional<DirEntry> Win32FileSystem::findFirst(const std::string& pattern) {
+FileSystem::Found Win32FileSystem::findFirst(const std::string& pattern) {
+    Found found;
+    found.entry = findEntry(pattern);
+    if (found.entry) {
+        found.file = foundByName(*found.entry, [this, pattern] {
+            return Measured{openForLength(pattern), std::nullopt};
+        });
+    }
+    return found;
+}
+
+std::optional<DirEntry> Win32FileSystem::findEntry(const std::string& pattern) const {
     const auto wide = fileCallPath(pattern);
     if (!wide || wide->empty()) {
         return std::nullopt;
@@ -138,7 +149,7 @@ std::optional<DirEntry> Win32FileSystem::findFirst(const std::string& pattern) {
     return first;
 }
 
-std::int64_t Win32FileSystem::openForLength(const std::string& path) {
+std::int64_t Win32FileSystem::openForLength(const std::string& path) const {
     const auto wide = fileCallPath(path);
     if (!wide) {
         // A name no file can have (a zero character, broken UTF-8).

@@ -21,11 +21,17 @@ public:
     explicit Win32FileSystem(OpenMode mode = OpenMode::ReadWrite) : m_mode(mode) {}
 
     bool isDirectory(const std::string& path) override;
-    std::optional<DirEntry> findFirst(const std::string& pattern) override;
-    std::int64_t openForLength(const std::string& path) override;
+    // Holds nothing: the file found is opened by the pattern, as it always was.
+    Found findFirst(const std::string& pattern) override;
     // Read for reading only, shared for reading, writing and deletion; a caller that gives
     // up cancels the read in progress and no further piece is read.
     Content readContent(const std::string& path) override;
+
+    // The entry the find-first look-up finds, or nothing.
+    std::optional<DirEntry> findEntry(const std::string& pattern) const;
+    // Opens the file at a path in this file system's open mode, takes its length in bytes
+    // and closes it again. Throws InOutError with the system's code when any step fails.
+    std::int64_t openForLength(const std::string& path) const;
 
 private:
     OpenMode m_mode;

@@ -89,7 +89,7 @@ TEST(ErrorReportTest, GuardedHandlerFailureIsReportedAndTheProgramGoesOn) {
     bool fail = true;
     QObject::connect(&button, &QPushButton::clicked, &button, guardedSlot(guard, [&] {
         if (fail) {
-            throw InOutError(5);
+            throw InOutError(InOutCode::kAccessDenied);
         }
         ++after;
     }));
@@ -110,7 +110,7 @@ class FailingWidget final : public QWidget {
 protected:
     bool event(QEvent* event) override {
         if (event->type() == QEvent::User) {
-            throw InOutError(32);
+            throw InOutError(InOutCode::kSharingViolation);
         }
         return QWidget::event(event);
     }

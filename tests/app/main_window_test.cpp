@@ -160,7 +160,7 @@ TEST_F(MainWindowTest, FirstStartOnACleanStore) {
     for (int f = 1; f <= 3; ++f) {
         EXPECT_EQ(m_window.checkSettings().columnState(f), ColumnState::searching(f));
         EXPECT_EQ(m_window.columnBox(f)->state(), GlyphCheckBox::State::Checked);
-        EXPECT_EQ(stored(SlotTable::columnSwitchSetting(f)), "true");
+        EXPECT_EQ(stored(std::string(Setting::columnSwitch(f).name)), "true");
     }
     for (int i = 1; i <= 5; ++i) {
         EXPECT_EQ(m_window.heading(i)->style(), Label3D::Style::Raised);
@@ -171,7 +171,7 @@ TEST_F(MainWindowTest, FirstStartOnACleanStore) {
     EXPECT_EQ(m_window.row(1)->pathCaption()->text().toStdString(), path1);
     EXPECT_EQ(m_window.row(1)->serverCaption()->text().toStdString(), StripServer(path1));
     EXPECT_EQ(storedColor(m_window.row(1)->pathCaption()->textColor()), kBlue);
-    EXPECT_EQ(m_window.checkSettings().oldColor, kOlive);
+    EXPECT_EQ(m_window.cellColors().old, kOlive);
     EXPECT_EQ(m_window.checkSettings().daysTooOld, 2);
     EXPECT_EQ(m_window.focusWidget(), m_window.columnBox(1));
     EXPECT_TRUE(m_env.presenter.reports.empty());
@@ -268,7 +268,7 @@ TEST_F(MainWindowTest, AStoredWindowSizeOutOfBoundsIsBroughtIntoThem) {
     }
 }
 
-TEST_F(MainWindowTest, ReadOnlyStoreReportsTheFirstBookkeepingWrite) {
+TEST_F(MainWindowTest, AStoreThatCannotBeOpenedReportsTheFirstBookkeepingWrite) {
     m_env.registry.refuseOpen(true);
     start();
     ASSERT_EQ(m_env.presenter.reports.size(), 1u);
@@ -364,11 +364,15 @@ TEST_F(MainWindowTest, SwitchedOffColumn) {
     EXPECT_EQ(date(1, 1), QStringLiteral("unchecked "));
     EXPECT_EQ(size(1, 1), QString());
     // The other two columns only: one directory test for the row and each file's look-up;
-    // file 2 is there, so it is opened and looked up again; the missing file 3 is not opened,
-    // and its location is tested again.
+    // file 2 is there, so it is opened (and looked up again where its open tells no date);
+    // the missing file 3 is not opened, and its location is tested again.
     EXPECT_EQ(m_env.fileSystem.count("isDirectory"), 2);
+#ifdef _WIN32
     EXPECT_EQ(m_env.fileSystem.count("findFirst"), 3);
-    EXPECT_EQ(m_env.fileSystem.count("openForLength"), 1);
+#else
+    EXPECT_EQ(m_env.fileSystem.count("findFirst"), 2);
+#endif
+    EXPECT_EQ(m_env.fileSystem.count("open"), 1);
 
     // The heading flips it back.
     QTest::mouseClick(m_window.heading(3), Qt::LeftButton);
@@ -628,7 +632,7 @@ TEST_F(MainWindowTest, WindowStaysAliveWhileALocationDoesNotAnswer) {
 TEST_F(MainWindowTest, ADeadLocationEndsAtTheStoredDeadline) {
     start();
     useTempLocations();
-    m_env.registry.putNumber("LocationTimeout", 1);
+    m_env.registry.putNumber(std::string(Setting::kLocationTimeout.name), 1);
     m_window.InitVariables();
     m_env.fileSystem.holdCalls("loc3");
     QElapsedTimer took;
@@ -646,7 +650,7 @@ TEST_F(MainWindowTest, ADeadLocationEndsAtTheStoredDeadline) {
         EXPECT_EQ(storedColor(m_window.row(3)->dateCell(f)->textColor()), kRed);
     }
     // The store value is only ever read.
-    EXPECT_EQ(storedInt("LocationTimeout"), 1);
+    EXPECT_EQ(storedInt(std::string(Setting::kLocationTimeout.name)), 1);
     m_env.fileSystem.releaseHeld();
 }
 

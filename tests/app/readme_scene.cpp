@@ -21,18 +21,8 @@ public:
     ServersUnder(FileSystem& inner, std::string root) : m_inner(inner), m_root(std::move(root)) {}
 
     bool isDirectory(const std::string& path) override { return m_inner.isDirectory(map(path)); }
-    std::optional<DirEntry> findFirst(const std::string& pattern) override {
-        return m_inner.findFirst(map(pattern));
-    }
-    std::int64_t openForLength(const std::string& path) override {
-        return m_inner.openForLength(map(path));
-    }
-    Measured openForLengthWithStamp(const std::string& path) override {
-        return m_inner.openForLengthWithStamp(map(path));
-    }
-    Found findFirstToOpen(const std::string& pattern) override {
-        return m_inner.findFirstToOpen(map(pattern));
-    }
+    Found findFirst(const std::string& pattern) override { return m_inner.findFirst(map(pattern)); }
+    Content readContent(const std::string& path) override { return m_inner.readContent(map(path)); }
 
 private:
     std::string map(const std::string& path) const {

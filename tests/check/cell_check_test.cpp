@@ -8,6 +8,7 @@
 #include "platform/system.h"
 #include "tests/check/check_platform.h"
 #include "tests/fixtures/fake_platform.h"
+#include "tests/fixtures/one_cell_check.h"
 #include "tests/fixtures/temp_dir.h"
 
 namespace tavrel {
@@ -31,7 +32,7 @@ class CellCheckTest : public ::testing::Test, protected testing::CheckPlatform {
 protected:
     CellResult check(const std::string& path, const std::string& fileName, int daysTooOld = 2,
                      const std::string& state = "Searching File 1...") {
-        return DateInfoCheck(env(), {path, fileName, state, daysTooOld});
+        return testing::checkOneCellResult(env(), {path, fileName, state, daysTooOld});
     }
 
     std::filesystem::path file(const std::string& name, std::uintmax_t size,
@@ -42,14 +43,22 @@ protected:
     }
 };
 
-TEST_F(CellCheckTest, PresentFileGivesDateSizeAndOneCallOfEachKind) {
+TEST_F(CellCheckTest, PresentFileGivesDateSizeAndIsOpenedOnce) {
     file("pstudent.dbf", 12345, utcTime(1998, 7, 23, 11, 20, 22));
     const auto result = check(storedPath(m_dir.path()), "\\pstudent.dbf");
     EXPECT_EQ(result, (CellResult{"7/23/1998 11:20:22 AM", "12K", true}));
     EXPECT_EQ(m_fs.count("isDirectory"), 1);
+#ifdef _WIN32
+    // The look-up, and the second one that dates the file measured, since an open on
+    // Windows tells no date of its own.
+    EXPECT_EQ(m_fs.count("findFirst"), 2);
+    EXPECT_EQ(m_fs.count("open"), 1);
+    EXPECT_EQ(m_fs.calls().size(), 4u);
+#else
     EXPECT_EQ(m_fs.count("findFirst"), 1);
-    EXPECT_EQ(m_fs.count("openForLength"), 1);
+    EXPECT_EQ(m_fs.count("open"), 1);
     EXPECT_EQ(m_fs.calls().size(), 3u);
+#endif
 }
 
 TEST_F(CellCheckTest, SwitchedOffColumnMakesNoCall) {
@@ -72,7 +81,9 @@ TEST_F(CellCheckTest, UnreachableLocations) {
         m_fs.clear();
         EXPECT_EQ(check(path, "\\plain.txt"), (CellResult{"unreachable", "unreachable", false}))
             << path;
-        EXPECT_EQ(m_fs.calls().size(), 1u) << "only the directory test for " << path;
+        // The look-up runs beside the directory test; nothing is opened.
+        EXPECT_EQ(m_fs.count("isDirectory"), 1) << path;
+        EXPECT_EQ(m_fs.count("openForLength"), 0) << path;
     }
 }
 
@@ -85,7 +96,7 @@ TEST_F(CellCheckTest, FilesThatCannotBeHad) {
         EXPECT_EQ(check(path, name),
                   (CellResult{"cannot access file", "cannot access file", false}))
             << "file name '" << name << "'";
-        EXPECT_EQ(m_fs.count("openForLength"), 0);
+        EXPECT_EQ(m_fs.count("open"), 0);
     }
 }
 
@@ -108,8 +119,7 @@ TEST_F(CellCheckTest, WildcardNameFindsAFileButCannotBeOpened) {
     // The lookup matches by wildcard, so the file counts as there; the open then uses
     // the pattern itself, which names no file, and fails.
     EXPECT_THROW(check(storedPath(m_dir.path()), "\\cst?tus.*"), InOutError);
-    EXPECT_EQ(m_fs.count("findFirst"), 1);
-    EXPECT_EQ(m_fs.count("openForLength"), 1);
+    EXPECT_EQ(m_fs.count("open"), 1);
 }
 
 // A pattern that Windows' listing answers with the directory's own "." entry finds a
@@ -121,7 +131,7 @@ TEST_F(CellCheckTest, APatternThatFindsTheDirectoryItselfCannotAccessTheFile) {
         EXPECT_EQ(check(storedPath(m_dir.path()), name),
                   (CellResult{"cannot access file", "cannot access file", false}))
             << "file name '" << name << "'";
-        EXPECT_EQ(m_fs.count("openForLength"), 0);
+        EXPECT_EQ(m_fs.count("open"), 0);
     }
 }
 
@@ -162,7 +172,8 @@ TEST_F(CellCheckTest, LocalTimeUsesTheClocksOffset) {
     FixedClock ahead(LocalDate{2024, 3, 10}, 3600);
     file("f.dbf", 1, utcTime(2024, 3, 8, 23, 30, 1));
     const CellCheckEnvironment env{m_fs, ahead, m_locale};
-    const auto result = DateInfoCheck(env, {storedPath(m_dir.path()), "\\f.dbf", "x", 2});
+    const auto result =
+        testing::checkOneCellResult(env, {storedPath(m_dir.path()), "\\f.dbf", "x", 2});
     EXPECT_EQ(result.dateText, "3/9/2024 12:30:00 AM");
 }
 

@@ -27,24 +27,35 @@ struct FileCounts {
     std::atomic<int> letGo{0};
 };
 
-// Counts what is done with a found file.
+// Counts what is done with a found file. Its entry may be said to come from a cache, as a
+// kept file's does: confirming it then asks the file found; otherwise the entry is what
+// the file system answered, and confirming it gives it as it is.
 class WatchedFile final : public FileSystem::FoundFile {
 public:
-    WatchedFile(std::unique_ptr<FoundFile> inner, FileCounts& counts)
-        : m_inner(std::move(inner)), m_counts(counts) {}
+    WatchedFile(std::unique_ptr<FoundFile> inner, FileCounts& counts, DirEntry entry,
+                bool fromCache)
+        : m_inner(std::move(inner)),
+          m_counts(counts),
+          m_entry(std::move(entry)),
+          m_fromCache(fromCache) {}
     ~WatchedFile() override { ++m_counts.letGo; }
     FileSystem::Measured open() override {
         ++m_counts.opens;
         return m_inner->open();
     }
-    std::optional<DirEntry> lookAgain() override {
+    std::optional<DirEntry> confirmed() override {
+        if (!m_fromCache) {
+            return m_entry;
+        }
         ++m_counts.looks;
-        return m_inner->lookAgain();
+        return m_inner->confirmed();
     }
 
 private:
     std::unique_ptr<FoundFile> m_inner;
     FileCounts& m_counts;
+    DirEntry m_entry;
+    bool m_fromCache;
 };
 
 // Passes everything to the inner file system; for file 1 ("current.dbf") it lets a test
@@ -52,36 +63,27 @@ private:
 class KeepingFileSystem final : public FileSystem {
 public:
     explicit KeepingFileSystem(FileSystem& inner) : m_inner(inner) {}
-    std::function<void(Found&)> afterLookup;
+    // Changes the first look-up's answer; says whether that answer came from a cache.
+    std::function<bool(Found&)> afterLookup;
     FileCounts counts;
-    bool firstFromCache = false;  // what the inner file system said of its first answer
 
     bool isDirectory(const std::string& path) override { return m_inner.isDirectory(path); }
-    std::optional<DirEntry> findFirst(const std::string& pattern) override {
-        return m_inner.findFirst(pattern);
-    }
-    std::int64_t openForLength(const std::string& path) override {
-        return m_inner.openForLength(path);
-    }
-    Measured openForLengthWithStamp(const std::string& path) override {
-        return m_inner.openForLengthWithStamp(path);
-    }
-    Found findFirstToOpen(const std::string& pattern) override {
-        Found found = m_inner.findFirstToOpen(pattern);
+    Found findFirst(const std::string& pattern) override {
+        Found found = m_inner.findFirst(pattern);
         if (!pattern.ends_with("current.dbf")) {
             return found;
         }
-        if (++counts.finds == 1) {
-            firstFromCache = found.fromCache;
-            if (afterLookup) {
-                afterLookup(found);
-            }
+        bool fromCache = true;  // confirming asks the inner file system's own file
+        if (++counts.finds == 1 && afterLookup) {
+            fromCache = afterLookup(found);
         }
         if (found.file) {
-            found.file = std::make_unique<WatchedFile>(std::move(found.file), counts);
+            found.file = std::make_unique<WatchedFile>(std::move(found.file), counts, *found.entry,
+                                                       fromCache);
         }
         return found;
     }
+    Content readContent(const std::string& path) override { return m_inner.readContent(path); }
 
 private:
     FileSystem& m_inner;
@@ -111,6 +113,7 @@ TEST_F(CheckRunKeptTest, AFileReplacedAfterItsLookUpShowsTheDateAndSizeOfTheFile
         setModified(m_dir.makeFile("loc1/fresh.tmp", 7000), utcTime(2024, 3, 8, 13));
         std::filesystem::rename(m_dir.path() / "loc1" / "fresh.tmp",
                                 m_dir.path() / "loc1" / "current.dbf");
+        return true;
     };
     const auto cells = check(fs);
     ASSERT_EQ(cells.size(), 3u);
@@ -118,7 +121,6 @@ TEST_F(CheckRunKeptTest, AFileReplacedAfterItsLookUpShowsTheDateAndSizeOfTheFile
     // The file the look-up found, measured whole: its date with its size.
     EXPECT_EQ(cells[0].result, (CellResult{"3/9/2024 1:00:00 PM", "4K", false}));
     EXPECT_EQ(cells[0].bytes, 4321);
-    EXPECT_TRUE(fs.firstFromCache);
     EXPECT_EQ(fs.counts.opens, 1);
     EXPECT_EQ(fs.counts.letGo, fs.counts.finds.load());
 }
@@ -148,9 +150,11 @@ TEST_F(CheckRunKeptTest, AnAnswerFromACacheIsLookedAtAgainBeforeTheFileIsLeftUno
         SCOPED_TRACE(c.what);
         KeepingFileSystem fs(*m_system);
         fs.afterLookup = [&](FileSystem::Found& found) {
-            ASSERT_TRUE(found.entry.has_value());
-            c.stale(*found.entry);
-            found.fromCache = c.fromCache;
+            EXPECT_TRUE(found.entry.has_value());
+            if (found.entry) {
+                c.stale(*found.entry);
+            }
+            return c.fromCache;
         };
         const auto cells = check(fs);
         ASSERT_EQ(cells.size(), 3u);
@@ -174,7 +178,7 @@ TEST_F(CheckRunKeptTest, AFileThatIsNotOpenedIsLetGo) {
     ASSERT_EQ(cells.size(), 3u);
     EXPECT_EQ(cells[0].status, CellStatus::CannotAccess);
     // Looked at past any cache, it is still too old: never opened.
-    EXPECT_EQ(fs.counts.looks, fs.firstFromCache ? 1 : 0);
+    EXPECT_EQ(fs.counts.looks, 1);
     EXPECT_EQ(fs.counts.opens, 0);
     EXPECT_EQ(fs.counts.finds, 1);
     EXPECT_EQ(fs.counts.letGo, 1);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "check/check_run.h"
+#include "platform/errors.h"
 #include "tests/check/check_platform.h"
 
 namespace tavrel {
@@ -21,11 +22,18 @@ using testing::setModified;
 using testing::utcTime;
 
 // Changes the files under the check at the moment a call on them is made. Its look-ups go
-// the way the file system below takes them (findFirstToOpen, with what it keeps of the
-// file found), and the open of what they found passes beforeOpen first.
+// the way the file system below takes them, with what it keeps of the file found, and the
+// open of what they found passes beforeOpen first. Asked to, it opens what it found by its
+// name instead, as a file system that holds nothing does (the file then named is the one
+// measured), and it can leave the date out of what an open tells, as some file systems do.
 class ChangingFileSystem final : public FileSystem {
 public:
+    struct Way {
+        bool opensByName = false;
+        bool opensTellTheDate = true;
+    };
     explicit ChangingFileSystem(FileSystem& inner) : m_inner(inner) {}
+    ChangingFileSystem(FileSystem& inner, Way way) : m_inner(inner), m_way(way) {}
     std::function<void(const std::string&)> beforeDirectory;
     std::function<void(const std::string&)> beforeLookup;
     std::function<void(const std::string&)> afterLookup;
@@ -38,11 +46,11 @@ public:
         }
         return m_inner.isDirectory(path);
     }
-    Found findFirstToOpen(const std::string& pattern) override {
+    Found findFirst(const std::string& pattern) override {
         if (beforeLookup) {
             beforeLookup(pattern);
         }
-        Found found = m_inner.findFirstToOpen(pattern);
+        Found found = m_inner.findFirst(pattern);
         if (afterLookup) {
             afterLookup(pattern);
         }
@@ -51,42 +59,38 @@ public:
         }
         return found;
     }
-    std::optional<DirEntry> findFirst(const std::string& pattern) override {
-        if (beforeLookup) {
-            beforeLookup(pattern);
-        }
-        return m_inner.findFirst(pattern);
-    }
-    std::int64_t openForLength(const std::string& path) override {
-        return openForLengthWithStamp(path).length;
-    }
-    Measured openForLengthWithStamp(const std::string& path) override {
+    Content readContent(const std::string& path) override { return m_inner.readContent(path); }
+
+private:
+    Measured openFound(const std::string& pattern, FoundFile& found) {
         if (beforeOpen) {
-            beforeOpen(path);
+            beforeOpen(pattern);
         }
-        const Measured measured = m_inner.openForLengthWithStamp(path);
+        Measured measured;
+        if (m_way.opensByName) {
+            Found now = m_inner.findFirst(pattern);
+            if (!now.entry || now.entry->isDirectory) {
+                throw InOutError(2);  // "File not found", as the open of a name that names no file
+            }
+            measured = now.file->open();
+        } else {
+            measured = found.open();
+        }
         if (afterOpen) {
-            afterOpen(path);
+            afterOpen(pattern);
+        }
+        if (!m_way.opensTellTheDate) {
+            measured.lastWriteUtc.reset();
         }
         return measured;
     }
 
-private:
     class File final : public FoundFile {
     public:
         File(ChangingFileSystem& fs, std::string pattern, std::unique_ptr<FoundFile> inner)
             : m_fs(fs), m_pattern(std::move(pattern)), m_inner(std::move(inner)) {}
-        Measured open() override {
-            if (m_fs.beforeOpen) {
-                m_fs.beforeOpen(m_pattern);
-            }
-            const Measured measured = m_inner->open();
-            if (m_fs.afterOpen) {
-                m_fs.afterOpen(m_pattern);
-            }
-            return measured;
-        }
-        std::optional<DirEntry> lookAgain() override { return m_inner->lookAgain(); }
+        Measured open() override { return m_fs.openFound(m_pattern, *m_inner); }
+        std::optional<DirEntry> confirmed() override { return m_inner->confirmed(); }
 
     private:
         ChangingFileSystem& m_fs;
@@ -95,6 +99,7 @@ private:
     };
 
     FileSystem& m_inner;
+    Way m_way{};
 };
 
 // A flag one worker raises and others wait for.
@@ -133,18 +138,19 @@ TEST_F(CheckRunRaceTest, AFileReplacedAfterItsLookUpShowsTheNewDateWithTheNewSiz
     // that does not (the file is then looked up again after it was opened).
     struct Case {
         const char* what;
-        FileSystem& inner;
+        ChangingFileSystem::Way way;
     };
-    const std::vector<Case> cases = {{"the open tells the date", *m_system},
-                                     {"looked up again", m_fs}};
+    const std::vector<Case> cases = {
+        {"the open tells the date", {.opensByName = true, .opensTellTheDate = true}},
+        {"looked up again", {.opensByName = true, .opensTellTheDate = false}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         setModified(m_dir.makeFile("loc1/current.dbf", 4321), utcTime(2024, 3, 9, 13));
-        ChangingFileSystem fs(c.inner);
-        bool replaced = false;
+        ChangingFileSystem fs(*m_system, c.way);
+        // The opens run on the pool's threads: the first open of the file replaces it, once.
+        std::atomic<bool> replaced = false;
         fs.beforeOpen = [&](const std::string& path) {
-            if (!replaced && path.ends_with("current.dbf")) {
-                replaced = true;
+            if (path.ends_with("current.dbf") && !replaced.exchange(true)) {
                 setModified(m_dir.makeFile("loc1/current.dbf", 7000), utcTime(2024, 3, 8, 13));
             }
         };
@@ -177,24 +183,27 @@ TEST_F(CheckRunRaceTest, AFileRemovedAfterItsLookUpIsShownAsItWasFoundOrNotThere
     // check that looked it up after it went would show, no input/output error.
     struct Case {
         const char* what;
-        FileSystem& inner;
+        ChangingFileSystem::Way way;
         CellStatus status;
         const char* size;
     };
-    std::vector<Case> cases = {
-        {"the name is opened", m_fs, CellStatus::CannotAccess, "cannot access file"}};
+    std::vector<Case> cases = {{"the name is opened",
+                                {.opensByName = true},
+                                CellStatus::CannotAccess,
+                                "cannot access file"}};
 #ifndef _WIN32
     // Linux's file system keeps what it found; Windows' opens the name.
-    cases.push_back({"the file found is kept", *m_system, CellStatus::Current, "4K"});
+    cases.push_back({"the file found is kept", {}, CellStatus::Current, "4K"});
 #endif
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         setModified(m_dir.makeFile("loc1/current.dbf", 4321), utcTime(2024, 3, 9, 13));
-        ChangingFileSystem fs(c.inner);
-        bool removed = false;
+        ChangingFileSystem fs(*m_system, c.way);
+        // The opens run on the pool's threads: the first open of the file removes it, once.
+        std::atomic<bool> removed = false;
         fs.beforeOpen = [&](const std::string& path) {
-            if (path.ends_with("current.dbf") && !removed) {
-                removed = std::filesystem::remove(m_dir.path() / "loc1" / "current.dbf");
+            if (path.ends_with("current.dbf") && !removed.exchange(true)) {
+                std::filesystem::remove(m_dir.path() / "loc1" / "current.dbf");
             }
         };
         const auto cells = check(fs);
@@ -266,8 +275,8 @@ TEST_F(CheckRunRaceTest, WhatIsNotAFileWithAStampIsNeverOpened) {
         {"stamped before 1980",
          [&] { setModified(m_dir.makeFile("loc1/missing.dbf", 10), utcTime(1979, 6, 1, 12)); }},
     };
-    m_settings.columnStates[0] = ColumnState::kColumnOff;
-    m_settings.columnStates[1] = ColumnState::kColumnOff;
+    m_settings.columnStates[0] = ColumnState::kUnchecked;
+    m_settings.columnStates[1] = ColumnState::kUnchecked;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(m_dir.path() / "loc1" / "missing.dbf");
@@ -276,7 +285,7 @@ TEST_F(CheckRunRaceTest, WhatIsNotAFileWithAStampIsNeverOpened) {
         const auto cells = check(m_fs);
         ASSERT_EQ(cells.size(), 3u);
         EXPECT_EQ(cells[2].status, CellStatus::CannotAccess);
-        EXPECT_EQ(m_fs.count("openForLength"), 0);
+        EXPECT_EQ(m_fs.count("open"), 0);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "platform/system.h"
 #include "tests/check/check_platform.h"
 #include "tests/fixtures/fake_platform.h"
+#include "tests/fixtures/one_cell_check.h"
 #include "tests/fixtures/temp_dir.h"
 
 namespace tavrel {
@@ -76,7 +77,8 @@ protected:
             for (int f = 1; f <= kFileSlotCount; ++f) {
                 const CellCheckInput input{m_settings.path(slot), m_settings.fileName(f),
                                            m_settings.columnState(f), m_settings.daysTooOld};
-                log.push_back(RecordingObserver::cellEntry(slot, f, DateInfoCheck(env(), input)));
+                log.push_back(RecordingObserver::cellEntry(
+                    slot, f, testing::checkOneCellResult(env(), input)));
             }
         }
         return log;
@@ -104,7 +106,7 @@ TEST_F(CheckRunTest, HandsOnWhatCheckingOneCellAfterTheOtherGives) {
 }
 
 TEST_F(CheckRunTest, OutcomesCarryTheFactsBehindTheTexts) {
-    m_settings.columnStates[2] = ColumnState::kColumnOff;
+    m_settings.columnStates[2] = ColumnState::kUnchecked;
     m_settings.paths[1] = (m_dir.path() / "gone").string();
     RecordingObserver observer;
     CheckRun run(m_pool, env(), spec({1, 2}), observer);
@@ -131,7 +133,7 @@ TEST_F(CheckRunTest, EachLocationIsTestedAtOnceWithEveryLookUp) {
     CheckRun run(m_pool, env(), spec({7, 1}), observer);
     run.start();
     ASSERT_TRUE(m_fs.waitForHeld(8, kPatience)) << "held now: " << m_fs.heldNow();
-    EXPECT_EQ(m_fs.count("openForLength"), 0);
+    EXPECT_EQ(m_fs.count("open"), 0);
     EXPECT_FALSE(run.advance());
     EXPECT_EQ(observer.log.size(), 1u);  // the first row's texts only
     m_fs.releaseHeld();
@@ -139,10 +141,14 @@ TEST_F(CheckRunTest, EachLocationIsTestedAtOnceWithEveryLookUp) {
     // Each location once, and once more after the look-up of the missing file 3, which
     // tells whether the location was still there for that cell.
     EXPECT_EQ(m_fs.count("isDirectory"), 4);
-    // Files 1 and 2 are there: each is opened, then looked up again to show the length
-    // with its own date. File 3 is missing and is never opened.
+    // Files 1 and 2 are there: each is opened, and looked up again to show the length with
+    // its own date where the open tells none. File 3 is missing and is never opened.
+#ifdef _WIN32
     EXPECT_EQ(m_fs.count("findFirst"), 10);
-    EXPECT_EQ(m_fs.count("openForLength"), 4);
+#else
+    EXPECT_EQ(m_fs.count("findFirst"), 6);
+#endif
+    EXPECT_EQ(m_fs.count("open"), 4);
     EXPECT_EQ(observer.log.size(), 8u);
 }
 
@@ -289,16 +295,20 @@ TEST_F(CheckRunTest, ACancelledRunHandsOnNothingMore) {
 }
 
 TEST_F(CheckRunTest, ColumnsThatAreOffAreNeverProbed) {
-    m_settings.columnStates = {ColumnState::kColumnOff, ColumnState::searching(2),
-                               ColumnState::kColumnOff};
+    m_settings.columnStates = {ColumnState::kUnchecked, ColumnState::searching(2),
+                               ColumnState::kUnchecked};
     RecordingObserver observer;
     CheckRun run(m_pool, env(), spec({5}), observer);
     run.runToEnd();
     EXPECT_EQ(m_fs.count("isDirectory"), 1);
+#ifdef _WIN32
     EXPECT_EQ(m_fs.count("findFirst"), 2);  // the look-up, and again after the open
-    EXPECT_EQ(m_fs.count("openForLength"), 1);
+#else
+    EXPECT_EQ(m_fs.count("findFirst"), 1);  // the open tells the date: no second look-up
+#endif
+    EXPECT_EQ(m_fs.count("open"), 1);
     m_fs.clear();
-    m_settings.columnStates.fill(ColumnState::kColumnOff);
+    m_settings.columnStates.fill(ColumnState::kUnchecked);
     RecordingObserver none;
     CheckRun off(m_pool, env(), spec({5}), none);
     off.runToEnd();

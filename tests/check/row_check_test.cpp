@@ -20,9 +20,6 @@ using testing::InstrumentedFileSystem;
 using testing::TempDir;
 using testing::utcTime;
 
-constexpr ColorValue kOlive = 0x00008080;
-constexpr ColorValue kRed = 0x000000FF;
-
 // Records what the row check does to a row, in order.
 class RecordingRow final : public RowView {
 public:
@@ -35,8 +32,8 @@ public:
         size[f] = text;
         log("size" + std::to_string(f) + " " + text);
     }
-    void setDateTextColor(int f, ColorValue c) override { textColor[f] = c; }
-    void setDateBackground(int f, ColorValue c) override { background[f] = c; }
+    void showDateTextNormal(int f) override { log("normal" + std::to_string(f)); }
+    void showCellStatus(int f, CellStatus s) override { status[f] = s; }
     void repaintPathCaption() override { log("repaint path"); }
     void repaintDateCells() override { log("repaint dates"); }
     void repaintDateCell(int f) override { log("repaint date" + std::to_string(f)); }
@@ -44,7 +41,7 @@ public:
     void log(const std::string& entry) { events.push_back(entry); }
 
     std::map<int, std::string> date, size;
-    std::map<int, ColorValue> textColor, background;
+    std::map<int, CellStatus> status;
     std::vector<std::string> events;
 };
 
@@ -88,10 +85,7 @@ public:
 
 class RowCheckTest : public ::testing::Test, protected testing::CheckPlatform {
 protected:
-    RowCheckTest() : m_settings(tempLocations(1000)) {
-        m_settings.oldColor = kOlive;
-        m_settings.warningColor = kRed;
-    }
+    RowCheckTest() : m_settings(tempLocations(1000)) {}
 
     ~RowCheckTest() override {
         // Probes no cell needed may still be running; they use the fixture's file system.
@@ -114,69 +108,65 @@ TEST_F(RowCheckTest, CurrentOldAndMissingFiles) {
     runToEnd(RowCheck::ofRow(3, m_settings, row));
     EXPECT_EQ(row.date[1], "3/9/2024 1:00:00 PM");
     EXPECT_EQ(row.size[1], "4K");
-    EXPECT_EQ(row.background[1], kColorButtonFace);
-    EXPECT_EQ(row.textColor[1], kColorWindowText);
+    EXPECT_EQ(row.status[1], CellStatus::Current);
     EXPECT_EQ(row.date[2], "3/1/2024 1:00:00 PM");
-    EXPECT_EQ(row.background[2], kOlive);
-    EXPECT_EQ(row.textColor[2], kColorWindowText);
+    EXPECT_EQ(row.status[2], CellStatus::Old);
     EXPECT_EQ(row.date[3], "cannot access file");
     EXPECT_EQ(row.size[3], "cannot access file");
-    EXPECT_EQ(row.textColor[3], kRed);
-    EXPECT_EQ(row.background[3], kColorButtonFace);
+    EXPECT_EQ(row.status[3], CellStatus::CannotAccess);
 }
 
 TEST_F(RowCheckTest, PlaceholdersShowBeforeTheCellsAreChecked) {
     RecordingRow row;
     runToEnd(RowCheck::ofRow(1, m_settings, row));
-    const std::vector<std::string> head(row.events.begin(), row.events.begin() + 6);
-    EXPECT_EQ(head,
-              (std::vector<std::string>{"path " + m_settings.path(1), "repaint path",
-                                        "date1 Searching File 1...", "date2 Searching File 2...",
-                                        "date3 Searching File 3...", "repaint dates"}));
+    const std::vector<std::string> head(row.events.begin(), row.events.begin() + 9);
+    EXPECT_EQ(head, (std::vector<std::string>{
+                        "normal1", "normal2", "normal3", "path " + m_settings.path(1),
+                        "repaint path", "date1 Searching File 1...", "date2 Searching File 2...",
+                        "date3 Searching File 3...", "repaint dates"}));
     EXPECT_EQ(row.events.back(), "repaint date3");
 }
 
-TEST_F(RowCheckTest, UnreachableIsAWarningExceptOnTheLocalDriveSlot) {
+TEST_F(RowCheckTest, AnUnreachableLocationIsShownSoOnEveryCellOfEverySlot) {
     for (int slot : {1, 10}) {
         m_settings.paths[static_cast<std::size_t>(slot - 1)] = (m_dir.path() / "gone").string();
         RecordingRow row;
         runToEnd(RowCheck::ofRow(slot, m_settings, row));
         for (int f = 1; f <= 3; ++f) {
             EXPECT_EQ(row.date[f], "unreachable");
-            EXPECT_EQ(row.textColor[f], slot == 10 ? kColorWindowText : kRed) << "slot " << slot;
+            EXPECT_EQ(row.status[f], CellStatus::Unreachable) << "slot " << slot;
         }
     }
 }
 
-TEST_F(RowCheckTest, OldBackgroundDoesNotSurviveALaterUnreachableCheck) {
+TEST_F(RowCheckTest, AnOldCellDoesNotStayOldAfterALaterUnreachableCheck) {
     RecordingRow row;
     runToEnd(RowCheck::ofRow(2, m_settings, row));
-    ASSERT_EQ(row.background[2], kOlive);
+    ASSERT_EQ(row.status[2], CellStatus::Old);
     m_settings.paths[1] = (m_dir.path() / "gone").string();
     runToEnd(RowCheck::ofRow(2, m_settings, row));
-    EXPECT_EQ(row.background[2], kColorButtonFace);
+    EXPECT_EQ(row.status[2], CellStatus::Unreachable);
 }
 
 TEST_F(RowCheckTest, AllColumnsOffTouchesNoFile) {
-    m_settings.columnStates.fill(ColumnState::kColumnOff);
+    m_settings.columnStates.fill(ColumnState::kUnchecked);
     RecordingRow row;
     runToEnd(RowCheck::ofRow(4, m_settings, row));
     EXPECT_TRUE(m_fs.calls().empty());
     for (int f = 1; f <= 3; ++f) {
         EXPECT_EQ(row.date[f], "unchecked ");
         EXPECT_EQ(row.size[f], "");
-        EXPECT_EQ(row.background[f], kColorButtonFace);
+        EXPECT_EQ(row.status[f], CellStatus::Off);
     }
 }
 
 TEST_F(RowCheckTest, FailingCellEndsTheRowAndKeepsPlaceholders) {
     m_fs.failOpen("old.dbf", 5);
     RecordingRow row;
-    row.background[2] = 0x123456;
     EXPECT_THROW(runToEnd(RowCheck::ofRow(5, m_settings, row)), InOutError);
     EXPECT_EQ(row.date[1], "3/9/2024 1:00:00 PM");
     EXPECT_EQ(row.date[2], "Searching File 2...");
-    EXPECT_EQ(row.background[2], 0x123456u);
+    EXPECT_EQ(row.status.count(2), 0u);  // the failing cell shows no status
     EXPECT_EQ(row.date[3], "Searching File 3...");
     EXPECT_EQ(row.size.count(2), 0u);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "settings/setting_values.h"
+
 namespace tavrel {
 namespace {
 
@@ -65,10 +67,13 @@ TEST(SlotTableTest, CheckAllVisitsBandsNineToOneWithTopBandFifth) {
 }
 
 TEST(SlotTableTest, VisibilityOfSlotsEightAndTenIsCrossed) {
-    EXPECT_EQ(SlotTable::visibilitySetting(8), "UNC10Bar");
-    EXPECT_EQ(SlotTable::visibilitySetting(10), "UNC8Bar");
+    EXPECT_EQ(std::string(Setting::rowSwitch(Setting::slotGovernedByRowSwitch(8)).name),
+              "UNC10Bar");
+    EXPECT_EQ(std::string(Setting::rowSwitch(Setting::slotGovernedByRowSwitch(10)).name),
+              "UNC8Bar");
     for (int slot : {1, 2, 3, 4, 5, 6, 7, 9}) {
-        EXPECT_EQ(SlotTable::visibilitySetting(slot), "UNC" + std::to_string(slot) + "Bar");
+        EXPECT_EQ(std::string(Setting::rowSwitch(Setting::slotGovernedByRowSwitch(slot)).name),
+                  "UNC" + std::to_string(slot) + "Bar");
     }
     // "UNC8Bar" hides the top row.
     EXPECT_EQ(SlotTable::bandOfSlot(SlotTable::slotGovernedByVisibility(8)), 0);
@@ -78,17 +83,17 @@ TEST(SlotTableTest, VisibilityOfSlotsEightAndTenIsCrossed) {
     }
     EXPECT_THROW(SlotTable::slotGovernedByVisibility(11), std::out_of_range);
     for (int slot = 1; slot <= kLocationSlotCount; ++slot) {
-        EXPECT_EQ(SlotTable::pathSetting(slot), "UNC" + std::to_string(slot));
+        EXPECT_EQ(std::string(Setting::locationPath(slot).name), "UNC" + std::to_string(slot));
     }
 }
 
 TEST(SlotTableTest, FileSlotSettingNames) {
-    EXPECT_EQ(SlotTable::fileNameSetting(1), "FileName");
-    EXPECT_EQ(SlotTable::fileNameSetting(2), "FileName2");
-    EXPECT_EQ(SlotTable::fileNameSetting(3), "FileName3");
-    EXPECT_EQ(SlotTable::columnSwitchSetting(1), "FileNameCheckBox1");
-    EXPECT_EQ(SlotTable::columnSwitchSetting(3), "FileNameCheckBox3");
-    EXPECT_THROW(SlotTable::fileNameSetting(4), std::out_of_range);
+    EXPECT_EQ(std::string(Setting::fileName(1).name), "FileName");
+    EXPECT_EQ(std::string(Setting::fileName(2).name), "FileName2");
+    EXPECT_EQ(std::string(Setting::fileName(3).name), "FileName3");
+    EXPECT_EQ(std::string(Setting::columnSwitch(1).name), "FileNameCheckBox1");
+    EXPECT_EQ(std::string(Setting::columnSwitch(3).name), "FileNameCheckBox3");
+    EXPECT_THROW(Setting::fileName(4), std::out_of_range);
     EXPECT_THROW(SlotTable::row(0), std::out_of_range);
     EXPECT_THROW(SlotTable::slotOfBand(10), std::out_of_range);
 }

@@ -21,6 +21,7 @@
 #include "cli/monitoring_check.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/sqlite/sqlite_registry.h"
+#include "settings/setting_values.h"
 #include "settings/settings_store.h"
 #include "tests/cli/program_runner.h"
 #include "tests/cli/sample_report.h"
@@ -58,19 +59,21 @@ void writeSettings(const fs::path& store, const std::array<std::string, kLocatio
     key.writeString("FileName2", kFile2);
     key.writeString("FileName3", kFile3);
     for (int slot = 1; slot <= kLocationSlotCount; ++slot) {
-        key.writeString(SlotTable::pathSetting(slot), paths.at(static_cast<std::size_t>(slot - 1)));
-        key.writeString(SlotTable::visibilitySetting(slot),
-                        layout.hiddenSlots.count(slot) ? "False" : "True");
+        key.writeString(std::string(Setting::locationPath(slot).name),
+                        paths.at(static_cast<std::size_t>(slot - 1)));
+        key.writeString(
+            std::string(Setting::rowSwitch(Setting::slotGovernedByRowSwitch(slot)).name),
+            layout.hiddenSlots.count(slot) ? "False" : "True");
     }
     for (int f = 1; f <= kFileSlotCount; ++f) {
-        key.writeString(SlotTable::columnSwitchSetting(f),
+        key.writeString(std::string(Setting::columnSwitch(f).name),
                         layout.columns.at(static_cast<std::size_t>(f - 1)) ? "true" : "false");
     }
     if (layout.withThreshold) {
         key.writeInteger("NumDayTooOld", layout.daysTooOld);
     }
     if (layout.locationTimeout) {
-        key.writeInteger("LocationTimeout", *layout.locationTimeout);
+        Setting::kLocationTimeout.write(key, *layout.locationTimeout);
     }
 }
 

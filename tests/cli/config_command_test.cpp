@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -17,6 +18,7 @@
 #include "check/slots.h"
 #include "cli/check_plan.h"
 #include "cli/reg_file.h"
+#include "platform/little_endian.h"
 #include "platform/sqlite/sqlite_registry.h"
 #include "settings/settings_store.h"
 #include "tests/fixtures/temp_dir.h"
@@ -95,8 +97,7 @@ std::vector<std::uint8_t> stringBytes(const std::string& text) {
 }
 
 std::vector<std::uint8_t> numberBytes(std::uint32_t n) {
-    return {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
-            static_cast<std::uint8_t>(n >> 16), static_cast<std::uint8_t>(n >> 24)};
+    return littleEndian32Bytes(n);
 }
 
 struct SetCase {
@@ -107,6 +108,10 @@ struct SetCase {
     std::vector<std::uint8_t> data;
     const char* message;  // a part of the refusal
 };
+
+void PrintTo(const SetCase& c, std::ostream* os) {
+    *os << c.name << " = " << ::testing::PrintToString(c.value);
+}
 
 class SetValidation : public ConfigCommandTest, public ::testing::WithParamInterface<SetCase> {};
 
@@ -423,6 +428,28 @@ TEST_F(ConfigCommandTest, ImportReadsFoldedListsCommentsAndOtherToolsEscapes) {
     EXPECT_EQ(stored("UNC2").type, 2u);
     EXPECT_EQ(stored("UNC2").data, stringBytes("%A%"));
     EXPECT_EQ(stored("").data, stringBytes("default"));
+}
+
+// A value name may hold what would break its line (another tool's escapes wrote it): it
+// is written with those escapes, so the file reads back to the same names.
+TEST(RegFileTest, NamesWithLineBreaksAndZerosReadBackAsTheyWere) {
+    RegFileKey key;
+    key.path = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvantis\\Tavrel";
+    for (const std::string& name : {std::string("one\ntwo"), std::string("cr\rhere"),
+                                    std::string("z\0ero", 5), std::string("end\\\"\r\n")}) {
+        RegFileValue value;
+        value.name = name;
+        value.type = 4;
+        value.bytes = {1, 2, 3, 4};
+        key.values.push_back(value);
+    }
+    const std::vector<RegFileKey> back = readRegFile(writeRegFile({key}));
+    ASSERT_EQ(back.size(), 1u);
+    ASSERT_EQ(back[0].values.size(), key.values.size());
+    for (std::size_t i = 0; i < key.values.size(); ++i) {
+        EXPECT_EQ(back[0].values[i].name, key.values[i].name);
+        EXPECT_EQ(back[0].values[i].bytes, key.values[i].bytes);
+    }
 }
 
 TEST_F(ConfigCommandTest, UsageErrorsSayWhatIsWrong) {

@@ -7,6 +7,7 @@
 #include <grp.h>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -50,7 +51,7 @@ std::optional<std::string> storedText(const fs::path& db, const std::string& nam
         return std::nullopt;
     }
     const RegistryValue value = registry.openKey(kSettingsKeyPath)->query(name);
-    if (value.type == static_cast<std::uint32_t>(RegistryType::Number)) {
+    if (value.type == RegistryType::kNumber) {
         return std::to_string(key.readInteger(name));
     }
     return key.readString(name);
@@ -62,6 +63,10 @@ struct FirstChangeCase {
     const char* name;                  // a value the command sets, or removes
     std::optional<std::string> after;
 };
+
+void PrintTo(const FirstChangeCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class FirstChange : public ::testing::TestWithParam<FirstChangeCase> {};
 

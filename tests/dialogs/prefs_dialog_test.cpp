@@ -564,6 +564,32 @@ TEST_F(PrefsDialogTest, ALoadThatFailsPartWayStoresNoInitialTextsAndNoStaleHeigh
     EXPECT_EQ(registry.string("UNC1"), startupPath(1));
 }
 
+TEST_F(PrefsDialogTest, ALoadThatFailsPartWayWhenShownAgainStoresNothingOfTheEarlierShowing) {
+    // The same dialog shown, closed and shown again: the height and the paths its first
+    // showing loaded are not this showing's to store.
+    firstStart();
+    open();
+    ASSERT_EQ(dialog->settings().windowSize, 342);
+    pathEdit(1)->setText(QStringLiteral("c:\\one"));
+    dialog->close();
+    ASSERT_FALSE(dialog->isVisible());
+    ASSERT_EQ(registry.string("UNC1"), "c:\\one\\");
+    ASSERT_EQ(registry.number("WindowSize"), 342);
+
+    registry.remove("WindowSize");
+    registry.putString("UNC1", "c:\\changed meanwhile\\");
+    dialog->show();
+    QCoreApplication::processEvents();
+    EXPECT_THAT(failures(), ElementsAre("Failed to get data for 'WindowSize'"));
+
+    registry.clearWriteLog();
+    dialog->close();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_THAT(registry.writeLog(), ElementsAre());
+    EXPECT_FALSE(registry.number("WindowSize").has_value());
+    EXPECT_EQ(registry.string("UNC1"), "c:\\changed meanwhile\\");
+}
+
 TEST_F(PrefsDialogTest, ALoadThatFailsWhileFillingStoresTheHeightButNoPaths) {
     firstStart();
     registry.refuseWritesOf("FileName2");

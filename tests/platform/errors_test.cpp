@@ -23,9 +23,23 @@ TEST(InOutErrorTest, MessagesByCode) {
     }
 }
 
+TEST(InOutErrorTest, TheNamedCodesAreTheNumbersWindowsGives) {
+    // The codes travel between the programs and the prober and reach the user's message,
+    // so each keeps the number the Windows calls give for it.
+    EXPECT_EQ(InOutCode::kFileNotFound, 2);
+    EXPECT_EQ(InOutCode::kInvalidFileName, 3);
+    EXPECT_EQ(InOutCode::kTooManyOpenFiles, 4);
+    EXPECT_EQ(InOutCode::kAccessDenied, 5);
+    EXPECT_EQ(InOutCode::kSharingViolation, 32);
+    EXPECT_EQ(InOutCode::kNotSupported, 50);
+    EXPECT_EQ(InOutCode::kReadBeyondEnd, 100);
+    EXPECT_EQ(InOutCode::kDiskFull, 101);
+    EXPECT_EQ(InOutCode::kInvalidNumericInput, 106);
+}
+
 TEST(InOutErrorTest, IsATavrelError) {
     try {
-        throw InOutError(5);
+        throw InOutError(InOutCode::kAccessDenied);
     } catch (const Error& e) {
         EXPECT_STREQ(e.what(), "File access denied");
     }

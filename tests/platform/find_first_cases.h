@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/file_system.h"
+#include "tests/fixtures/found_entry.h"
 #include "tests/fixtures/temp_dir.h"
 
 namespace tavrel::testing {
@@ -107,7 +108,7 @@ inline void expectFindFirstCases(
     const std::function<std::string(const std::filesystem::path&)>& pathOf, FindFirstRules rules) {
     for (const auto& c : findFirstCases()) {
         SCOPED_TRACE(c.label);
-        const auto entry = fs.findFirst(pathOf(makeEntries(dir, c)) + "\\" + c.pattern);
+        const auto entry = entryOf(fs, pathOf(makeEntries(dir, c)) + "\\" + c.pattern);
         const char* found =
             rules == FindFirstRules::wine && c.wineFindsOtherwise ? c.foundOnWine : c.found;
         if (found == nullptr) {
@@ -272,7 +273,7 @@ inline void expectPatternTable(
         if (dotEntry != nullptr) {
             // Listed first in every directory, the dot entry is what each look-up finds.
             for (const auto& path : dirs) {
-                const auto entry = fs.findFirst(path + "\\" + row.pattern);
+                const auto entry = fs.findFirst(path + "\\" + row.pattern).entry;
                 ASSERT_TRUE(entry.has_value()) << path;
                 EXPECT_EQ(entry->name, dotEntry);
                 EXPECT_TRUE(entry->isDirectory);
@@ -286,7 +287,7 @@ inline void expectPatternTable(
             if (std::find(finds.begin(), finds.end(), name) != finds.end()) {
                 expected += name + " ";
             }
-            const auto entry = fs.findFirst(dirs[i] + "\\" + row.pattern);
+            const auto entry = entryOf(fs, dirs[i] + "\\" + row.pattern);
             if (entry.has_value()) {
                 EXPECT_EQ(entry->name, name);
                 found += name + " ";

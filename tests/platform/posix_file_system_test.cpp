@@ -14,12 +14,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/errors.h"
+#include "tests/fixtures/found_entry.h"
 #include "tests/fixtures/temp_dir.h"
 #include "tests/platform/find_first_cases.h"
 
 namespace tavrel {
 namespace {
 
+using testing::entryOf;
 using testing::TempDir;
 
 TEST(ErrnoMappingTest, Table) {
@@ -70,24 +72,24 @@ TEST_F(PosixFileSystemTest, FindFirstExactAndWildcard) {
     m_dir.makeDir("a/sub.dbf");
     const std::string dir = m_dir.str() + "\\a";
 
-    const auto exact = m_fs.findFirst(dir + "\\pstudent.dbf");
+    const auto exact = entryOf(m_fs, dir + "\\pstudent.dbf");
     ASSERT_TRUE(exact);
     EXPECT_EQ(exact->name, "pstudent.dbf");
     EXPECT_FALSE(exact->isDirectory);
 
-    const auto wild = m_fs.findFirst(dir + "\\pst*.d?f");
+    const auto wild = entryOf(m_fs, dir + "\\pst*.d?f");
     ASSERT_TRUE(wild);
     EXPECT_EQ(wild->name, "pstudent.dbf");
     EXPECT_EQ(wild->lastWriteUtc, exact->lastWriteUtc);
 
-    const auto sub = m_fs.findFirst(dir + "\\sub.*");
+    const auto sub = entryOf(m_fs, dir + "\\sub.*");
     ASSERT_TRUE(sub);
     EXPECT_TRUE(sub->isDirectory);
 
-    EXPECT_FALSE(m_fs.findFirst(dir + "\\*.txt"));
-    EXPECT_FALSE(m_fs.findFirst(dir + "\\missing.dbf"));
-    EXPECT_FALSE(m_fs.findFirst(m_dir.str() + "\\?\\pstudent.dbf"));  // wildcard in a directory
-    EXPECT_FALSE(m_fs.findFirst(dir + "\\"));
+    EXPECT_FALSE(entryOf(m_fs, dir + "\\*.txt"));
+    EXPECT_FALSE(entryOf(m_fs, dir + "\\missing.dbf"));
+    EXPECT_FALSE(entryOf(m_fs, m_dir.str() + "\\?\\pstudent.dbf"));  // wildcard in a directory
+    EXPECT_FALSE(entryOf(m_fs, dir + "\\"));
 }
 
 // The same tables run against the Windows backend.
@@ -112,14 +114,14 @@ TEST_F(PosixFileSystemTest, AVolumeRootFindsNoDotEntry) {
             (std::string(root) != "/" && (st.stx_attributes & STATX_ATTR_MOUNT_ROOT) == 0)) {
             continue;  // not a mount here
         }
-        const auto entry = m_fs.findFirst(std::string(root) + "*");
+        const auto entry = m_fs.findFirst(std::string(root) + "*").entry;
         ASSERT_TRUE(entry.has_value());
         EXPECT_NE(entry->name, ".");
         EXPECT_NE(entry->name, "..");
     }
     // Below the root, the directory itself is found first.
     m_dir.makeFile("below/!first", 1);
-    const auto below = m_fs.findFirst(m_dir.str() + "/below/*");
+    const auto below = m_fs.findFirst(m_dir.str() + "/below/*").entry;
     ASSERT_TRUE(below.has_value());
     EXPECT_EQ(below->name, ".");
     EXPECT_TRUE(below->isDirectory);
@@ -155,7 +157,7 @@ TEST_F(PosixFileSystemTest, FindFirstTakesANameThatExistsAsWrittenFirst) {
         for (const std::string entry : c.entries) {
             m_dir.makeFile(std::string(c.label) + "/" + entry, 10);
         }
-        const auto entry = m_fs.findFirst(m_dir.str() + "\\" + c.label + "\\" + c.pattern);
+        const auto entry = entryOf(m_fs, m_dir.str() + "\\" + c.label + "\\" + c.pattern);
         if (c.found == nullptr) {
             EXPECT_FALSE(entry.has_value()) << entry->name;
         } else if (!entry.has_value()) {
@@ -171,15 +173,15 @@ TEST_F(PosixFileSystemTest, VerbatimPathKeepsTrailingDotsAndSpaces) {
     m_dir.makeFile("v/pstudent.dbf", 10);
     m_dir.makeFile("v/x. ", 20);
     const std::string dir = "\\\\?\\" + m_dir.str() + "\\v\\";
-    const auto kept = m_fs.findFirst(dir + "x. ");
+    const auto kept = entryOf(m_fs, dir + "x. ");
     ASSERT_TRUE(kept.has_value());
     EXPECT_EQ(kept->name, "x. ");
-    EXPECT_FALSE(m_fs.findFirst(dir + "pstudent.dbf ").has_value());
-    const auto wild = m_fs.findFirst(dir + "p*.dbf");
+    EXPECT_FALSE(entryOf(m_fs, dir + "pstudent.dbf ").has_value());
+    const auto wild = entryOf(m_fs, dir + "p*.dbf");
     ASSERT_TRUE(wild.has_value());
     EXPECT_EQ(wild->name, "pstudent.dbf");
     EXPECT_TRUE(m_fs.isDirectory(dir));
-    EXPECT_EQ(m_fs.openForLength(dir + "x. "), 20);
+    EXPECT_EQ(m_fs.openForLength(dir + "x. ").length, 20);
 }
 
 // The open and the directory test read a name as the look-up does.
@@ -189,10 +191,10 @@ TEST_F(PosixFileSystemTest, OpenAndDirectoryTestDropTrailingDotsAndSpaces) {
     m_dir.makeFile("o/both.dbf ", 200);
     m_dir.makeDir("o/sub");
     const std::string dir = m_dir.str() + "\\o\\";
-    EXPECT_EQ(m_fs.openForLength(dir + "pstudent.dbf "), 1500);
-    EXPECT_EQ(m_fs.openForLength(dir + "pstudent.dbf.. "), 1500);
-    EXPECT_EQ(m_fs.openForLength(dir + "both.dbf "), 200);  // the exact name first
-    EXPECT_EQ(m_fs.openForLength(dir + "both.dbf."), 100);
+    EXPECT_EQ(m_fs.openForLength(dir + "pstudent.dbf ").length, 1500);
+    EXPECT_EQ(m_fs.openForLength(dir + "pstudent.dbf.. ").length, 1500);
+    EXPECT_EQ(m_fs.openForLength(dir + "both.dbf ").length, 200);  // the exact name first
+    EXPECT_EQ(m_fs.openForLength(dir + "both.dbf.").length, 100);
     EXPECT_TRUE(m_fs.isDirectory(dir + "sub. "));
     EXPECT_TRUE(m_fs.isDirectory(dir + "sub\\"));
     EXPECT_FALSE(m_fs.isDirectory(dir + "sub\\x "));
@@ -206,7 +208,7 @@ TEST_F(PosixFileSystemTest, OpenAndDirectoryTestDropTrailingDotsAndSpaces) {
 
 TEST_F(PosixFileSystemTest, FindFirstReportsTheModificationTime) {
     m_dir.makeFile("t.dbf", 0, testing::utcTime(1998, 7, 23, 11, 20, 22));
-    const auto entry = m_fs.findFirst(m_dir.str() + "\\t.dbf");
+    const auto entry = entryOf(m_fs, m_dir.str() + "\\t.dbf");
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->lastWriteUtc.seconds, 901192822);
 }
@@ -214,7 +216,7 @@ TEST_F(PosixFileSystemTest, FindFirstReportsTheModificationTime) {
 TEST_F(PosixFileSystemTest, LengthWithoutChangingTheFile) {
     const auto f = m_dir.makeFile("f.dbf", 12345, testing::utcTime(2001, 1, 1));
     const auto before = std::filesystem::last_write_time(f);
-    EXPECT_EQ(m_fs.openForLength(m_dir.str() + "\\f.dbf"), 12345);
+    EXPECT_EQ(m_fs.openForLength(m_dir.str() + "\\f.dbf").length, 12345);
     EXPECT_EQ(std::filesystem::last_write_time(f), before);
     EXPECT_EQ(std::filesystem::file_size(f), 12345u);
 }
@@ -257,7 +259,7 @@ TEST_F(PosixFileSystemTest, OnlyRegularFilesAreFoundOrOpened) {
         PosixFileSystem fs(mode);
         for (const std::string& name : names) {
             const bool readWrite = mode == OpenMode::ReadWrite;
-            EXPECT_FALSE(fs.findFirst(name)) << name << " read-write " << readWrite;
+            EXPECT_FALSE(entryOf(fs, name)) << name << " read-write " << readWrite;
             try {
                 fs.openForLength(name);
                 ADD_FAILURE() << "opened " << name << " read-write " << readWrite;
@@ -313,7 +315,7 @@ TEST_F(PosixFileSystemTest, AFoundFileOpensWithoutProc) {
         }
         try {
             PosixFileSystem fs;
-            FileSystem::Found found = fs.findFirstToOpen(f.string());
+            FileSystem::Found found = fs.findFirst(f.string());
             if (!found.entry || !found.file) {
                 _exit(103);
             }

@@ -23,6 +23,7 @@
 
 #include "check/slots.h"
 #include "platform/sqlite/sqlite_registry.h"
+#include "settings/setting_values.h"
 #include "settings/settings_store.h"
 
 extern char** environ;
@@ -194,12 +195,14 @@ void writeLocationSettings(const fs::path& store, const std::vector<std::string>
     key.writeString("FileName3", "/grades.dbf");
     for (int slot = 1; slot <= kLocationSlotCount; ++slot) {
         const auto at = static_cast<std::size_t>(slot - 1);
-        key.writeString(SlotTable::pathSetting(slot), at < locations.size() ? locations[at] : "");
-        key.writeString(SlotTable::visibilitySetting(slot),
-                        at < locations.size() ? "True" : "False");
+        key.writeString(std::string(Setting::locationPath(slot).name),
+                        at < locations.size() ? locations[at] : "");
+        key.writeString(
+            std::string(Setting::rowSwitch(Setting::slotGovernedByRowSwitch(slot)).name),
+            at < locations.size() ? "True" : "False");
     }
     for (int f = 1; f <= kFileSlotCount; ++f) {
-        key.writeString(SlotTable::columnSwitchSetting(f), "true");
+        key.writeString(std::string(Setting::columnSwitch(f).name), "true");
     }
     key.writeInteger("NumDayTooOld", 2);
 }

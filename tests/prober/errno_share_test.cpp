@@ -15,6 +15,7 @@
 #include "settings/settings_store.h"
 #include "tests/cli/program_runner.h"
 #include "tests/fixtures/fake_platform.h"
+#include "tests/fixtures/one_cell_check.h"
 #include "tests/fixtures/temp_dir.h"
 #include "tests/prober/dead_share.h"
 
@@ -125,15 +126,15 @@ TEST_F(ErrnoShareTest, TheCellCheckRaisesTheCodeWindowsGivesForTheSameFailure) {
         PosixFileSystem fileSystem(mode);
         const CellCheckEnvironment env{fileSystem, clock, locale};
         // The share answers, and a file it opens is measured.
-        const CellResult healthy =
-            DateInfoCheck(env, {location(), "/healthy.dbf", "Searching File 1...", 2});
+        const CellResult healthy = testing::checkOneCellResult(
+            env, {location(), "/healthy.dbf", "Searching File 1...", 2});
         EXPECT_EQ(healthy.sizeText, "3K");
         for (const ErrnoCase& c : errnoCases()) {
             SCOPED_TRACE("errno " + std::to_string(c.error) + ", read-only " +
                          std::to_string(mode == OpenMode::ReadOnly));
             try {
-                DateInfoCheck(env,
-                              {location(), "/" + failingName(c.error), "Searching File 1...", 2});
+                testing::checkOneCellResult(
+                    env, {location(), "/" + failingName(c.error), "Searching File 1...", 2});
                 ADD_FAILURE() << "the open did not fail";
             } catch (const InOutError& e) {
                 EXPECT_EQ(e.code(), c.code);

@@ -18,6 +18,7 @@
 #include "prober/prober_file_system.h"
 #include "prober/prober_start.h"
 #include "tests/fixtures/fake_platform.h"
+#include "tests/fixtures/one_cell_check.h"
 #include "tests/fixtures/temp_dir.h"
 #include "tests/prober/dead_share.h"
 
@@ -84,21 +85,19 @@ TEST_F(KeptFileTest, TheOpenOpensTheFileTheLookUpFoundEvenWhenItsNameWasReplaced
             file = dir.makeFile("data/pstudent.dbf", 10);
             setModified(file, utcTime(2024, 3, 9, 13));
             const auto system = c.make(mode);
-            FileSystem::Found found = system->findFirstToOpen(file.string());
+            FileSystem::Found found = system->findFirst(file.string());
             ASSERT_TRUE(found.entry.has_value());
             ASSERT_TRUE(found.file);
             EXPECT_EQ(found.entry->name, "pstudent.dbf");
             EXPECT_FALSE(found.entry->isDirectory);
             EXPECT_EQ(found.entry->lastWriteUtc, fileTimeOf(utcTime(2024, 3, 9, 13)));
-            // What the look-up brought is the answer: nothing more was asked of the file.
-            EXPECT_TRUE(found.fromCache);
 
             replaceFile();
             // The name now names the new file...
-            const FileSystem::Measured byName = system->openForLengthWithStamp(file.string());
+            const FileSystem::Measured byName = system->findFirst(file.string()).file->open();
             EXPECT_EQ(byName.length, 25);
             // ...but the file found is the one looked at again and opened.
-            const auto again = found.file->lookAgain();
+            const auto again = found.file->confirmed();
             ASSERT_TRUE(again.has_value());
             EXPECT_EQ(again->name, "pstudent.dbf");
             EXPECT_EQ(again->lastWriteUtc, fileTimeOf(utcTime(2024, 3, 9, 13)));
@@ -116,15 +115,15 @@ TEST_F(KeptFileTest, WhatALookUpDoesNotFindIsNotKept) {
     ProberFileSystem prober(TAVREL_PROBER_PROGRAM, OpenMode::ReadOnly);
     for (FileSystem* system :
          {static_cast<FileSystem*>(&here), static_cast<FileSystem*>(&prober)}) {
-        const FileSystem::Found missing = system->findFirstToOpen(dir.str() + "/data/gone.dbf");
+        const FileSystem::Found missing = system->findFirst(dir.str() + "/data/gone.dbf");
         EXPECT_FALSE(missing.entry.has_value());
         EXPECT_FALSE(missing.file);
         // A directory is found (the cell says what it is) and can be looked at again.
-        const FileSystem::Found directory = system->findFirstToOpen(dir.str() + "/data/sub.dbf");
+        const FileSystem::Found directory = system->findFirst(dir.str() + "/data/sub.dbf");
         ASSERT_TRUE(directory.entry.has_value());
         EXPECT_TRUE(directory.entry->isDirectory);
         ASSERT_TRUE(directory.file);
-        const auto again = directory.file->lookAgain();
+        const auto again = directory.file->confirmed();
         ASSERT_TRUE(again.has_value());
         EXPECT_TRUE(again->isDirectory);
     }
@@ -134,10 +133,9 @@ TEST_F(KeptFileTest, AWildcardIsFoundAsBeforeAndKeepsNothing) {
     ProberFileSystem prober(TAVREL_PROBER_PROGRAM, OpenMode::ReadOnly);
     PosixFileSystem here(OpenMode::ReadOnly);
     const std::string pattern = dir.str() + "/data/P*.dbf";
-    const FileSystem::Found found = prober.findFirstToOpen(pattern);
+    const FileSystem::Found found = prober.findFirst(pattern);
     ASSERT_TRUE(found.entry.has_value());
     EXPECT_EQ(found.entry->name, "pstudent.dbf");
-    EXPECT_FALSE(found.fromCache);
     ASSERT_TRUE(found.file);
     const auto pid = prober.proberProcessId();
     ASSERT_TRUE(pid.has_value());
@@ -146,7 +144,7 @@ TEST_F(KeptFileTest, AWildcardIsFoundAsBeforeAndKeepsNothing) {
     int expectedCode = 0;
     std::int64_t expectedLength = -1;
     try {
-        expectedLength = here.openForLength(pattern);
+        expectedLength = here.openForLength(pattern).length;
     } catch (const InOutError& failure) {
         expectedCode = failure.code();
     }
@@ -156,6 +154,10 @@ TEST_F(KeptFileTest, AWildcardIsFoundAsBeforeAndKeepsNothing) {
     } catch (const InOutError& failure) {
         EXPECT_EQ(failure.code(), expectedCode);
     }
+    // Its entry was asked of the file system by the look-up itself: confirming it asks
+    // nothing more, so even a file gone since is confirmed as the look-up saw it.
+    std::filesystem::remove(file);
+    EXPECT_EQ(found.file->confirmed(), found.entry);
 }
 
 TEST_F(KeptFileTest, TheProberLetsGoOfAKeptFileOnceItIsOpenedOrLetGo) {
@@ -173,7 +175,7 @@ TEST_F(KeptFileTest, TheProberLetsGoOfAKeptFileOnceItIsOpenedOrLetGo) {
          }},
         {"looked at again, then let go",
          [](FileSystem::Found& found) {
-             EXPECT_TRUE(found.file->lookAgain().has_value());
+             EXPECT_TRUE(found.file->confirmed().has_value());
              found.file.reset();
          }},
         {"its open given up before it was asked",
@@ -190,7 +192,7 @@ TEST_F(KeptFileTest, TheProberLetsGoOfAKeptFileOnceItIsOpenedOrLetGo) {
     ProberFileSystem prober(TAVREL_PROBER_PROGRAM, OpenMode::ReadOnly);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        FileSystem::Found found = prober.findFirstToOpen(file.string());
+        FileSystem::Found found = prober.findFirst(file.string());
         ASSERT_TRUE(found.file);
         const auto pid = prober.proberProcessId();
         ASSERT_TRUE(pid.has_value());
@@ -256,8 +258,8 @@ TEST_F(KeptFileTest, ARunThroughTheProberShowsWhatAOneAfterTheOtherCheckShows) {
                 const CellCheckInput input{spec.settings.paths[0], spec.settings.fileName(f),
                                            spec.settings.columnState(f), 2};
                 try {
-                    const CellResult alone =
-                        DateInfoCheck(CellCheckEnvironment{here, clock, locale}, input);
+                    const CellResult alone = testing::checkOneCellResult(
+                        CellCheckEnvironment{here, clock, locale}, input);
                     EXPECT_NE(cell.status, CellStatus::Failed);
                     EXPECT_EQ(cell.result, alone);
                 } catch (const InOutError& failure) {
@@ -276,7 +278,7 @@ public:
     RawChannel() : m_fd(startProber(TAVREL_PROBER_PROGRAM, OpenMode::ReadOnly)) {
         const auto hello = next();
         if (hello && hello->kind == Kind::Hello) {
-            m_pid = static_cast<long>(hello->length);
+            m_pid = hello->processId;
         }
     }
     ~RawChannel() { ::close(m_fd); }

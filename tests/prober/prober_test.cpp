@@ -16,6 +16,7 @@
 #include "prober/channel.h"
 #include "prober/prober_file_system.h"
 #include "tests/cli/program_runner.h"
+#include "tests/fixtures/found_entry.h"
 #include "tests/fixtures/temp_dir.h"
 #include "tests/prober/dead_share.h"
 
@@ -23,6 +24,7 @@ namespace tavrel::prober {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::entryOf;
 using testing::TempDir;
 
 // Long enough for anything that must happen on a loaded machine; only a bound on a hang.
@@ -84,8 +86,8 @@ TEST_F(ProberTest, AnswersAsTheFileSystemOfThisProcessDoes) {
         for (const auto& c : cases) {
             SCOPED_TRACE(c.what);
             EXPECT_EQ(prober.isDirectory(c.path), here.isDirectory(c.path));
-            const auto expected = here.findFirst(c.path);
-            const auto got = prober.findFirst(c.path);
+            const auto expected = entryOf(here, c.path);
+            const auto got = entryOf(prober, c.path);
             ASSERT_EQ(got.has_value(), expected.has_value());
             if (expected) {
                 EXPECT_EQ(got->name, expected->name);
@@ -95,16 +97,16 @@ TEST_F(ProberTest, AnswersAsTheFileSystemOfThisProcessDoes) {
             int expectedCode = 0;
             std::int64_t expectedLength = -1;
             try {
-                expectedLength = here.openForLength(c.path);
+                expectedLength = here.openForLength(c.path).length;
             } catch (const InOutError& failure) {
                 expectedCode = failure.code();
             }
             if (expectedCode == 0) {
-                EXPECT_EQ(prober.openForLengthWithStamp(c.path).lastWriteUtc,
-                          here.openForLengthWithStamp(c.path).lastWriteUtc);
+                EXPECT_EQ(prober.openForLength(c.path).lastWriteUtc,
+                          here.openForLength(c.path).lastWriteUtc);
             }
             try {
-                EXPECT_EQ(prober.openForLength(c.path), expectedLength);
+                EXPECT_EQ(prober.openForLength(c.path).length, expectedLength);
                 EXPECT_EQ(expectedCode, 0);
             } catch (const InOutError& failure) {
                 EXPECT_EQ(failure.code(), expectedCode);
@@ -113,13 +115,16 @@ TEST_F(ProberTest, AnswersAsTheFileSystemOfThisProcessDoes) {
     }
 }
 
-// What a process holds open: descriptor number to what it names.
+// What a process holds open: descriptor number to what it names. A descriptor closed
+// while the list is read is left out.
 std::map<int, std::string> descriptorsOf(long pid) {
     std::map<int, std::string> open;
     for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
         std::error_code error;
-        open[std::stoi(entry.path().filename().string())] =
-            fs::read_symlink(entry.path(), error).string();
+        const fs::path target = fs::read_symlink(entry.path(), error);
+        if (!error) {
+            open[std::stoi(entry.path().filename().string())] = target.string();
+        }
     }
     return open;
 }
@@ -150,12 +155,16 @@ TEST_F(ProberTest, TheProberKeepsNothingOfItsCallerAndEndsWithItsChannel) {
     EXPECT_EQ(st.st_uid, ::geteuid());
     EXPECT_EQ(st.st_mode & 077, 0u);
     // Its standard streams lead nowhere, and its channel is all it has of its caller;
-    // besides, it holds only its own directory of locks and the mount table it finds each
-    // location's file system in.
+    // besides, it holds only its own directory of locks, the lock files in it (the call
+    // that answered may still be letting go of its location's lock) and the mount table
+    // it finds each location's file system in.
+    std::error_code error;
+    const std::string lockFiles = fs::weakly_canonical(locks, error).string() + "/";
     auto open = descriptorsOf(*pid);
-    std::erase_if(open, [](const auto& fd) {
+    std::erase_if(open, [&lockFiles](const auto& fd) {
         return fd.first > 3 &&
                ((fd.second.find("tavrel") != std::string::npos && fs::is_directory(fd.second)) ||
+                (fd.second.starts_with(lockFiles) && fd.second.ends_with(".lock")) ||
                 fd.second.ends_with("/mountinfo"));
     });
     ASSERT_EQ(open.size(), 4u);
@@ -179,7 +188,7 @@ TEST_F(ProberTest, APathTooLongForTheChannelIsNotThereAndTheProberGoesOn) {
     const auto pid = prober.proberProcessId();
     const std::string huge = dir.str() + "/" + std::string(kMaxBody + 1, 'a');
     EXPECT_FALSE(prober.isDirectory(huge));
-    EXPECT_FALSE(prober.findFirst(huge + "/pstudent.dbf").has_value());
+    EXPECT_FALSE(entryOf(prober, huge + "/pstudent.dbf").has_value());
     EXPECT_THROW(prober.openForLength(huge + "/pstudent.dbf"), InOutError);
     EXPECT_TRUE(prober.isDirectory(dir.str()));
     EXPECT_EQ(prober.proberProcessId(), pid);
@@ -252,10 +261,10 @@ TEST_F(ProberTest, ASpecialFileIsNotThereAndIsNeverOpened) {
     for (const OpenMode mode : {OpenMode::ReadOnly, OpenMode::ReadWrite}) {
         OpenWatch watch(fifo);
         ProberFileSystem prober(TAVREL_PROBER_PROGRAM, mode);
-        EXPECT_FALSE(prober.findFirst(fifo.string()).has_value());
-        EXPECT_FALSE(prober.findFirst(dir.str() + "/queue.*").has_value());
+        EXPECT_FALSE(entryOf(prober, fifo.string()).has_value());
+        EXPECT_FALSE(entryOf(prober, dir.str() + "/queue.*").has_value());
         // Nor is it kept for an open: what a look-up keeps is a path, never an open file.
-        EXPECT_FALSE(prober.findFirstToOpen(fifo.string()).entry.has_value());
+        EXPECT_FALSE(prober.findFirst(fifo.string()).entry.has_value());
         try {
             prober.openForLength(fifo.string());
             ADD_FAILURE() << "a FIFO was measured";
@@ -283,7 +292,7 @@ TEST_F(ProberTest, ContentIsReadByTheProberAsHereAndOnlyFromRegularFiles) {
         EXPECT_EQ(abc.bytesRead, 3);
         EXPECT_EQ(abc.length, 3);
         ASSERT_TRUE(abc.lastWriteUtc.has_value());
-        EXPECT_EQ(*abc.lastWriteUtc, here.findFirst(dir.str() + "/abc.dbf")->lastWriteUtc);
+        EXPECT_EQ(*abc.lastWriteUtc, entryOf(here, dir.str() + "/abc.dbf")->lastWriteUtc);
         EXPECT_EQ(fileSystem->readContent(dir.str() + "/empty.dbf").bytesRead, 0);
         for (const std::string& path :
              {dir.str() + "/missing.dbf", dir.str() + "/sub.dbf", fifo.string()}) {
@@ -325,7 +334,7 @@ TEST_F(ProberTest, AReadOfADeadShareGivenUpReturnsAtOnce) {
 TEST(ChannelTest, MalformedBodiesAreRefused) {
     Request request;
     request.id = 7;
-    request.kind = Kind::FindFirst;
+    request.kind = Kind::FindToOpen;
     request.path = "/a/b*";
     auto body = encode(request);
     const auto back = decodeRequest(body);

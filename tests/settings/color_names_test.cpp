@@ -1,6 +1,8 @@
 #include "settings/color_names.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <ostream>
 #include <random>
 #include <set>
 #include <string>
@@ -98,6 +100,17 @@ struct NameCase {
     ColorValue value;
 };
 
+// A colour as the stored settings write it in hexadecimal: 0x00BBGGRR.
+std::string hexText(ColorValue value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
+    return text;
+}
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.text) << " gives " << hexText(c.value);
+}
+
 class NameToColorGives : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(NameToColorGives, TheValue) {
@@ -134,6 +147,10 @@ struct ValueCase {
     ColorValue value;
     std::string name;
 };
+
+void PrintTo(const ValueCase& c, std::ostream* os) {
+    *os << hexText(c.value) << " gives " << ::testing::PrintToString(c.name);
+}
 
 class ColorToNameGives : public ::testing::TestWithParam<ValueCase> {};
 
@@ -182,6 +199,10 @@ struct NumCase {
     std::string text;
     int position;
 };
+
+void PrintTo(const NumCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.text) << " at " << c.position;
+}
 
 class ColorNumGives : public ::testing::TestWithParam<NumCase> {};
 

@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <ostream>
 #include <set>
 #include <string>
 #include <variant>
@@ -22,6 +23,20 @@ struct Write {
 };
 
 enum class Set { Startup, Window, Dialog };
+
+void PrintTo(Set set, std::ostream* os) {
+    switch (set) {
+        case Set::Startup:
+            *os << "the start-up set";
+            return;
+        case Set::Window:
+            *os << "the window's fallback set";
+            return;
+        case Set::Dialog:
+            *os << "the dialog's fallback set";
+            return;
+    }
+}
 
 std::string unc(const std::string& server, const std::string& tail) {
     return "\\\\" + server + tail;

@@ -1,5 +1,6 @@
 #include "settings/integer_text.h"
 
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,10 @@ struct Accepted {
     std::string text;
     std::int32_t value;
 };
+
+void PrintTo(const Accepted& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.text) << " gives " << c.value;
+}
 
 class TextToIntegerAccepts : public ::testing::TestWithParam<Accepted> {};
 

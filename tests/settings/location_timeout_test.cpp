@@ -14,7 +14,8 @@ TEST(LocationTimeoutTest, MissingValueGivesTheDefault) {
     SettingsStore store(registry);
     SettingsKey key = store.open();
     EXPECT_EQ(locationTimeoutSeconds(key), 20);
-    EXPECT_FALSE(registry.get("LocationTimeout").has_value()) << "the value was written";
+    EXPECT_FALSE(registry.get(std::string(Setting::kLocationTimeout.name)).has_value())
+        << "the value was written";
 }
 
 TEST(LocationTimeoutTest, StoredNumbersFromOneToSixHundredCountOthersGiveTheDefault) {
@@ -24,7 +25,7 @@ TEST(LocationTimeoutTest, StoredNumbersFromOneToSixHundredCountOthersGiveTheDefa
     } cases[] = {{1, 1}, {5, 5}, {600, 600}, {0, 20}, {-3, 20}, {601, 20}};
     for (const auto& c : cases) {
         MemoryRegistry registry;
-        registry.putNumber("LocationTimeout", c.stored);
+        registry.putNumber(std::string(Setting::kLocationTimeout.name), c.stored);
         SettingsStore store(registry);
         SettingsKey key = store.open();
         EXPECT_EQ(locationTimeoutSeconds(key), c.expected) << "stored " << c.stored;

@@ -28,10 +28,10 @@ TEST(SettingDeclarations, EveryStartupDefaultIsDeclaredWithItsTypeAndPassesItsOw
         ASSERT_TRUE(stored);
         SettingsKey key = store.open();
         if (setting.type == SettingType::Number) {
-            EXPECT_EQ(stored->type, static_cast<std::uint32_t>(RegistryType::Number));
+            EXPECT_EQ(stored->type, RegistryType::kNumber);
             EXPECT_EQ(std::to_string(key.readInteger(setting.name)), *setting.defaultText);
         } else {
-            EXPECT_EQ(stored->type, static_cast<std::uint32_t>(RegistryType::String));
+            EXPECT_EQ(stored->type, RegistryType::kString);
             EXPECT_EQ(key.readString(setting.name), *setting.defaultText);
         }
         EXPECT_NO_THROW(checkSettingText(setting, *setting.defaultText));
@@ -83,7 +83,7 @@ TEST(SettingDeclarations, NumbersFollowTheIntegerRule) {
     } catch (const ConvertError& refused) {
         EXPECT_STREQ(refused.what(), "'1.5' is not a valid integer value");
     }
-    const SettingDeclaration& timeout = *findSettingDeclaration("LocationTimeout");
+    const SettingDeclaration& timeout = *findSettingDeclaration(Setting::kLocationTimeout.name);
     EXPECT_EQ(settingNumber(timeout, "1"), 1);
     EXPECT_THROW(settingNumber(timeout, "601"), Error);
 }

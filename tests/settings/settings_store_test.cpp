@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,10 @@ namespace {
 using testing::MemoryRegistry;
 using testing::registryErrorOf;
 
-constexpr std::uint32_t kString = 1;
-constexpr std::uint32_t kExpandString = 2;
-constexpr std::uint32_t kBinary = 3;
-constexpr std::uint32_t kNumber = 4;
+using RegistryType::kBinary;
+using RegistryType::kExpandString;
+using RegistryType::kNumber;
+using RegistryType::kString;
 
 std::vector<std::uint8_t> bytes(const std::string& text) {
     return {text.begin(), text.end()};
@@ -103,6 +104,10 @@ struct StringCase {
     std::string error;                            // ... or the error raised
 };
 
+void PrintTo(const StringCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
 class ReadString : public ::testing::TestWithParam<StringCase> {};
 
 TEST_P(ReadString, GivesTheTextOrTheError) {
@@ -145,6 +150,10 @@ struct IntegerCase {
     std::int32_t value;
     std::string error;
 };
+
+void PrintTo(const IntegerCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class ReadInteger : public ::testing::TestWithParam<IntegerCase> {};
 
@@ -348,6 +357,10 @@ struct BuildCase {
     bool written;
 };
 
+void PrintTo(const BuildCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
 class BuildRule : public ::testing::TestWithParam<BuildCase> {};
 
 TEST_P(BuildRule, KeepsTheBuildMarkerAtOneOrMore) {
@@ -425,6 +438,10 @@ struct StoredWindowSize {
     std::int32_t stored;
     std::int32_t read;
 };
+
+void PrintTo(const StoredWindowSize& c, std::ostream* os) {
+    *os << "stored " << c.stored << ", read " << c.read;
+}
 
 class WindowSizeBounds : public SettingsKeyTest,
                          public ::testing::WithParamInterface<StoredWindowSize> {};

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <signal.h>
 #include <sqlite3.h>
 #include <string>
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/errors.h"
+#include "platform/little_endian.h"
 #include "settings/settings_store.h"
 #include "tests/fixtures/fake_platform.h"
 #include "tests/fixtures/temp_dir.h"
@@ -32,19 +34,21 @@ namespace {
 namespace fs = std::filesystem;
 using testing::registryErrorOf;
 
-constexpr std::uint32_t kString = 1;
-constexpr std::uint32_t kBinary = 3;
-constexpr std::uint32_t kNumber = 4;
+using RegistryType::kBinary;
+using RegistryType::kNumber;
+using RegistryType::kString;
 constexpr const char* kKey = "Software\\Orvantis\\Tavrel";
+// A wait for the other writer that no load reaches (the test's own time limit ends it
+// first): what is tested is that a write waits its turn and is kept, not how fast the
+// machine lets the other writer finish.
+constexpr std::chrono::hours kWaitAsLongAsItTakes{24};
 
 std::vector<std::uint8_t> bytes(const std::string& text) {
     return {text.begin(), text.end()};
 }
 
 std::vector<std::uint8_t> number(std::int32_t value) {
-    const auto v = static_cast<std::uint32_t>(value);
-    return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-            static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+    return littleEndian32Bytes(static_cast<std::uint32_t>(value));
 }
 
 std::string fileContents(const fs::path& file) {
@@ -509,6 +513,7 @@ TEST_F(SqliteRegistryTest, TwoFirstOpeningsAtOnceBothGetTheKey) {
         const fs::path store = dir.path() / ("new-" + std::to_string(round) + ".db");
         const auto writeOnce = [&](const char* name) {
             SqliteRegistry registry(store);
+            registry.setBusyTimeout(kWaitAsLongAsItTakes);
             auto key = registry.openKey(kKey);
             return key && key->set(name, kNumber, number(round));
         };
@@ -534,6 +539,7 @@ TEST_F(SqliteRegistryTest, TwoWritersAtOnceLoseNoWrite) {
     // Each writer opens the key for every write, as the program does.
     const auto writeAll = [&](const std::string& prefix) {
         SqliteRegistry registry(file);
+        registry.setBusyTimeout(kWaitAsLongAsItTakes);
         int failures = 0;
         for (int i = 0; i < kWrites; ++i) {
             auto key = registry.openKey(kKey);
@@ -861,6 +867,10 @@ struct PlantedLink {
     const char* name;
     StoreState state;
 };
+
+void PrintTo(const PlantedLink& c, std::ostream* os) {
+    *os << c.name << (c.state == StoreState::Written ? " of a written store" : " of a new store");
+}
 
 class PlantedLinkTest : public ::testing::TestWithParam<PlantedLink> {
 protected:

@@ -17,50 +17,85 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using testing::MemoryRegistry;
 
+// Which values a transcript takes besides those every reader takes (the file names, the
+// paths, the age threshold and the row switches), as the program's readers take them.
+struct StoredSettingsParts {
+    bool appearance = false;       // the four colour names and the heading style
+    bool launchCount = false;      // "Launched"
+    bool windowSize = false;       // "WindowSize", brought into range
+    bool locationTimeout = false;  // the location timeout, defaulted when unusable
+    bool columnSwitches = false;   // "FileNameCheckBox1" .. "FileNameCheckBox3"
+};
+
 // Writes down every value it is handed, as "what=value", in the order it is handed.
-class Transcript final : public StoredSettingsReader {
+class Transcript final {
 public:
-    explicit Transcript(StoredSettingsParts parts) : StoredSettingsReader(parts) {}
+    explicit Transcript(StoredSettingsParts parts) {
+        m_reader.take(Setting::kFileNames,
+                      [this](int f, const std::string& name) { note("file", f, name); });
+        m_reader.take(Setting::kLocationPaths,
+                      [this](int slot, const std::string& path) { note("path", slot, path); });
+        if (parts.appearance) {
+            int which = 0;
+            for (const TextSetting* color : {&Setting::kColorOld, &Setting::kColorDefault,
+                                             &Setting::kColorHeading, &Setting::kColorWarning}) {
+                m_reader.take(
+                    *color, [this, which](const std::string& name) { note("color", which, name); });
+                ++which;
+            }
+            m_reader.take(Setting::kHeading3D, [this](const std::string& text) {
+                m_lines.push_back("heading3D=" + text);
+            });
+        }
+        if (parts.launchCount) {
+            m_reader.take(Setting::kLaunched, [this](std::int32_t count) {
+                m_lines.push_back("launched=" + std::to_string(count));
+            });
+        }
+        m_reader.take(Setting::kDaysTooOld, [this](std::int32_t days) {
+            m_lines.push_back("days=" + std::to_string(days));
+        });
+        if (parts.windowSize) {
+            m_reader.take(Setting::kWindowSize, [this](std::int32_t height) {
+                m_lines.push_back("height=" + std::to_string(height));
+            });
+        }
+        if (parts.locationTimeout) {
+            m_reader.take(Setting::kLocationTimeout, [this](std::int32_t seconds) {
+                m_lines.push_back("timeout=" + std::to_string(seconds));
+            });
+        }
+        m_reader.takeRowSwitches(
+            [this](int n, bool shown) { note("row", n, shown ? "shown" : "hidden"); });
+        if (parts.columnSwitches) {
+            m_reader.take(Setting::kColumnSwitches,
+                          [this](int f, const std::string& text) { note("column", f, text); });
+        }
+    }
+    Transcript(const Transcript&) = delete;
+    Transcript& operator=(const Transcript&) = delete;
 
-    void fileName(int f, const std::string& name) override { note("file", f, name); }
-    void locationPath(int slot, const std::string& path) override { note("path", slot, path); }
-    void color(ColorSetting which, const std::string& name) override {
-        note("color", static_cast<int>(which), name);
-    }
-    void heading3D(const std::string& text) override { m_lines.push_back("heading3D=" + text); }
-    void launchCount(std::int32_t count) override {
-        m_lines.push_back("launched=" + std::to_string(count));
-    }
-    void daysTooOld(std::int32_t days) override {
-        m_lines.push_back("days=" + std::to_string(days));
-    }
-    void windowSize(std::int32_t height) override {
-        m_lines.push_back("height=" + std::to_string(height));
-    }
-    void locationTimeout(int seconds) override {
-        m_lines.push_back("timeout=" + std::to_string(seconds));
-    }
-    void rowSwitch(int n, bool shown) override { note("row", n, shown ? "shown" : "hidden"); }
-    void columnSwitch(int f, const std::string& text) override { note("column", f, text); }
-
+    operator const StoredSettingsReader&() const { return m_reader; }
     const std::vector<std::string>& lines() const { return m_lines; }
 
 private:
     void note(const char* what, int number, const std::string& value) {
         m_lines.push_back(what + std::to_string(number) + "=" + value);
     }
+    StoredSettingsReader m_reader;
     std::vector<std::string> m_lines;
 };
 
 // A store holding every value the readers take, each with a text of its own.
 void fill(MemoryRegistry& registry) {
     for (int f = 1; f <= 3; ++f) {
-        registry.putString(SettingNames::fileName(f), "/f" + std::to_string(f));
-        registry.putString(SettingNames::columnSwitch(f), f == 2 ? "false" : "true");
+        registry.putString(std::string(Setting::fileName(f).name), "/f" + std::to_string(f));
+        registry.putString(std::string(Setting::columnSwitch(f).name), f == 2 ? "false" : "true");
     }
     for (int slot = 1; slot <= 10; ++slot) {
-        registry.putString(SettingNames::locationPath(slot), "/p" + std::to_string(slot));
-        registry.putString(SettingNames::locationVisibility(slot), slot == 4 ? "true" : "True");
+        registry.putString(std::string(Setting::locationPath(slot).name),
+                           "/p" + std::to_string(slot));
+        registry.putString(std::string(Setting::rowSwitch(slot).name), slot == 4 ? "true" : "True");
     }
     registry.putString("ColorOld", "clOlive");
     registry.putString("ColorDefault", "clBlue");
@@ -70,7 +105,7 @@ void fill(MemoryRegistry& registry) {
     registry.putNumber("Launched", 7);
     registry.putNumber("NumDayTooOld", 3);
     registry.putNumber("WindowSize", 308);
-    registry.putNumber("LocationTimeout", 45);
+    registry.putNumber(std::string(Setting::kLocationTimeout.name), 45);
 }
 
 std::vector<std::string> expectedLines(const StoredSettingsParts& parts) {
@@ -170,6 +205,75 @@ TEST(StoredSettingsTest, AnEmptyStoreReadsEmptyTextsUntilTheThreshold) {
     ASSERT_EQ(transcript.lines().size(), 13u) << "three file names and ten paths";
     EXPECT_EQ(transcript.lines().front(), "file1=");
     EXPECT_EQ(transcript.lines().back(), "path10=");
+}
+
+TEST(StoredSettingsTest, AValueNoOneTakesIsNotReadAndOneTakenTwiceIsHandedInTheOrderTaken) {
+    MemoryRegistry registry;
+    fill(registry);
+    // Neither is a number: reading either would fail.
+    registry.putString("WindowSize", "tall");
+    registry.putString("Launched", "often");
+    SettingsStore store(registry);
+    SettingsKey key = store.open();
+    StoredSettingsReader reader;
+    std::vector<std::string> handed;
+    reader.take(Setting::kDaysTooOld,
+                [&](std::int32_t days) { handed.push_back("first=" + std::to_string(days)); });
+    reader.take(Setting::kColorWarning, [&](const std::string& name) { handed.push_back(name); });
+    reader.take(Setting::kDaysTooOld,
+                [&](std::int32_t days) { handed.push_back("second=" + std::to_string(days)); });
+    reader.take(Setting::kColumnSwitches, [&](int f, const std::string& text) {
+        handed.push_back("column" + std::to_string(f) + "=" + text);
+    });
+    EXPECT_NO_THROW(readStoredSettings(key, reader));
+    EXPECT_THAT(handed, ElementsAre("clLime", "first=3", "second=3", "column1=true",
+                                    "column2=false", "column3=true"));
+}
+
+TEST(StoredSettingsTest, TheRowSwitchesAreShownOnlyForTheExactText) {
+    MemoryRegistry registry;
+    SettingsStore store(registry);
+    const struct {
+        const char* stored;
+        bool shown;
+    } cases[] = {{"True", true}, {"true", false}, {"False", false}, {"", false}, {"True ", false}};
+    for (const auto& c : cases) {
+        registry.putString(std::string(Setting::rowSwitch(5).name), c.stored);
+        SettingsKey key = store.open();
+        StoredSettingsReader reader;
+        std::vector<bool> shown(Setting::kLocationCount + 1);
+        reader.takeRowSwitches([&](int n, bool on) { shown.at(static_cast<std::size_t>(n)) = on; });
+        readStoredSettings(key, reader);
+        EXPECT_EQ(shown.at(5), c.shown) << '"' << c.stored << '"';
+    }
+}
+
+TEST(SettingValuesTest, TheNumberedDeclarationsNameAndMeanEachNumber) {
+    const struct {
+        const NumberedTextSetting& declared;
+        int number;
+        const char* name;
+        const char* meaningPart;
+    } cases[] = {
+        {Setting::kFileNames, 1, "FileName", "file 1,"},
+        {Setting::kFileNames, 3, "FileName3", "file 3,"},
+        {Setting::kLocationPaths, 10, "UNC10", "location 10"},
+        {Setting::kRowSwitches, 8, "UNC8Bar", "location 10"},
+        {Setting::kRowSwitches, 10, "UNC10Bar", "location 8"},
+        {Setting::kRowSwitches, 1, "UNC1Bar", "location 1 "},
+        {Setting::kColumnSwitches, 2, "FileNameCheckBox2", "column 2"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.declared.nameOf(c.number), c.name);
+        EXPECT_NE(c.declared.meaningOf(c.number).find(c.meaningPart), std::string::npos)
+            << c.declared.meaningOf(c.number);
+    }
+    EXPECT_THROW(Setting::kFileNames.nameOf(4), std::out_of_range);
+    EXPECT_THROW(Setting::kRowSwitches.nameOf(0), std::out_of_range);
+    // The crossing is its own inverse: the switch of a location's row governs that row.
+    for (int slot = 1; slot <= Setting::kLocationCount; ++slot) {
+        EXPECT_EQ(Setting::slotGovernedByRowSwitch(Setting::slotGovernedByRowSwitch(slot)), slot);
+    }
 }
 
 TEST(SettingValuesTest, TheNumberedDeclarationsCarryTheNamesAndStartUpDefaults) {

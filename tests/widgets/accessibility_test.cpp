@@ -169,6 +169,50 @@ TEST(Accessibility, ALedSwitchIsACheckBoxLitMeaningChecked) {
     EXPECT_TRUE(led.value());
 }
 
+TEST(Accessibility, ADisabledLedSwitchSaysSoAndItsToggleClicksNothing) {
+    // Disabled itself or inside a disabled window, before its toggle is asked for or after
+    // (before the event loop gets to the click): either way the lamp cannot be used.
+    struct Case {
+        const char* what;
+        std::function<void(QWidget& window, LedSwitch& led)> disable;
+        bool afterTheToggle;
+    };
+    const std::vector<Case> cases = {
+        {"the lamp itself", [](QWidget&, LedSwitch& led) { led.setEnabled(false); }, false},
+        {"its window", [](QWidget& window, LedSwitch&) { window.setEnabled(false); }, false},
+        {"the lamp, once its toggle was asked for",
+         [](QWidget&, LedSwitch& led) { led.setEnabled(false); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        auto* led = new LedSwitch(&window);
+        led->setValue(true);
+        QAccessibleInterface* a = accessible(*led);
+        ASSERT_NE(a->actionInterface(), nullptr);
+        QSignalSpy clicks(led, &LedSwitch::clicked);
+        if (!c.afterTheToggle) {
+            c.disable(window, *led);
+            EXPECT_TRUE(a->state().disabled);
+        }
+        a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        if (c.afterTheToggle) {
+            c.disable(window, *led);
+        }
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(clicks.size(), 0) << "a disabled lamp does not toggle";
+        EXPECT_TRUE(led->value());
+        EXPECT_TRUE(a->state().checked);
+
+        // Enabled again, its toggle clicks once more.
+        window.setEnabled(true);
+        led->setEnabled(true);
+        a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(clicks.size(), 1);
+    }
+}
+
 TEST(Accessibility, TheBusyAnimationIsNamedByItsHintAndBusyWhilePlaying) {
     QWidget parent;
     auto* animation = new BusyAnimation(&parent);

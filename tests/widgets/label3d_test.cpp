@@ -1,5 +1,7 @@
 #include "widgets/label3d.h"
 
+#include <algorithm>
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
@@ -34,6 +36,37 @@ TEST(Label3D, AutoSizeFollowsTheTextAndKeepsLeftAndTop) {
     label.setFont(big);
     EXPECT_EQ(label.pos(), QPoint(236, 5));
     EXPECT_GT(label.height(), smallHeight);
+}
+
+TEST(Label3D, AutoSizeLeavesRoomForTheCopiesOfItsStyle) {
+    // The text's own box, a line of the font high, and one pixel on each side an offset
+    // copy is drawn to: the highlight up-left, the shadow down-right, the embossed copy of
+    // a disabled flat caption down-right.
+    struct Case {
+        const char* what;
+        Label3D::Style style;
+        QMargins room;  // left, top, right, bottom
+    };
+    const Case cases[] = {
+        {"raised", Label3D::Style::Raised, {1, 1, 0, 0}},
+        {"raised heavy", Label3D::Style::RaisedHeavy, {1, 1, 1, 1}},
+        {"flat", Label3D::Style::Flat, {0, 0, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Label3D label(QStringLiteral("FileName"));
+        label.setStyle(c.style);
+        const QFontMetrics metrics(label.font());
+        const QSize text = metrics
+                               .boundingRect(QRect(0, 0, 10000, 10000),
+                                             static_cast<int>(Qt::AlignLeft | Qt::AlignTop),
+                                             QStringLiteral("FileName"))
+                               .size();
+        const int leading = std::max(metrics.leading(), 0);
+        EXPECT_EQ(label.width(), text.width() + c.room.left() + c.room.right());
+        EXPECT_EQ(label.height(), text.height() + leading + c.room.top() + c.room.bottom());
+        EXPECT_TRUE(label.sizeHint() == label.size());
+    }
 }
 
 TEST(Label3D, WithoutAutoSizeKeepsItsSize) {

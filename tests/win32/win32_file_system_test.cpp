@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/give_up.h"
 #include "platform/sha256.h"
+#include "tests/fixtures/found_entry.h"
 #include "tests/fixtures/temp_dir.h"
 #include "tests/platform/find_first_cases.h"
 #include "tests/win32/win32_test_support.h"
@@ -123,7 +124,7 @@ TEST_F(Win32FileSystemTest, FindFirstGivesNameKindAndLastWriteTime) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         file(c.name, 10, c.written);
-        const auto entry = m_fs.findFirst(at(c.name));
+        const auto entry = entryOf(m_fs, at(c.name));
         ASSERT_TRUE(entry.has_value());
         EXPECT_EQ(entry->name, c.name);
         EXPECT_FALSE(entry->isDirectory);
@@ -134,22 +135,22 @@ TEST_F(Win32FileSystemTest, FindFirstGivesNameKindAndLastWriteTime) {
 TEST_F(Win32FileSystemTest, FindFirstMatchesWildcardsAndReportsDirectories) {
     file("data1.bin");
     m_dir.makeDir("sub");
-    const auto byWildcard = m_fs.findFirst(at("data?.bin"));
+    const auto byWildcard = entryOf(m_fs, at("data?.bin"));
     ASSERT_TRUE(byWildcard.has_value());
     EXPECT_EQ(byWildcard->name, "data1.bin");
     EXPECT_FALSE(byWildcard->isDirectory);
 
-    const auto byStar = m_fs.findFirst(at("*.bin"));
+    const auto byStar = entryOf(m_fs, at("*.bin"));
     ASSERT_TRUE(byStar.has_value());
     EXPECT_EQ(byStar->name, "data1.bin");
 
-    const auto directory = m_fs.findFirst(at("sub"));
+    const auto directory = entryOf(m_fs, at("sub"));
     ASSERT_TRUE(directory.has_value());
     EXPECT_EQ(directory->name, "sub");
     EXPECT_TRUE(directory->isDirectory);
 
     // A leading separator on the file name doubles the one between directory and name.
-    const auto doubled = m_fs.findFirst(dir() + "\\\\data1.bin");
+    const auto doubled = entryOf(m_fs, dir() + "\\\\data1.bin");
     ASSERT_TRUE(doubled.has_value());
     EXPECT_EQ(doubled->name, "data1.bin");
 }
@@ -173,7 +174,7 @@ TEST_F(Win32FileSystemTest, FindFirstGivesNothingWhenNothingMatches) {
          {at("missing.dbf"), at("*.dbf"), at("nodir\\data1.bin"), dir() + "\\", std::string(),
           at("data1.bin") + std::string(1, '\0') + "x"}) {
         SCOPED_TRACE(pattern);
-        EXPECT_FALSE(m_fs.findFirst(pattern).has_value());
+        EXPECT_FALSE(entryOf(m_fs, pattern).has_value());
     }
 }
 
@@ -193,8 +194,13 @@ TEST_F(Win32FileSystemTest, ACallGivenUpAfterItReturnedLeavesLaterCallsAlone) {
         // A call made for a caller who may give up on it: its thread can be cancelled.
         const GiveUpScope scope(giveUp);
         EXPECT_TRUE(m_fs.isDirectory(dir()));
-        EXPECT_TRUE(m_fs.findFirst(at("given.dbf")).has_value());
+        EXPECT_TRUE(entryOf(m_fs, at("given.dbf")).has_value());
         EXPECT_EQ(m_fs.openForLength(at("given.dbf")), 1234);
+        // The open of a file found, as the check makes it, is such a call too.
+        const FileSystem::Found found = m_fs.findFirst(at("given.dbf"));
+        ASSERT_TRUE(found.file);
+        EXPECT_EQ(found.file->open().length, 1234);
+        EXPECT_EQ(found.file->confirmed(), found.entry);
     }
     // Given up once it is over: nothing is cancelled, the thread's next calls answer.
     giveUp->trigger();
@@ -225,12 +231,12 @@ TEST_F(Win32FileSystemTest, OpenForLengthLeavesTheFileClosedAndUnchanged) {
                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(exclusive, INVALID_HANDLE_VALUE) << GetLastError();
     CloseHandle(exclusive);
-    const auto entry = m_fs.findFirst(at("kept.dbf"));
+    const auto entry = entryOf(m_fs, at("kept.dbf"));
     ASSERT_TRUE(entry.has_value());
     EXPECT_EQ(entry->lastWriteUtc, win32::fromFiletime(written));
 }
 
-int openFailureCode(FileSystem& fs, const std::string& path) {
+int openFailureCode(Win32FileSystem& fs, const std::string& path) {
     try {
         fs.openForLength(path);
     } catch (const InOutError& e) {

@@ -12,6 +12,8 @@
 #include "platform/win32/win32_path.h"
 #include "platform/win32/win32_text.h"
 #include "tests/check/check_platform.h"
+#include "tests/fixtures/found_entry.h"
+#include "tests/fixtures/one_cell_check.h"
 #include "tests/win32/win32_test_support.h"
 
 namespace tavrel::testing {
@@ -84,7 +86,7 @@ protected:
         for (const Form& form : forms) {
             SCOPED_TRACE(form.what + ": " + form.location);
             CellCheckInput input{form.location, "\\copy.dbf", ColumnState::searching(1), 2};
-            const CellResult cell = DateInfoCheck(env(), input);
+            const CellResult cell = testing::checkOneCellResult(env(), input);
             EXPECT_EQ(cell.dateText, "3/9/2024 1:00:00 PM");
             EXPECT_EQ(cell.sizeText, "1K");
 
@@ -128,10 +130,11 @@ TEST_F(Win32LocationFormsTest, UncPathsInEveryFormFindTheirCopies) {
 
 TEST_F(Win32LocationFormsTest, ARunOfSeparatorsInTheVerbatimFormNamesNoEmptyDirectory) {
     const std::string doubled = "\\\\?\\" + m_plain + "\\\\\\copy.dbf";
-    EXPECT_TRUE(m_fs.findFirst(doubled).has_value());
-    EXPECT_EQ(m_fs.openForLength(doubled), 1500);
+    const FileSystem::Found found = m_fs.findFirst(doubled);
+    ASSERT_TRUE(found.file);
+    EXPECT_EQ(found.file->open().length, 1500);
     const std::string slashes = "\\\\?\\" + m_plain + "/copy.dbf";
-    EXPECT_TRUE(m_fs.findFirst(slashes).has_value());
+    EXPECT_TRUE(entryOf(m_fs, slashes).has_value());
 }
 
 TEST(Win32FileCallPath, NamesAsTheFileCallsTakeThem) {
