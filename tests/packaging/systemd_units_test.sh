@@ -114,7 +114,7 @@ in_root tavrel-config set FileName /report.dat FileNameCheckBox1 true \
 
 # The dead share, open to the service's user.
 # shellcheck disable=SC2046
-c++ -std=c++20 -O1 "$top/bench/slowfs.cpp" $(pkg-config --cflags --libs fuse3) -pthread \
+c++ -std=c++20 -O1 -I"$top" "$top/bench/slowfs.cpp" $(pkg-config --cflags --libs fuse3) -pthread \
     -o "$work/slowfs"
 mkdir -p "$work/backing/hung" "$work/dead"
 "$work/slowfs" "$work/backing" "$work/dead" --latency-ms 0 --allow-other --ready-fd 9 \
