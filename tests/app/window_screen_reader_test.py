@@ -2,8 +2,8 @@
 """The built window driven through AT-SPI, as a screen reader drives it.
 
 The program runs on an X server of the test's own (Xvfb) under a real window manager
-(openbox), with a private D-Bus session (dbus-run-session) and the accessibility bus and
-registry that at-spi2-core starts in it. The test reads the window's accessible tree and
+(openbox), with a D-Bus message bus of the test's own and the accessibility bus and
+registry that at-spi2-core starts from it. The test reads the window's accessible tree and
 invokes its actions over D-Bus, as a screen reader does:
 
   * while the Preferences dialog is up, no action of the main window acts: no second
@@ -40,7 +40,24 @@ ACCESSIBLE = "org.a11y.atspi.Accessible"
 TEXT = "org.a11y.atspi.Text"
 ACTION = "org.a11y.atspi.Action"
 PROPERTIES = "org.freedesktop.DBus.Properties"
-INSIDE_SESSION = "TAVREL_SCREEN_READER_SESSION"
+INSIDE_DESKTOP = "TAVREL_SCREEN_READER_DESKTOP"
+
+# The test's own message bus: what a desktop's per-user bus allows, with the services
+# installed on the machine (at-spi2-core's accessibility bus among them) started on demand.
+BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <keep_umask/>
+  <listen>%s</listen>
+  <auth>EXTERNAL</auth>
+  <servicedir>/usr/share/dbus-1/services</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
 
 
 def skip(reason):
@@ -58,7 +75,7 @@ def check(condition, message):
 
 
 # ---------------------------------------------------------------------------------------
-# The desktop: Xvfb and openbox, then a D-Bus session for the rest.
+# The desktop: Xvfb and openbox, then a message bus of its own for the rest.
 
 
 def start_desktop():
@@ -104,13 +121,35 @@ def end(process):
     process.wait()
 
 
+def start_bus(work, runtime, environment):
+    """Starts the test's own message bus; gives its process and its address."""
+    config = os.path.join(work, "bus.conf")
+    # A fixed address, so that the services the bus starts (which inherit its environment)
+    # find it as the desktop's bus too.
+    listen = "unix:path=" + os.path.join(runtime, "bus")
+    with open(config, "w") as f:
+        f.write(BUS_CONFIG % listen)
+    read_end, write_end = os.pipe()
+    bus = subprocess.Popen(
+        ["dbus-daemon", "--nofork", "--config-file=" + config,
+         "--print-address=%d" % write_end],
+        pass_fds=(write_end,), env=dict(environment, DBUS_SESSION_BUS_ADDRESS=listen),
+        stdin=subprocess.DEVNULL, start_new_session=True)
+    os.close(write_end)
+    with os.fdopen(read_end) as said:
+        address = said.readline().strip()
+    if not address:
+        end(bus)
+        check(False, "the message bus did not start")
+    return bus, address
+
+
 def outer(argv):
-    """Checks what the test needs, lays out the desktop and runs the test in a session."""
+    """Checks what the test needs, lays out the desktop and runs the test on it."""
     if len(argv) != 3:
         print(__doc__)
         return 2
-    for tool in ("Xvfb", "openbox", "xprop", "stdbuf", "dbus-run-session", "unshare",
-                 "mount"):
+    for tool in ("Xvfb", "openbox", "xprop", "stdbuf", "dbus-daemon", "unshare", "mount"):
         if shutil.which(tool) is None:
             skip(tool + " is not installed (scripts/deps-test lists it)")
     try:
@@ -128,7 +167,7 @@ def outer(argv):
         skip("no mount namespace can be made here for the store that may only be read")
     work = tempfile.mkdtemp(prefix="tavrel-screen-reader-")
     try:
-        # Where the session's buses put their sockets, and the program its runtime files.
+        # Where the buses put their sockets, and the program its runtime files.
         runtime = os.path.join(work, "run")
         os.mkdir(runtime, 0o700)
         server, manager, display = start_desktop()
@@ -136,23 +175,25 @@ def outer(argv):
             environment = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=runtime,
                                HOME=work, XDG_CONFIG_HOME=os.path.join(work, "config"),
                                XDG_CACHE_HOME=os.path.join(work, "cache"))
-            environment[INSIDE_SESSION] = work
-            environment.pop("DBUS_SESSION_BUS_ADDRESS", None)
+            environment[INSIDE_DESKTOP] = work
             environment.pop("AT_SPI_BUS_ADDRESS", None)
-            # The session, its buses and the programs started in it form a process group
-            # of their own, which is ended whatever way the test ends.
-            session = subprocess.Popen(
-                ["dbus-run-session", "--", sys.executable, os.path.abspath(__file__)]
-                + argv[1:], env=environment, stdin=subprocess.DEVNULL,
-                start_new_session=True)
+            bus, address = start_bus(work, runtime, environment)
+            environment["DBUS_SESSION_BUS_ADDRESS"] = address
+            # The bus with the services it started, and the test with the programs it
+            # starts, each form a process group of their own, which is ended whatever way
+            # the test ends.
+            test = subprocess.Popen(
+                [sys.executable, os.path.abspath(__file__)] + argv[1:], env=environment,
+                stdin=subprocess.DEVNULL, start_new_session=True)
             try:
-                return session.wait()
+                return test.wait()
             finally:
-                try:
-                    os.killpg(session.pid, signal.SIGTERM)
-                except ProcessLookupError:
-                    pass
-                session.wait()
+                for process in (test, bus):
+                    try:
+                        os.killpg(process.pid, signal.SIGTERM)
+                    except ProcessLookupError:
+                        pass
+                    process.wait()
         finally:
             end(manager)
             end(server)
@@ -250,7 +291,7 @@ class Call:
 
 
 class Desk:
-    """The accessibility bus of the session, and the applications on it."""
+    """The accessibility bus of the desktop, and the applications on it."""
 
     def __init__(self):
         import dbus
@@ -259,13 +300,13 @@ class Desk:
         self.dbus = dbus
         self.glib = GLib
         dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
-        session = dbus.SessionBus()
+        main_bus = dbus.SessionBus()
         try:
-            address = session.get_object("org.a11y.Bus", "/org/a11y/bus").GetAddress(
+            address = main_bus.get_object("org.a11y.Bus", "/org/a11y/bus").GetAddress(
                 dbus_interface="org.a11y.Bus")
         except dbus.DBusException as e:
-            skip("the session has no AT-SPI bus (at-spi2-core): %s" % e)
-        self.session = session
+            skip("the message bus has no AT-SPI bus (at-spi2-core): %s" % e)
+        self.main_bus = main_bus
         self.bus = dbus.bus.BusConnection(str(address))
         try:
             self.registry = Element(self, "org.a11y.atspi.Registry",
@@ -328,7 +369,7 @@ class Program:
     def __init__(self, desk, tavrel, store, read_only_mount=None):
         # A runtime folder of its own, which the prober it starts for a check inherits.
         Program.started += 1
-        self.runtime = os.path.join(os.environ[INSIDE_SESSION], "run%d" % Program.started)
+        self.runtime = os.path.join(os.environ[INSIDE_DESKTOP], "run%d" % Program.started)
         os.mkdir(self.runtime, 0o700)
         environment = dict(os.environ, QT_ACCESSIBILITY="1",
                            QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
@@ -577,7 +618,7 @@ def error_box_does_not_hold_the_toggle(desk, tavrel, store, folder):
 
 def inner(argv):
     tavrel, config = argv[1], argv[2]
-    work = os.environ[INSIDE_SESSION]
+    work = os.environ[INSIDE_DESKTOP]
     desk = Desk()
     location = os.path.join(work, "loc")
     os.mkdir(location)
@@ -629,6 +670,6 @@ def stop_on_signal(number, frame):
 if __name__ == "__main__":
     signal.signal(signal.SIGTERM, stop_on_signal)
     signal.signal(signal.SIGHUP, stop_on_signal)
-    if os.environ.get(INSIDE_SESSION):
+    if os.environ.get(INSIDE_DESKTOP):
         sys.exit(inner(sys.argv))
     sys.exit(outer(sys.argv))
