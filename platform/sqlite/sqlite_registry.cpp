@@ -682,17 +682,11 @@ private:
         if (sqlite3_exec(m_db.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
             return false;
         }
-        if (sqlite3_step(statement) != SQLITE_DONE || !advanceGeneration(m_db.get())) {
+        if (sqlite3_step(statement) != SQLITE_DONE) {
             abandonChange();
             return false;
         }
-        writeReadersCopy(m_db.get(), m_file);
-        if (sqlite3_exec(m_db.get(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-            abandonChange();
-            return false;
-        }
-        foldTheLog();
-        return true;
+        return commitOwnChange();
     }
 
     // Moves what the log holds into the database and empties the log, when no reader is
