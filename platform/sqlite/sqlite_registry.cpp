@@ -541,7 +541,7 @@ public:
           m_file(std::move(file)),
           m_busyTimeoutMilliseconds(busyTimeoutMilliseconds) {}
 
-    sqlite3* connection() const { return m_db.get(); }
+    sqlite3* database() const { return m_db.get(); }
     bool readOnly() const { return m_readOnly; }
     const std::filesystem::path& file() const { return m_file; }
     // Runs a whole change under the write lock, as every change of a value runs.
@@ -931,7 +931,7 @@ bool SqliteRegistry::backupTo(const std::filesystem::path& target, std::string& 
     Connection copy(raw);
     std::string why;
     // A backup is one file: kept out of the log's mode, so it needs no companion file.
-    const bool written = copy && copyDatabase(key->connection(), copy.get(), why) &&
+    const bool written = copy && copyDatabase(key->database(), copy.get(), why) &&
                          sqlite3_exec(copy.get(), "PRAGMA journal_mode = DELETE", nullptr, nullptr,
                                       nullptr) == SQLITE_OK &&
                          isIntact(copy.get());
@@ -1006,7 +1006,7 @@ bool SqliteRegistry::restoreFrom(const std::filesystem::path& source, std::strin
                                         : m_lastFailure;
         return false;
     }
-    sqlite3* live = key->connection();
+    sqlite3* live = key->database();
     if (sqlite3_exec(live, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
         failure = failureText(m_databaseFile, live);
         return false;
