@@ -1,6 +1,7 @@
 #include "widgets/accessibility.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include <QAbstractItemView>
@@ -79,6 +80,39 @@ void actLater(QWidget& widget, Act act) {
         },
         Qt::QueuedConnection);
 }
+
+// A control made for one action (a press, a toggle, opening its list), taken as mouse and
+// keyboard take it: that action comes first among the control's actions, as a button puts
+// its press first, and it runs from the event loop, only while the control may be acted on.
+template <typename Control>
+class OneActionInterface : public QAccessibleWidget {
+public:
+    using Act = void (*)(Control&);
+
+    OneActionInterface(QWidget* widget, QAccessible::Role role, QString action, Act act)
+        : QAccessibleWidget(widget, role), m_action(std::move(action)), m_act(act) {}
+
+    QStringList actionNames() const override {
+        return QStringList{m_action} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& action) override {
+        if (action != m_action) {
+            QAccessibleWidget::doAction(action);
+            return;
+        }
+        if (mayAct(control())) {
+            actLater(control(), [target = &control(), act = m_act] { act(*target); });
+        }
+    }
+
+protected:
+    Control& control() const { return *static_cast<Control*>(object()); }
+
+private:
+    QString m_action;
+    Act m_act;
+};
 
 // The read-only text a control shows, as a screen reader reads it over a text interface
 // (the platform bridges send no value of a static text): no selection, no cursor.
@@ -161,10 +195,11 @@ private:
 };
 
 // A check box that shows its state only as a picture.
-class GlyphCheckBoxInterface final : public QAccessibleWidget {
+class GlyphCheckBoxInterface final : public OneActionInterface<GlyphCheckBox> {
 public:
     explicit GlyphCheckBoxInterface(QWidget* widget)
-        : QAccessibleWidget(widget, QAccessible::CheckBox) {}
+        : OneActionInterface(widget, QAccessible::CheckBox, toggleAction(),
+                             [](GlyphCheckBox& box) { box.click(); }) {}
 
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name) {
@@ -181,30 +216,16 @@ public:
         return s;
     }
 
-    // The toggle first, as a button puts its press first: it is what the control is for.
-    QStringList actionNames() const override {
-        return QStringList{toggleAction()} + QAccessibleWidget::actionNames();
-    }
-
-    void doAction(const QString& action) override {
-        if (action == toggleAction()) {
-            if (mayAct(box())) {
-                actLater(box(), [target = &box()] { target->click(); });
-            }
-            return;
-        }
-        QAccessibleWidget::doAction(action);
-    }
-
 private:
-    GlyphCheckBox& box() const { return *static_cast<GlyphCheckBox*>(object()); }
+    GlyphCheckBox& box() const { return control(); }
 };
 
 // A picture button is named by its hint, the only words it has.
-class TransparentButtonInterface final : public QAccessibleWidget {
+class TransparentButtonInterface final : public OneActionInterface<TransparentButton> {
 public:
     explicit TransparentButtonInterface(QWidget* widget)
-        : QAccessibleWidget(widget, QAccessible::Button) {}
+        : OneActionInterface(widget, QAccessible::Button, pressAction(),
+                             [](TransparentButton& button) { button.click(); }) {}
 
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name) {
@@ -217,31 +238,18 @@ public:
         return QAccessibleWidget::text(t);
     }
 
-    QStringList actionNames() const override {
-        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
-    }
-
-    // The press returns at once and the click follows from the event loop.
-    void doAction(const QString& action) override {
-        if (action == pressAction()) {
-            if (mayAct(button())) {
-                actLater(button(), [target = &button()] { target->click(); });
-            }
-            return;
-        }
-        QAccessibleWidget::doAction(action);
-    }
-
 private:
-    TransparentButton& button() const { return *static_cast<TransparentButton*>(object()); }
+    TransparentButton& button() const { return control(); }
 };
 
 // An on/off lamp used as a switch: a check box, lit meaning checked. It takes no focus, so
 // its toggle action is how a keyboard or screen-reader user clicks it.
-class LedSwitchInterface final : public QAccessibleWidget {
+class LedSwitchInterface final : public OneActionInterface<LedSwitch> {
 public:
+    // Its toggle does what a click does: the owner decides what it means.
     explicit LedSwitchInterface(QWidget* widget)
-        : QAccessibleWidget(widget, QAccessible::CheckBox) {}
+        : OneActionInterface(widget, QAccessible::CheckBox, toggleAction(),
+                             [](LedSwitch& led) { emit led.clicked(); }) {}
 
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name) {
@@ -257,24 +265,8 @@ public:
         return s;
     }
 
-    // The toggle first, as a button puts its press first: it is what the control is for.
-    QStringList actionNames() const override {
-        return QStringList{toggleAction()} + QAccessibleWidget::actionNames();
-    }
-
-    void doAction(const QString& action) override {
-        if (action == toggleAction()) {
-            if (mayAct(led())) {
-                // What a click does: the owner decides what it means.
-                actLater(led(), [target = &led()] { emit target->clicked(); });
-            }
-            return;
-        }
-        QAccessibleWidget::doAction(action);
-    }
-
 private:
-    LedSwitch& led() const { return *static_cast<LedSwitch*>(object()); }
+    LedSwitch& led() const { return control(); }
 };
 
 class BusyAnimationInterface final : public QAccessibleWidget {
@@ -305,10 +297,11 @@ public:
 // current text on this desktop and leaves the caption to a label that must be a QLabel;
 // the lists' captions are 3-D captions, so the list carries its caption as its own name.
 // A change of colour is announced by the drop-down itself (a value change).
-class ColorListInterface final : public QAccessibleWidget, public ShownTextInterface {
+class ColorListInterface final : public OneActionInterface<ColorList>, public ShownTextInterface {
 public:
     explicit ColorListInterface(QWidget* widget)
-        : QAccessibleWidget(widget, QAccessible::ComboBox) {}
+        : OneActionInterface(widget, QAccessible::ComboBox, showMenuAction(),
+                             [](ColorList& list) { list.showPopup(); }) {}
 
     void* interface_cast(QAccessible::InterfaceType type) override {
         if (type == QAccessible::TextInterface) {
@@ -345,35 +338,22 @@ public:
         return child != nullptr && child->object() == list().view() ? 0 : -1;
     }
 
-    QStringList actionNames() const override {
-        return QStringList{showMenuAction()} + QAccessibleWidget::actionNames();
-    }
-
-    void doAction(const QString& action) override {
-        if (action == showMenuAction()) {
-            if (mayAct(list())) {
-                actLater(list(), [target = &list()] { target->showPopup(); });
-            }
-            return;
-        }
-        QAccessibleWidget::doAction(action);
-    }
-
 protected:
     // The text shown in the closed box: the colour's caption.
     QString shownText() const override { return shown(); }
 
 private:
-    ColorList& list() const { return *static_cast<ColorList*>(object()); }
+    ColorList& list() const { return control(); }
     QString shown() const { return list().currentText(); }
 };
 
 // A push button whose press obeys modal windows and returns at once, as the picture
 // buttons' does; the toolkit's own presses a button behind a modal dialog.
-class PushButtonInterface final : public QAccessibleWidget {
+class PushButtonInterface final : public OneActionInterface<QPushButton> {
 public:
     explicit PushButtonInterface(QWidget* widget)
-        : QAccessibleWidget(widget, QAccessible::Button) {}
+        : OneActionInterface(widget, QAccessible::Button, pressAction(),
+                             [](QPushButton& button) { button.click(); }) {}
 
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name) {
@@ -398,22 +378,8 @@ public:
         return s;
     }
 
-    QStringList actionNames() const override {
-        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
-    }
-
-    void doAction(const QString& action) override {
-        if (action == pressAction()) {
-            if (mayAct(button())) {
-                actLater(button(), [target = &button()] { target->click(); });
-            }
-            return;
-        }
-        QAccessibleWidget::doAction(action);
-    }
-
 private:
-    QPushButton& button() const { return *static_cast<QPushButton*>(object()); }
+    QPushButton& button() const { return control(); }
 };
 
 // One colour of an open colour list: named by its caption, selected while it is the one
