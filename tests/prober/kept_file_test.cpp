@@ -13,6 +13,7 @@
 #include "check/check_run.h"
 #include "platform/errors.h"
 #include "platform/give_up.h"
+#include "platform/posix/file_descriptor.h"
 #include "platform/posix/posix_file_system.h"
 #include "prober/channel.h"
 #include "prober/prober_file_system.h"
@@ -281,9 +282,6 @@ public:
             m_pid = hello->processId;
         }
     }
-    ~RawChannel() { ::close(m_fd); }
-    RawChannel(const RawChannel&) = delete;
-    RawChannel& operator=(const RawChannel&) = delete;
 
     long pid() const { return m_pid; }
     bool send(std::uint32_t id, Kind kind, const std::string& path = {}, std::uint32_t kept = 0) {
@@ -292,20 +290,20 @@ public:
         request.kind = kind;
         request.path = path;
         request.kept = kept;
-        return writeFrame(m_fd, encode(request));
+        return writeFrame(m_fd.get(), encode(request));
     }
     // The next answer; nothing at the end of the channel.
     std::optional<Answer> next() {
-        const auto body = readFrame(m_fd);
+        const auto body = readFrame(m_fd.get());
         if (!body) {
             return std::nullopt;
         }
         return decodeAnswer(*body);
     }
-    void endWriting() { ::shutdown(m_fd, SHUT_WR); }
+    void endWriting() { ::shutdown(m_fd.get(), SHUT_WR); }
 
 private:
-    int m_fd;
+    FileDescriptor m_fd;
     long m_pid = -1;
 };
 
