@@ -332,6 +332,32 @@ TEST_F(KeptFileTest, GivingUpALookUpThatAnsweredLetsGoOfWhatItKept) {
     EXPECT_EQ(refused->kind, Kind::Failure);
 }
 
+TEST_F(KeptFileTest, ALookUpSentTwiceUnderOneNumberKeepsOneFileThatLettingGoCloses) {
+    RawChannel channel;
+    ASSERT_GT(channel.pid(), 0);
+    ASSERT_TRUE(channel.send(1, Kind::FindToOpen, file.string()));
+    const auto first = channel.next();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->id, 1u);
+    EXPECT_TRUE(first->kept);
+    // The same number again: the file kept under it stays the one it names, and the second
+    // look-up keeps nothing.
+    ASSERT_TRUE(channel.send(1, Kind::FindToOpen, file.string()));
+    const auto second = channel.next();
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(second->id, 1u);
+    ASSERT_EQ(second->kind, Kind::Entry);
+    EXPECT_FALSE(second->kept);
+    // Letting go of the number leaves nothing open on the file; the answer to the next call
+    // comes after the letting go has been done.
+    ASSERT_TRUE(channel.send(1, Kind::LetGo));
+    ASSERT_TRUE(channel.send(2, Kind::IsDirectory, dir.str()));
+    const auto directory = channel.next();
+    ASSERT_TRUE(directory.has_value());
+    EXPECT_EQ(directory->id, 2u);
+    EXPECT_FALSE(holds(channel.pid(), file));
+}
+
 TEST_F(KeptFileTest, TheEndOfTheChannelLetsGoOfKeptFilesWhileACallIsStuck) {
 #ifndef TAVREL_SLOWFS_PROGRAM
     GTEST_SKIP() << "built without libfuse 3, so there is no FUSE file system to mount";
