@@ -359,17 +359,16 @@ private:
                 answer.entry = found.entry;
                 if (foundFile.isOpen()) {
                     std::lock_guard lock(m_mutex);
-                    if (call.givenUp || m_closed) {
-                        foundFile.reset();  // nobody will open it
-                    } else if (!m_kept.contains(request.id)) {
+                    // Nobody will open it when its call was given up or the channel has
+                    // ended; nor under a number that already keeps a file (the program's
+                    // numbers are its calls', never used twice): that file may be in use,
+                    // so it stays the one the number names.
+                    if (call.givenUp || m_closed || m_kept.contains(request.id)) {
+                        foundFile.reset();
+                    } else {
                         m_kept.emplace(request.id, KeptFile{std::move(foundFile), call.location,
                                                             found.entry->name});
                         answer.kept = true;
-                    } else {
-                        // A number the program already keeps a file under (its numbers are
-                        // its calls', never used twice): that file may be in use, so it
-                        // stays, and this one, which could not be named, is closed.
-                        foundFile.reset();
                     }
                 }
                 send(answer);
