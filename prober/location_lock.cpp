@@ -11,6 +11,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "platform/posix/file_descriptor.h"
@@ -106,7 +107,7 @@ LockPlace openOwnDirectory(int parent, const std::string& name, const std::strin
         return refused(path, wrong, fix);
     }
     LockPlace place;
-    place.descriptor = fd.release();
+    place.descriptor = std::move(fd);
     place.path = path;
     return place;
 }
@@ -261,13 +262,12 @@ LockPlace chooseLockPlace(const LockPlaceInputs& in) {
     if (!in.xdgRuntimeDir.empty() && in.xdgRuntimeDir[0] == '/') {
         LockPlace own = openOwnDirectory(AT_FDCWD, in.xdgRuntimeDir, in.xdgRuntimeDir, euid, false,
                                          077, "unset XDG_RUNTIME_DIR or set it to this user's own");
-        if (own.descriptor < 0) {
+        if (!own.descriptor.isOpen()) {
             return own;
         }
-        LockPlace place = openOwnDirectory(own.descriptor, "tavrel", in.xdgRuntimeDir + "/tavrel",
-                                           euid, true, 077, "remove it");
-        ::close(own.descriptor);
-        return place;
+        // The user's runtime directory is closed once its own directory is open in it.
+        return openOwnDirectory(own.descriptor.get(), "tavrel", in.xdgRuntimeDir + "/tavrel", euid,
+                                true, 077, "remove it");
     }
     // 4. A directory of the user's own under /tmp.
     const std::string path = in.tmp + "/tavrel-" + std::to_string(euid);

@@ -15,15 +15,17 @@
 #include <string>
 #include <sys/types.h>
 
+#include "platform/posix/file_descriptor.h"
+
 namespace tavrel::prober {
 
 inline constexpr int kLockSlots = 2;
 
 // The directory the locks are kept in, or why none can be had.
 struct LockPlace {
-    int descriptor = -1;  // open, close-on-exec; -1 when there is none
-    std::string path;     // where it is, or where it should have been
-    std::string problem;  // empty when it can be used
+    FileDescriptor descriptor;  // open, close-on-exec; none when there is none
+    std::string path;           // where it is, or where it should have been
+    std::string problem;        // empty when it can be used
 };
 
 // What the choice of the lock directory depends on: the environment and the places of

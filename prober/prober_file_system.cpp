@@ -5,9 +5,11 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/errors.h"
 #include "platform/give_up.h"
+#include "platform/posix/file_descriptor.h"
 #include "prober/channel.h"
 #include "prober/prober_start.h"
 
@@ -27,13 +29,14 @@ struct ProberFileSystem::Connection {
         std::condition_variable changed;
     };
 
-    Connection(const SpawnedProber& spawned, std::string program)
-        : fd(spawned.channel), firstProcess(spawned.firstProcess), program(std::move(program)) {}
-    ~Connection() { ::close(fd); }
+    Connection(SpawnedProber spawned, std::string program)
+        : channel(std::move(spawned.channel)),
+          firstProcess(spawned.firstProcess),
+          program(std::move(program)) {}
 
     bool write(const Request& request) {
         std::lock_guard lock(writeMutex);
-        return writeFrame(fd, encode(request));
+        return writeFrame(channel.get(), encode(request));
     }
 
     // Reaps the prober's first process, then hands each answer to its waiting call until
@@ -45,7 +48,7 @@ struct ProberFileSystem::Connection {
             self->endCalls();
             return;
         }
-        FrameReader frames(self->fd);
+        FrameReader frames(self->channel.get());
         bool greeted = false;
         while (const auto body = frames.next()) {
             const auto answer = decodeAnswer(*body);
@@ -55,7 +58,7 @@ struct ProberFileSystem::Connection {
                 // program can read, is not spoken to at all.
                 if (const std::string refusal = self->refusalOf(answer); !refusal.empty()) {
                     self->failure = refusal;
-                    ::shutdown(self->fd, SHUT_RDWR);
+                    ::shutdown(self->channel.get(), SHUT_RDWR);
                     break;
                 }
                 greeted = true;
@@ -107,7 +110,7 @@ struct ProberFileSystem::Connection {
         return failure.empty() ? std::string("The prober ended before it answered") : failure;
     }
 
-    const int fd;
+    const FileDescriptor channel;  // closed when the last user of the connection lets go
     const pid_t firstProcess;
     const std::string program;
     std::string failure;  // set when the prober did not start
@@ -128,7 +131,7 @@ ProberFileSystem::~ProberFileSystem() {
     std::lock_guard lock(m_mutex);
     if (m_connection) {
         // The prober sees the end of its channel and ends once its calls have returned.
-        ::shutdown(m_connection->fd, SHUT_RDWR);
+        ::shutdown(m_connection->channel.get(), SHUT_RDWR);
     }
 }
 
@@ -141,14 +144,14 @@ std::shared_ptr<ProberFileSystem::Connection> ProberFileSystem::connection() {
         }
     }
     if (m_connection) {
-        ::shutdown(m_connection->fd, SHUT_RDWR);
+        ::shutdown(m_connection->channel.get(), SHUT_RDWR);
         m_connection.reset();
     }
     auto fresh = std::make_shared<Connection>(spawnProber(m_program, m_mode), m_program);
     try {
         std::thread(Connection::readAnswers, fresh).detach();
     } catch (const std::exception& failure) {
-        ::shutdown(fresh->fd, SHUT_RDWR);
+        ::shutdown(fresh->channel.get(), SHUT_RDWR);
         reapFirstProcess(fresh->firstProcess);
         throw Error(std::string("Cannot start a thread: ") + failure.what());
     }

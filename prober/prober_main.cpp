@@ -21,7 +21,9 @@ namespace {
 
 constexpr int kChannel = 3;
 
-// Closes every descriptor above the channel, whatever the caller left open.
+// Closes every descriptor above the channel, whatever the caller left open. They are the
+// caller's leftovers, which nothing in this process owns, so they are closed by hand here,
+// before anything of the prober's own is opened.
 void closeOthers() {
     std::vector<int> open;
     if (DIR* dir = ::opendir("/proc/self/fd")) {

@@ -10,8 +10,10 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/errors.h"
+#include "platform/posix/file_descriptor.h"
 #include "platform/posix/posix_file_system.h"
 #include "prober/channel.h"
 #include "prober/location_lock.h"
@@ -22,7 +24,7 @@ namespace {
 
 // One slot of a file system's lock, as this prober holds it.
 struct Slot {
-    int lockFd = -1;         // held while open
+    FileDescriptor lock;     // the slot's lock file, held while open
     int running = 0;         // calls made under it inside the file system now
     int givenUpRunning = 0;  // of those, the ones their program gave up on: it is stuck
 };
@@ -42,13 +44,14 @@ struct Call {
     bool givenUp = false;
     bool running = false;
     int slot = -1;            // the slot it runs under
-    int keptDescriptor = -1;  // OpenKept, LookAgain: the kept file they are made on
+    int keptDescriptor = -1;  // OpenKept, LookAgain: the kept file they are made on, which
+                              // its KeptFile owns and keeps open while the call is busy
 };
 
 // A file a FindToOpen found, held by its path descriptor under the number of that call
 // until its program opens it or lets it go.
 struct KeptFile {
-    int descriptor = -1;
+    FileDescriptor descriptor;
     std::string location;
     std::string name;
     bool busy = false;   // a call on it is under way; it is let go of when that ends
@@ -100,8 +103,7 @@ public:
                 it->second.letGo = true;
                 ++it;
             } else {
-                ::close(it->second.descriptor);
-                it = m_kept.erase(it);
+                it = m_kept.erase(it);  // closes it
             }
         }
         // Nothing more is said: the program's side sees the end of the channel.
@@ -134,7 +136,7 @@ private:
                     found = true;
                     kept->second.busy = true;
                     call->location = kept->second.location;
-                    call->keptDescriptor = kept->second.descriptor;
+                    call->keptDescriptor = kept->second.descriptor.get();
                 }
             }
             if (!found) {
@@ -189,8 +191,7 @@ private:
             it->second.letGo = true;
             return;
         }
-        ::close(it->second.descriptor);
-        m_kept.erase(it);
+        m_kept.erase(it);  // closes it
     }
 
     // A call on a kept file is over: an open used it up, a look let go of meanwhile takes
@@ -206,8 +207,7 @@ private:
         }
         it->second.busy = false;
         if (call.request.kind == Kind::OpenKept || it->second.letGo) {
-            ::close(it->second.descriptor);
-            m_kept.erase(it);
+            m_kept.erase(it);  // closes it
         }
     }
 
@@ -244,7 +244,7 @@ private:
             Slot& slot = m_locations[call.location].slots[call.slot];
             if (++slot.givenUpRunning == 1) {
                 // Others may take the next slot instead of waiting for this one.
-                markStuck(slot.lockFd, true);
+                markStuck(slot.lock.get(), true);
             }
         }
         m_changed.notify_all();
@@ -252,9 +252,8 @@ private:
 
     // Lets go of a slot once no call of this prober runs under it.
     static void releaseIfIdle(Slot& slot) {
-        if (slot.lockFd >= 0 && slot.running == 0) {
-            ::close(slot.lockFd);
-            slot.lockFd = -1;
+        if (slot.running == 0) {
+            slot.lock.reset();
         }
     }
 
@@ -269,29 +268,30 @@ private:
                 return Admission::GivenUp;
             }
             for (int s = 0; s < kLockSlots; ++s) {
-                if (location.slots[s].lockFd >= 0 && location.slots[s].givenUpRunning == 0) {
+                if (location.slots[s].lock.isOpen() && location.slots[s].givenUpRunning == 0) {
                     call.slot = s;
                     return Admission::Admitted;
                 }
             }
             for (int s = 0; s < kLockSlots; ++s) {
                 Slot& slot = location.slots[s];
-                if (slot.lockFd >= 0) {
+                if (slot.lock.isOpen()) {
                     continue;  // this prober's own, and stuck
                 }
-                const int fd = openLockFile(m_lockPlace.descriptor, call.location, s);
-                if (fd < 0) {
+                FileDescriptor lockFile(
+                    openLockFile(m_lockPlace.descriptor.get(), call.location, s));
+                if (!lockFile.isOpen()) {
                     call.slot = s;
                     return Admission::NoLockFile;
                 }
-                if (tryLockHolder(fd)) {
-                    slot.lockFd = fd;
+                if (tryLockHolder(lockFile.get())) {
+                    slot.lock = std::move(lockFile);
                     call.slot = s;
                     return Admission::Admitted;
                 }
-                const bool stuck = markedStuckByOther(fd);
+                const bool stuck = markedStuckByOther(lockFile.get());
                 // No lock of this descriptor's own goes with it (they are the open file's).
-                ::close(fd);
+                lockFile.reset();
                 if (!stuck) {
                     break;
                 }
@@ -332,8 +332,8 @@ private:
         lock.lock();
         --slot.running;
         --m_runningTotal;
-        if (call->givenUp && --slot.givenUpRunning == 0 && slot.lockFd >= 0) {
-            markStuck(slot.lockFd, false);
+        if (call->givenUp && --slot.givenUpRunning == 0 && slot.lock.isOpen()) {
+            markStuck(slot.lock.get(), false);
         }
         doneWithKept(*call);
         m_calls.erase(call->request.id);
@@ -355,14 +355,19 @@ private:
             case Kind::FindToOpen: {
                 answer.kind = Kind::Entry;
                 PosixFileSystem::Kept found = m_fs.findFirstKept(request.path);
+                FileDescriptor foundFile(found.descriptor);
                 answer.entry = found.entry;
-                if (found.descriptor >= 0) {
+                if (foundFile.isOpen()) {
                     std::lock_guard lock(m_mutex);
-                    if (call.givenUp || m_closed) {
-                        ::close(found.descriptor);  // nobody will open it
+                    // Nobody will open it when its call was given up or the channel has
+                    // ended; nor under a number that already keeps a file (the program's
+                    // numbers are its calls', never used twice): that file may be in use,
+                    // so it stays the one the number names.
+                    if (call.givenUp || m_closed || m_kept.contains(request.id)) {
+                        foundFile.reset();
                     } else {
-                        m_kept[request.id] =
-                            KeptFile{found.descriptor, call.location, found.entry->name};
+                        m_kept.emplace(request.id, KeptFile{std::move(foundFile), call.location,
+                                                            found.entry->name});
                         answer.kept = true;
                     }
                 }
@@ -391,21 +396,19 @@ private:
                 return;
             default: {
                 answer.kind = Kind::Length;
-                int descriptor = -1;
+                FileDescriptor opened;
                 try {
-                    const auto opened = request.kind == Kind::OpenKept
+                    const auto result = request.kind == Kind::OpenKept
                                             ? m_fs.openKept(call.keptDescriptor)
                                             : m_fs.openAndMeasure(request.path);
-                    answer.length = opened.measured.length;
-                    answer.stamp = opened.measured.lastWriteUtc;
-                    descriptor = opened.descriptor;
+                    opened.reset(result.descriptor);
+                    answer.length = result.measured.length;
+                    answer.stamp = result.measured.lastWriteUtc;
                 } catch (const InOutError& failure) {
                     answer.errorCode = failure.code();
                 }
                 send(answer);
-                if (descriptor >= 0) {
-                    ::close(descriptor);
-                }
+                opened.reset();  // held open until the answer has gone
                 return;
             }
         }

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/errors.h"
 
@@ -24,18 +25,26 @@ std::string errnoText(int error) {
 }  // namespace
 
 SpawnedProber spawnProber(const std::string& program, OpenMode mode) {
+    // Made before anything is opened, so nothing that throws can come between an open and
+    // its owner.
+    std::string modeArgument = mode == OpenMode::ReadOnly ? "--read-only" : "--read-write";
+    std::string programArgument = program;
+    char* argv[] = {programArgument.data(), modeArgument.data(), nullptr};
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
         throw Error("Cannot make the prober's channel: " + errnoText(errno));
     }
+    // Both ends are close-on-exec: no other child of this program inherits either, and the
+    // prober gets its end only through the dup2 below.
+    FileDescriptor ours(ends[0]);
+    FileDescriptor theirs(ends[1]);
     // Its end goes to descriptor 3; keep it clear of 0 to 3 so the move is a real one.
-    int theirs = ends[1];
-    if (theirs <= 3) {
-        theirs = ::fcntl(ends[1], F_DUPFD_CLOEXEC, 10);
-        ::close(ends[1]);
-        if (theirs < 0) {
-            ::close(ends[0]);
-            throw Error("Cannot make the prober's channel: " + errnoText(errno));
+    if (theirs.get() <= 3) {
+        FileDescriptor moved(::fcntl(theirs.get(), F_DUPFD_CLOEXEC, 10));
+        const int error = errno;
+        theirs = std::move(moved);
+        if (!theirs.isOpen()) {
+            throw Error("Cannot make the prober's channel: " + errnoText(error));
         }
     }
     posix_spawn_file_actions_t actions;
@@ -43,7 +52,7 @@ SpawnedProber spawnProber(const std::string& program, OpenMode mode) {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, theirs, 3);
+    posix_spawn_file_actions_adddup2(&actions, theirs.get(), 3);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t none;
@@ -53,19 +62,16 @@ SpawnedProber spawnProber(const std::string& program, OpenMode mode) {
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    std::string modeArgument = mode == OpenMode::ReadOnly ? "--read-only" : "--read-write";
-    std::string programArgument = program;
-    char* argv[] = {programArgument.data(), modeArgument.data(), nullptr};
     pid_t pid = 0;
     const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    ::close(theirs);
+    // The prober has its own copy now, or there is none: this one goes either way.
+    theirs.reset();
     if (spawned != 0) {
-        ::close(ends[0]);
         throw Error("Cannot start the prober " + program + ": " + errnoText(spawned));
     }
-    return SpawnedProber{ends[0], pid};
+    return SpawnedProber{std::move(ours), pid};
 }
 
 bool reapFirstProcess(pid_t firstProcess) {
@@ -78,13 +84,13 @@ bool reapFirstProcess(pid_t firstProcess) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-int startProber(const std::string& program, OpenMode mode) {
-    const SpawnedProber spawned = spawnProber(program, mode);
+FileDescriptor startProber(const std::string& program, OpenMode mode) {
+    SpawnedProber spawned = spawnProber(program, mode);
     if (!reapFirstProcess(spawned.firstProcess)) {
-        ::close(spawned.channel);
+        spawned.channel.reset();
         throw Error("Cannot start the prober " + program);
     }
-    return spawned.channel;
+    return std::move(spawned.channel);
 }
 
 }  // namespace tavrel::prober

@@ -6,13 +6,14 @@
 #include <sys/types.h>
 
 #include "platform/file_system.h"
+#include "platform/posix/file_descriptor.h"
 
 namespace tavrel::prober {
 
 // A prober on its way: the caller's end of its channel (close-on-exec), and its first
 // process, which ends as soon as the detached prober runs and must then be reaped.
 struct SpawnedProber {
-    int channel = -1;
+    FileDescriptor channel;
     pid_t firstProcess = -1;
 };
 // Spawns the prober program in the open mode without waiting for it: the channel takes
@@ -23,6 +24,6 @@ bool reapFirstProcess(pid_t firstProcess);
 
 // Both: the channel of a prober that has started. Raises Error with the reason when it
 // cannot be started.
-int startProber(const std::string& program, OpenMode mode);
+FileDescriptor startProber(const std::string& program, OpenMode mode);
 
 }  // namespace tavrel::prober

@@ -13,6 +13,7 @@
 #include "check/check_run.h"
 #include "platform/errors.h"
 #include "platform/give_up.h"
+#include "platform/posix/file_descriptor.h"
 #include "platform/posix/posix_file_system.h"
 #include "prober/channel.h"
 #include "prober/prober_file_system.h"
@@ -281,9 +282,6 @@ public:
             m_pid = hello->processId;
         }
     }
-    ~RawChannel() { ::close(m_fd); }
-    RawChannel(const RawChannel&) = delete;
-    RawChannel& operator=(const RawChannel&) = delete;
 
     long pid() const { return m_pid; }
     bool send(std::uint32_t id, Kind kind, const std::string& path = {}, std::uint32_t kept = 0) {
@@ -292,20 +290,20 @@ public:
         request.kind = kind;
         request.path = path;
         request.kept = kept;
-        return writeFrame(m_fd, encode(request));
+        return writeFrame(m_fd.get(), encode(request));
     }
     // The next answer; nothing at the end of the channel.
     std::optional<Answer> next() {
-        const auto body = readFrame(m_fd);
+        const auto body = readFrame(m_fd.get());
         if (!body) {
             return std::nullopt;
         }
         return decodeAnswer(*body);
     }
-    void endWriting() { ::shutdown(m_fd, SHUT_WR); }
+    void endWriting() { ::shutdown(m_fd.get(), SHUT_WR); }
 
 private:
-    int m_fd;
+    FileDescriptor m_fd;
     long m_pid = -1;
 };
 
@@ -332,6 +330,32 @@ TEST_F(KeptFileTest, GivingUpALookUpThatAnsweredLetsGoOfWhatItKept) {
     ASSERT_TRUE(refused.has_value());
     EXPECT_EQ(refused->id, 3u);
     EXPECT_EQ(refused->kind, Kind::Failure);
+}
+
+TEST_F(KeptFileTest, ALookUpSentTwiceUnderOneNumberKeepsOneFileThatLettingGoCloses) {
+    RawChannel channel;
+    ASSERT_GT(channel.pid(), 0);
+    ASSERT_TRUE(channel.send(1, Kind::FindToOpen, file.string()));
+    const auto first = channel.next();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->id, 1u);
+    EXPECT_TRUE(first->kept);
+    // The same number again: the file kept under it stays the one it names, and the second
+    // look-up keeps nothing.
+    ASSERT_TRUE(channel.send(1, Kind::FindToOpen, file.string()));
+    const auto second = channel.next();
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(second->id, 1u);
+    ASSERT_EQ(second->kind, Kind::Entry);
+    EXPECT_FALSE(second->kept);
+    // Letting go of the number leaves nothing open on the file; the answer to the next call
+    // comes after the letting go has been done.
+    ASSERT_TRUE(channel.send(1, Kind::LetGo));
+    ASSERT_TRUE(channel.send(2, Kind::IsDirectory, dir.str()));
+    const auto directory = channel.next();
+    ASSERT_TRUE(directory.has_value());
+    EXPECT_EQ(directory->id, 2u);
+    EXPECT_FALSE(holds(channel.pid(), file));
 }
 
 TEST_F(KeptFileTest, TheEndOfTheChannelLetsGoOfKeptFilesWhileACallIsStuck) {

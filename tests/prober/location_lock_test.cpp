@@ -95,11 +95,6 @@ protected:
         inputs.tmp = (dir.path() / "tmp").string();
         fs::create_directories(inputs.tmp);
     }
-    void TearDown() override {
-        if (place.descriptor >= 0) {
-            ::close(place.descriptor);
-        }
-    }
     // A directory of the user's own, mode 0700.
     std::string ownDirectory(const std::string& name) {
         const fs::path path = dir.path() / name;
@@ -115,15 +110,15 @@ protected:
     void expectUsable(const std::string& path) {
         EXPECT_EQ(place.problem, "");
         EXPECT_EQ(place.path, path);
-        ASSERT_GE(place.descriptor, 0);
+        ASSERT_TRUE(place.descriptor.isOpen());
         struct stat st {};
-        ASSERT_EQ(::fstat(place.descriptor, &st), 0);
+        ASSERT_EQ(::fstat(place.descriptor.get(), &st), 0);
         EXPECT_TRUE(S_ISDIR(st.st_mode));
         EXPECT_EQ(st.st_uid, inputs.euid);
         EXPECT_EQ(st.st_mode & 077, 0u);
     }
     void expectRefused(const std::string& path) {
-        EXPECT_LT(place.descriptor, 0);
+        EXPECT_FALSE(place.descriptor.isOpen());
         EXPECT_EQ(place.path, path);
         EXPECT_NE(place.problem.find(path), std::string::npos) << place.problem;
         EXPECT_NE(place.problem.find("No location is checked"), std::string::npos) << place.problem;
@@ -149,7 +144,7 @@ TEST_F(LockPlaceTest, ThePackagesDirectoryGivesEachUserOneOfTheirOwn) {
     const std::string mine = inputs.packageRun + "/" + std::to_string(inputs.euid);
     expectUsable(mine);
     // The next run finds the same one.
-    ::close(place.descriptor);
+    place.descriptor.reset();
     choose();
     expectUsable(mine);
 }
@@ -158,7 +153,7 @@ TEST_F(LockPlaceTest, WithoutThePackageTheUsersRuntimeDirectoryThenTmp) {
     inputs.xdgRuntimeDir = ownDirectory("xdg");
     choose();
     expectUsable(inputs.xdgRuntimeDir + "/tavrel");
-    ::close(place.descriptor);
+    place.descriptor.reset();
     inputs.xdgRuntimeDir.clear();
     choose();
     expectUsable(inputs.tmp + "/tavrel-" + std::to_string(inputs.euid));
