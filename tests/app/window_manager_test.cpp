@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -241,6 +242,27 @@ TEST(WindowManagerTest, EveryStartIsCentredWithEveryProcessorBusy) {
     }
 }
 
+// Whether the window manager frames a window shown now. One shown while it still starts
+// may be left unmapped for good (a window the manager was asked to map before its start-up
+// was over), so a window of no interest is shown again after each second it stays
+// unframed, until one is framed; only a manager that never frames one fails.
+bool windowManagerFrames() {
+    QWidget probe;
+    probe.resize(120, 80);
+    for (int attempt = 0; attempt < 120; ++attempt) {
+        probe.show();
+        const bool framed = QTest::qWaitFor(
+            [&] { return probe.isVisible() && probe.frameGeometry().size() != probe.size(); },
+            1000);
+        if (framed) {
+            return true;
+        }
+        probe.hide();
+        QCoreApplication::processEvents();
+    }
+    return false;
+}
+
 }  // namespace
 }  // namespace tavrel
 
@@ -289,7 +311,11 @@ int main(int argc, char** argv) {
     if (managed) {
         tavrel::TavrelApplication app(argc, argv);
         app.setQuitOnLastWindowClosed(false);
-        result = RUN_ALL_TESTS();
+        if (tavrel::windowManagerFrames()) {
+            result = RUN_ALL_TESTS();
+        } else {
+            std::fprintf(stderr, "openbox frames no window\n");
+        }
     } else {
         std::fprintf(stderr, "openbox did not start\n");
     }
