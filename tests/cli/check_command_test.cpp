@@ -2,6 +2,7 @@
 
 #include <array>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -928,6 +929,16 @@ TEST_F(CheckCommandTest, OnlyARunThatChecksGetsReadyToCheck) {
     }
 }
 
+// A moment the table shows with its time of day: a copy stamped in the first two seconds
+// after local midnight (a stamp's seconds are even) is shown by its date alone.
+std::chrono::system_clock::time_point clearOfMidnight(std::chrono::system_clock::time_point t) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(t);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const bool atMidnight = local.tm_hour == 0 && local.tm_min == 0 && local.tm_sec < 2;
+    return atMidnight ? t - std::chrono::minutes(1) : t;
+}
+
 // The program itself, run as a user who may read the store and the locations but write
 // neither; as root it first becomes nobody.
 class CheckProgramTest : public ::testing::Test {
@@ -937,10 +948,10 @@ protected:
         for (int slot = 1; slot <= kLocationSlotCount; ++slot) {
             paths[static_cast<std::size_t>(slot - 1)] = locations.path(slot);
             for (const char* name : {"pstudent.dbf", "courses.dbf", "grades.dbf"}) {
-                locations.copy(slot, name, 2048, now - std::chrono::hours(3));
+                locations.copy(slot, name, 2048, clearOfMidnight(now - std::chrono::hours(3)));
             }
         }
-        locations.copy(1, "grades.dbf", 2048, now - std::chrono::hours(24 * 9));
+        locations.copy(1, "grades.dbf", 2048, clearOfMidnight(now - std::chrono::hours(24 * 9)));
         Layout layout;
         layout.hiddenSlots = {4, 5, 6, 8, 9, 10};
         writeSettings(storeFile, paths, layout);

@@ -32,11 +32,13 @@ for page in "$@"; do
     see_also=$(printf '%s\n' "$rendered" | sed -n '/^SEE ALSO/,/^[A-Z]/p')
     for other in tavrel tavrel-check tavrel-config; do
         [ "$other" = "$name" ] && continue
-        printf '%s\n' "$see_also" | grep -q "$other(1)" || fail "$name: SEE ALSO omits $other(1)"
+        grep -q "$other(1)" <<<"$see_also" || fail "$name: SEE ALSO omits $other(1)"
     done
-    # Every page offers both spellings of help and version.
+    # Every page offers both spellings of help and version. (Searched in a here-string: a
+    # grep -q at the end of a pipe may stop reading before the page is written, and the
+    # writer's broken pipe would then fail the pipeline.)
     for option in -h --help -V --version; do
-        printf '%s\n' "$rendered" | grep -q -- "$option\b" || fail "$name: $option is not described"
+        grep -q -- "$option\b" <<<"$rendered" || fail "$name: $option is not described"
     done
     if [ "$name" = tavrel-config ]; then
         for words in "set NAME VALUE [NAME VALUE ...]" "unset NAME [NAME ...]"; do

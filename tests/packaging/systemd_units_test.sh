@@ -205,7 +205,7 @@ metrics=$(in_container bash -c 'exec 3<>/dev/tcp/127.0.0.1/9100 &&
     printf "GET /metrics HTTP/1.0\r\nHost: localhost\r\n\r\n" >&3 && cat <&3')
 grep -q '^tavrel_copy_status{.*slot="1".*status="unreachable"} 1$' <<<"$metrics" ||
     fail "node_exporter does not serve the report"
-grep '^node_textfile_mtime_seconds' <<<"$metrics" | grep -q tavrel.prom ||
+grep -q '^node_textfile_mtime_seconds.*tavrel\.prom' <<<"$metrics" ||
     fail "node_exporter does not serve the textfile's time"
 grep -q '^node_textfile_scrape_error 0$' <<<"$metrics" || fail "node_exporter cannot read it"
 echo "node_exporter serves the report: $(grep -c '^tavrel_' <<<"$metrics") tavrel series"
