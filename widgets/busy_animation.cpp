@@ -185,6 +185,7 @@ void BusyAnimation::announceBusy() {
 void BusyAnimation::advance() {
     m_frame = (m_frame + 1) % frameCount();
     update();
+    emit frameShown(m_frame);
 }
 
 QSize BusyAnimation::sizeHint() const {

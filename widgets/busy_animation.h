@@ -43,6 +43,10 @@ public:
 
     QSize sizeHint() const override;
 
+signals:
+    // The animation has moved on to the frame of this index (and repaints it).
+    void frameShown(int index);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -1,6 +1,6 @@
 #include "widgets/busy_animation.h"
 
-#include <set>
+#include <vector>
 
 #include <QTest>
 
@@ -26,20 +26,18 @@ TEST(BusyAnimation, FramesAdvanceWhileStartedAndWrapAround) {
     EXPECT_EQ(animation.frameIndex(), 0);
     ASSERT_GT(animation.frameCount(), 1);
 
-    std::set<int> seen;
-    bool wrapped = false;
-    int last = 0;
-    const bool done = QTest::qWaitFor(
-        [&] {
-            const int now = animation.frameIndex();
-            wrapped = wrapped || now < last;
-            last = now;
-            seen.insert(now);
-            return wrapped;
-        },
-        animation.frameCount() * BusyAnimation::kFrameIntervalMs * 4 + 2000);
-    EXPECT_TRUE(done);
-    EXPECT_EQ(static_cast<int>(seen.size()), animation.frameCount());
+    // Every frame the animation moves on to, in order: however late the machine lets its
+    // timer fire, it shows each frame once, then the first again. The bound only ends a
+    // test whose animation never wraps.
+    std::vector<int> shown;
+    QObject::connect(&animation, &BusyAnimation::frameShown,
+                     [&shown](int index) { shown.push_back(index); });
+    const bool wrapped = QTest::qWaitFor(
+        [&] { return static_cast<int>(shown.size()) >= animation.frameCount(); }, 60000);
+    ASSERT_TRUE(wrapped);
+    for (int i = 0; i < animation.frameCount(); ++i) {
+        EXPECT_EQ(shown[static_cast<std::size_t>(i)], (i + 1) % animation.frameCount());
+    }
 
     animation.stop();
     EXPECT_FALSE(animation.isPlaying());
