@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStyleHints>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -44,6 +45,22 @@ struct Shown {
     }
 };
 
+// Holds the caret of a focused box steady while it lives: it blinks on a timer, so of
+// two pictures of the same window, one taken half a blink later than the other (a busy
+// machine) would lack the caret the other has.
+class SteadyCaret {
+public:
+    SteadyCaret() : m_flashTime(QGuiApplication::styleHints()->cursorFlashTime()) {
+        QGuiApplication::styleHints()->setCursorFlashTime(0);
+    }
+    ~SteadyCaret() { QGuiApplication::styleHints()->setCursorFlashTime(m_flashTime); }
+    SteadyCaret(const SteadyCaret&) = delete;
+    SteadyCaret& operator=(const SteadyCaret&) = delete;
+
+private:
+    int m_flashTime;
+};
+
 struct Kind {
     const char* name;
     std::function<void(Shown&, FailureReporter&)> make;
@@ -77,6 +94,7 @@ protected:
 };
 
 TEST_F(DialogThemesTest, UnderADarkDesktopPaletteEachWindowLooksAsUnderTheClassicOne) {
+    SteadyCaret caret;
     for (const Kind& kind : kinds()) {
         QImage classic;
         {
